@@ -1,0 +1,52 @@
+#include "app/AppSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+std::string settingsPath(const std::string& configOption) {
+    if (!configOption.empty()) return configOption;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "settings.json";
+    return (exe.parent_path() / "settings.json").string();
+}
+
+// Every setting the game reads, with its kind; checked once at start so a bad one stops the game there.
+static void checkSettings(const Settings& s) {
+    for (const char* k : {"prefs.secret_key", "prefs.des_key_hex", "prefs.des_iv_hex", "gift.time_service_url",
+                          "gift.time_service_user", "menu.store_url", "menu.privacy_url", "gps.leaderboard_top_craglane",
+                          "gps.achievement_treasure_chest", "gps.achievement_big_bang", "gps.achievement_diamond_pickaxe",
+                          "gps.achievement_watermelons_harvest", "gps.achievement_birthday", "gps.achievement_savior",
+                          "gps.achievement_chickens_paty", "gps.achievement_crafting_warrior"})
+        (void)s.text(k);
+    (void)s.flag("ads.enabled");
+    if (s.number("ads.load_delay_s") < 0) throw SettingsError("setting ads.load_delay_s must not be negative");
+    (void)s.flag("gift.use_online_time");
+}
+
+Settings loadSettings(const std::string& configOption) {
+    Settings s = Settings::load(settingsPath(configOption));
+    checkSettings(s);
+    return s;
+}
+
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "lanerun").string();
+    if (const char* home = std::getenv("HOME"); home && *home) return (fs::path(home) / ".local/share/lanerun").string();
+    return (fs::temp_directory_path() / "lanerun").string();
+}
+
+TempDir::TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "lanerun-XXXXXX").string();
+    if (char* p = mkdtemp(tmpl.data())) path_ = p;
+    else path_ = fs::temp_directory_path().string();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    if (path_.find("lanerun-") != std::string::npos) fs::remove_all(path_, ec);
+}

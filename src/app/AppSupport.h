@@ -1,0 +1,26 @@
+// src/app/AppSupport.h: what every subcommand needs around the game: settings and the data directory.
+#pragma once
+
+#include "platform/Settings.h"
+
+#include <string>
+
+// The settings file: --config, else settings.json beside the running binary.
+std::string settingsPath(const std::string& configOption);
+// Loads and checks every setting the game needs; throws SettingsError naming the first bad one.
+Settings loadSettings(const std::string& configOption);
+// The player's data directory: --data-dir, else $XDG_DATA_HOME/lanerun, else ~/.local/share/lanerun.
+std::string defaultDataDir();
+
+// A fresh temporary directory, removed with everything in it when this goes away.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};

@@ -1,0 +1,55 @@
+// src/app/Options.h: the command line of every subcommand, filled by main.cpp.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommonOptions {
+    std::string dataDir;     // empty: the default (play, prefs) or a fresh temporary one (sim, shot)
+    std::string configFile;  // empty: settings.json beside the binary
+};
+
+// Options of sim, also taken by shot.
+struct SimOptions {
+    CommonOptions common;
+    std::string scene = "main";
+    unsigned seed = 1;
+    std::optional<double> seconds;
+    std::optional<long long> frames;
+    double fps = 60;
+    int screenWidth = 1080, screenHeight = 1920;
+    std::string track = "normal";
+    bool bot = false;
+    std::string inputFile, recordFile, traceFile;
+    std::optional<int> potatoes;
+    std::string now;  // YYYY-MM-DDTHH:MM:SS
+    std::string ads = "auto";
+    std::vector<std::string> presses;  // NAME@S
+    std::vector<std::string> gives;    // TAG@S
+};
+
+struct ShotOptions {
+    SimOptions sim;
+    std::string out = "shot.png";
+    int width = 540, height = 960;
+};
+
+struct PlayOptions {
+    CommonOptions common;
+    int width = 540, height = 960;
+    bool fullscreen = false;
+    bool bot = false;
+    std::string recordFile;
+};
+
+struct PrefsOptions {
+    CommonOptions common;
+    std::string command;  // list, get, set, delete, clear
+    std::string key, value, type;
+};
+
+int runSim(const SimOptions& o);
+int runShot(const ShotOptions& o);
+int runPlay(const PlayOptions& o);
+int runPrefs(const PrefsOptions& o);

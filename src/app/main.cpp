@@ -1,0 +1,110 @@
+// lanerun: plays the game (the default), or runs it headless (sim), takes a screenshot (shot), or
+// reads and writes saved state (prefs).
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+namespace {
+
+void addCommon(CLI::App& app, CommonOptions& c) {
+    app.add_option("--data-dir", c.dataDir, "Directory of the saved state");
+    app.add_option("--config", c.configFile, "Settings file (default: settings.json beside the binary)");
+}
+
+void addSimOptions(CLI::App& app, SimOptions& o, bool withScreen) {
+    addCommon(app, o.common);
+    app.add_option("--scene", o.scene, "Scene to start in")->check(CLI::IsMember({"main", "start"}));
+    app.add_option("--seed", o.seed, "Random seed");
+    auto* secs = app.add_option("--seconds", o.seconds, "Game time to run, in seconds");
+    app.add_option("--frames", o.frames, "Frames to run")->excludes(secs);
+    app.add_option("--fps", o.fps, "Frames per second of the fixed frame clock")->check(CLI::PositiveNumber);
+    if (withScreen) {
+        app.add_option_function<std::string>("--screen", [&o](const std::string& v) {
+               if (std::sscanf(v.c_str(), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 || o.screenWidth <= 0 ||
+                   o.screenHeight <= 0)
+                   throw CLI::ValidationError("--screen", "expected WxH, such as 1080x1920");
+           }, "Simulated screen size WxH (default 1080x1920)");
+    }
+    app.add_option("--track", o.track, "normal, or flat: floor pieces only")->check(CLI::IsMember({"normal", "flat"}));
+    app.add_flag("--bot", o.bot, "The autoplay bot plays the run");
+    app.add_option("--input", o.inputFile, "Pointer script to replay (JSON lines)");
+    app.add_option("--record", o.recordFile, "Write the pointer script of the run");
+    app.add_option("--trace", o.traceFile, "Write a CSV trace, one row per frame");
+    app.add_option("--potatoes", o.potatoes, "Saved extra lives before the run")->check(CLI::NonNegativeNumber);
+    app.add_option("--now", o.now, "Local date and time the game sees, YYYY-MM-DDTHH:MM:SS");
+    app.add_option("--ads", o.ads, "auto: adverts ready and closing after 1 s; off: never ready")
+        ->check(CLI::IsMember({"auto", "off"}));
+    app.add_option("--press", o.presses, "NAME@S: tap the button object NAME at S seconds");
+    app.add_option("--give", o.gives, "TAG@S: a pickup with that tag reaches the player at S seconds");
+}
+
+void parseSize(const std::string& v, int& w, int& h, const char* opt) {
+    if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0)
+        throw CLI::ValidationError(opt, "expected WxH, such as 540x960");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Lanerun: a three-lane endless runner. Without a subcommand it plays in a window."};
+    app.require_subcommand(0, 1);
+
+    PlayOptions play;
+    addCommon(app, play.common);
+    app.add_option_function<std::string>("--size", [&](const std::string& v) { parseSize(v, play.width, play.height, "--size"); },
+                                         "Window size WxH (default 540x960)");
+    app.add_flag("--fullscreen", play.fullscreen, "Fill the screen");
+    app.add_flag("--bot", play.bot, "The autoplay bot plays the runs (a demo)");
+    app.add_option("--record", play.recordFile, "Write the pointer script of the session");
+
+    auto* playCmd = app.add_subcommand("play", "Play in a window (the default)");
+    addCommon(*playCmd, play.common);
+    playCmd->add_option_function<std::string>("--size", [&](const std::string& v) { parseSize(v, play.width, play.height, "--size"); },
+                                              "Window size WxH (default 540x960)");
+    playCmd->add_flag("--fullscreen", play.fullscreen, "Fill the screen");
+    playCmd->add_flag("--bot", play.bot, "The autoplay bot plays the runs (a demo)");
+    playCmd->add_option("--record", play.recordFile, "Write the pointer script of the session");
+
+    SimOptions sim;
+    auto* simCmd = app.add_subcommand("sim", "Run a scene headless on a fixed frame clock; prints a JSON summary");
+    addSimOptions(*simCmd, sim, true);
+
+    ShotOptions shot;
+    auto* shotCmd = app.add_subcommand("shot", "Run a scene in a window and save what it shows as a PNG");
+    addSimOptions(*shotCmd, shot.sim, false);
+    shotCmd->add_option("--out", shot.out, "PNG file to write");
+    shotCmd->add_option_function<std::string>("--size", [&](const std::string& v) { parseSize(v, shot.width, shot.height, "--size"); },
+                                              "Window size WxH (default 540x960)");
+
+    PrefsOptions prefs;
+    auto* prefsCmd = app.add_subcommand("prefs", "Read and write saved state through the protected store");
+    addCommon(*prefsCmd, prefs.common);
+    prefsCmd->require_subcommand(1);
+    prefsCmd->add_subcommand("list", "Every saved key present, with its type and value")->callback([&] { prefs.command = "list"; });
+    auto* get = prefsCmd->add_subcommand("get", "Print one value");
+    get->add_option("KEY", prefs.key)->required();
+    get->add_option("--type", prefs.type)->required()->check(CLI::IsMember({"int", "float", "text"}));
+    get->callback([&] { prefs.command = "get"; });
+    auto* set = prefsCmd->add_subcommand("set", "Write one value");
+    set->add_option("KEY", prefs.key)->required();
+    set->add_option("VALUE", prefs.value)->required();
+    set->add_option("--type", prefs.type)->required()->check(CLI::IsMember({"int", "float", "text"}));
+    set->callback([&] { prefs.command = "set"; });
+    auto* del = prefsCmd->add_subcommand("delete", "Remove one key");
+    del->add_option("KEY", prefs.key)->required();
+    del->callback([&] { prefs.command = "delete"; });
+    prefsCmd->add_subcommand("clear", "Remove every entry")->callback([&] { prefs.command = "clear"; });
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+
+    if (*simCmd) return runSim(sim);
+    if (*shotCmd) return runShot(shot);
+    if (*prefsCmd) return runPrefs(prefs);
+    return runPlay(play);
+}

@@ -1,0 +1,3 @@
+#include "content/BuildList.h"
+
+std::vector<BuildEntry> gameBuildList() { return {}; }

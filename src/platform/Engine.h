@@ -1,0 +1,92 @@
+// src/platform/Engine.h: the frame loop, the build list, and the facilities a frame runs through.
+//
+// One frame, in this order and nowhere else:
+//   input         the backend's events become this frame's pointer, touch and key state
+//   starts        components live for the first time start
+//   physics       fixed steps of 0.02 s of scaled time: physics-step callbacks, then trigger callbacks
+//   ui            button presses and releases
+//   update        every component's per-frame update
+//   routines      routines and delayed calls whose wait is over
+//   animation     clip players advance
+//   after-update  every component's after-update work
+//   render        the backend draws (headless: nothing)
+//   end of frame  destroys take effect, then a requested scene load
+#pragma once
+
+#include "platform/Scene.h"
+#include "platform/SceneManager.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PhysicsWorld;
+class AudioOut;
+class AdsService;
+
+struct BuildEntry {
+    int index;
+    std::string name;
+    std::function<void(Scene&)> build;
+};
+
+class Engine {
+public:
+    // The engine that is running frames; one at a time in a process.
+    static Engine* current;
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Scene& scene() { return *scene_; }
+    PhysicsWorld& physics() { return *physics_; }
+    AudioOut& audio() { return *audio_; }
+    // Replaces the sound output (the headless one records what would play).
+    void setAudio(std::unique_ptr<AudioOut> out);
+
+    // Scenes.
+    void setBuildList(std::vector<BuildEntry> list) { buildList_ = std::move(list); }
+    const std::vector<BuildEntry>& buildList() const { return buildList_; }
+    // Unloads everything not kept on load and builds the scene now (use between frames).
+    bool loadSceneNow(const std::string& name);
+    bool loadSceneNow(int index);
+    void requestLoad(const BuildEntry& entry);
+    std::shared_ptr<AsyncOperation> requestLoadAsync(const BuildEntry& entry);
+    const BuildEntry* findScene(int index) const;
+    const BuildEntry* findScene(const std::string& name) const;
+    const std::string& activeSceneName() const { return activeScene_; }
+
+    // Runs one frame of `dt` seconds of unscaled time.
+    void step(float dt);
+    // Extra work of a backend: drawing, and hooks such as the advert overlay.
+    std::function<void()> render;
+    // Runs in the ui phase; returns true when it took the frame's pointer input (an advert overlay).
+    std::function<bool()> overlayInput;
+
+    // Application requests.
+    bool quitRequested = false;
+    std::function<void(const std::string&)> openUrl;  // default: records the address in openedUrls
+    std::vector<std::string> openedUrls;
+
+    // Cost of the last frame's work, in microseconds of CPU time.
+    double lastFrameMicros = 0;
+
+private:
+    void runFrame();
+    void applyPendingLoad();
+
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<AudioOut> audio_;
+    std::vector<BuildEntry> buildList_;
+    std::string activeScene_;
+    const BuildEntry* pendingLoad_ = nullptr;
+    std::shared_ptr<AsyncOperation> pendingAsync_;
+    const BuildEntry* asyncEntry_ = nullptr;
+    double fixedTime_ = 0;
+    float dtUnscaled_ = 0;
+    bool smoothStarted_ = false;
+};

@@ -1,0 +1,70 @@
+// src/platform/Input.h: pointer, touches, keys and the screen size, as the game reads them.
+//
+// A backend (the window, a pointer script, a test) feeds events between frames; the frame loop
+// turns them into this frame's state at the start of the frame. Positions are in pixels with
+// x to the right and y upwards. The primary pointer (the left mouse button or the first touch)
+// also acts as touch 0.
+#pragma once
+
+#include "platform/Math.h"
+
+#include <vector>
+
+enum class KeyCode { Escape, F3 };
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = -1;
+    Vector2 position{0, 0};
+    Vector2 deltaPosition{0, 0};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+public:
+    // What the game reads.
+    static bool GetMouseButtonDown(int button);  // pressed this frame (primary pointer: button 0)
+    static bool GetMouseButtonUp(int button);    // released this frame
+    static bool GetMouseButton(int button);      // held
+    static Vector3 mousePosition();
+    static int touchCount() { return static_cast<int>(touches_.size()); }
+    static const Touch& GetTouch(int i) { return touches_.at(static_cast<size_t>(i)); }
+    static const std::vector<Touch>& touches() { return touches_; }
+    static bool GetKey(KeyCode key);
+
+    // What a backend feeds, between frames.
+    static void pointerDown(float x, float y);
+    static void pointerMove(float x, float y);
+    static void pointerUp(float x, float y);
+    // Extra fingers (ids 1 and above); finger 0 is the primary pointer.
+    static void touchEvent(int fingerId, TouchPhase phase, float x, float y);
+    static void keyDown(KeyCode key);
+    static void keyUp(KeyCode key);
+
+    // Called by the frame loop at the start of every frame.
+    static void beginFrame();
+    static void reset();
+
+private:
+    struct Event {
+        enum Kind { Down, Move, Up, TouchEv, KeyDown, KeyUp } kind;
+        int finger = 0;
+        TouchPhase phase = TouchPhase::Began;
+        float x = 0, y = 0;
+        KeyCode key = KeyCode::Escape;
+    };
+    static void applyTouch(int fingerId, TouchPhase phase, Vector2 pos);
+
+    static inline std::vector<Event> queue_;
+    static inline bool down_ = false, up_ = false, held_ = false;
+    static inline Vector2 pointer_{0, 0};
+    static inline std::vector<Touch> touches_;
+    static inline bool keys_[2] = {false, false};
+};
+
+// The screen (window or simulated) in pixels.
+struct Screen {
+    static inline int width = 1080;
+    static inline int height = 1920;
+};

@@ -1,0 +1,164 @@
+#include "platform/Render.h"
+
+#include "platform/Engine.h"
+
+#include <algorithm>
+
+std::shared_ptr<Texture> Texture::make(std::string name, int w, int h, Color fill) {
+    auto t = std::make_shared<Texture>();
+    t->name = std::move(name);
+    t->width = std::max(w, 1);
+    t->height = std::max(h, 1);
+    t->pixels.resize(size_t(t->width) * size_t(t->height) * 4);
+    for (int y = 0; y < t->height; ++y)
+        for (int x = 0; x < t->width; ++x) t->setPixel(x, y, fill);
+    return t;
+}
+
+static std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+void Texture::setPixel(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    auto* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    p[0] = toByte(c.r);
+    p[1] = toByte(c.g);
+    p[2] = toByte(c.b);
+    p[3] = toByte(c.a);
+}
+
+Color Texture::getPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+    const auto* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot, float ppu) {
+    auto s = std::make_shared<Sprite>();
+    s->texture = std::move(texture);
+    s->rect = rect;
+    s->pivot = pivot;
+    s->pixelsPerUnit = ppu;
+    return s;
+}
+
+float Material::GetFloat(const std::string& name) const {
+    auto it = floats_.find(name);
+    return it == floats_.end() ? 0 : it->second;
+}
+Vector4 Material::GetVector(const std::string& name) const {
+    auto it = vectors_.find(name);
+    return it == vectors_.end() ? Vector4(0) : it->second;
+}
+Color Material::GetColor(const std::string& name) const {
+    auto it = colors_.find(name);
+    return it == colors_.end() ? Color{0, 0, 0, 0} : it->second;
+}
+bool Material::HasProperty(const std::string& name) const {
+    return floats_.count(name) || vectors_.count(name) || colors_.count(name);
+}
+
+// ---- meshes ----
+
+static void addQuad(Mesh& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n) {
+    const auto base = static_cast<std::uint32_t>(m.vertices.size());
+    m.vertices.insert(m.vertices.end(), {a, b, c, d});
+    m.normals.insert(m.normals.end(), {n, n, n, n});
+    m.uv.insert(m.uv.end(), {Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1)});
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+std::shared_ptr<Mesh> Mesh::box(Vector3 s) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "box";
+    const Vector3 h = s * 0.5f;
+    // Counter-clockwise seen from outside.
+    addQuad(*m, {-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {0, 0, 1});
+    addQuad(*m, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {0, 0, -1});
+    addQuad(*m, {h.x, -h.y, h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {1, 0, 0});
+    addQuad(*m, {-h.x, -h.y, -h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-1, 0, 0});
+    addQuad(*m, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z}, {0, 1, 0});
+    addQuad(*m, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z}, {0, -1, 0});
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::cylinder(float r, float height, int seg) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "cylinder";
+    seg = std::max(seg, 3);
+    const float h = height * 0.5f;
+    for (int i = 0; i < seg; ++i) {
+        const float a0 = glm::two_pi<float>() * float(i) / float(seg);
+        const float a1 = glm::two_pi<float>() * float(i + 1) / float(seg);
+        const Vector3 p0(std::cos(a0) * r, 0, std::sin(a0) * r), p1(std::cos(a1) * r, 0, std::sin(a1) * r);
+        const Vector3 n = glm::normalize((p0 + p1) * 0.5f);
+        addQuad(*m, p1 + Vector3(0, -h, 0), p0 + Vector3(0, -h, 0), p0 + Vector3(0, h, 0), p1 + Vector3(0, h, 0), n);
+        // Caps as fans of triangles.
+        const auto base = static_cast<std::uint32_t>(m->vertices.size());
+        m->vertices.insert(m->vertices.end(), {Vector3(0, h, 0), p1 + Vector3(0, h, 0), p0 + Vector3(0, h, 0),
+                                               Vector3(0, -h, 0), p0 + Vector3(0, -h, 0), p1 + Vector3(0, -h, 0)});
+        m->normals.insert(m->normals.end(), {Vector3(0, 1, 0), Vector3(0, 1, 0), Vector3(0, 1, 0), Vector3(0, -1, 0),
+                                             Vector3(0, -1, 0), Vector3(0, -1, 0)});
+        m->uv.insert(m->uv.end(), 6, Vector2(0.5f, 0.5f));
+        m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base + 3, base + 4, base + 5});
+    }
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::sphere(float r, int seg, int rings) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "sphere";
+    seg = std::max(seg, 3);
+    rings = std::max(rings, 2);
+    for (int j = 0; j <= rings; ++j) {
+        const float v = float(j) / float(rings);
+        const float phi = glm::pi<float>() * v;
+        for (int i = 0; i <= seg; ++i) {
+            const float u = float(i) / float(seg);
+            const float th = glm::two_pi<float>() * u;
+            const Vector3 n(std::sin(phi) * std::cos(th), -std::cos(phi), std::sin(phi) * std::sin(th));
+            m->vertices.push_back(n * r);
+            m->normals.push_back(n);
+            m->uv.emplace_back(u, v);
+        }
+    }
+    for (int j = 0; j < rings; ++j)
+        for (int i = 0; i < seg; ++i) {
+            const auto a = std::uint32_t(j * (seg + 1) + i), b = a + std::uint32_t(seg + 1);
+            m->indices.insert(m->indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+        }
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::quad(Vector2 s) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "quad";
+    const Vector2 h = s * 0.5f;
+    addQuad(*m, {h.x, -h.y, 0}, {-h.x, -h.y, 0}, {-h.x, h.y, 0}, {h.x, h.y, 0}, {0, 0, -1});
+    return m;
+}
+
+void Mesh::append(const Mesh& o, const glm::mat4& t) {
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    const glm::mat3 nt = glm::transpose(glm::inverse(glm::mat3(t)));
+    for (size_t i = 0; i < o.vertices.size(); ++i) {
+        vertices.push_back(Vector3(t * glm::vec4(o.vertices[i], 1)));
+        normals.push_back(i < o.normals.size() ? glm::normalize(nt * o.normals[i]) : Vector3(0, 1, 0));
+        uv.push_back(i < o.uv.size() ? o.uv[i] : Vector2(0));
+    }
+    if (!o.colors.empty() || !colors.empty()) {
+        colors.resize(base, Color::white());
+        for (size_t i = 0; i < o.vertices.size(); ++i) colors.push_back(i < o.colors.size() ? o.colors[i] : Color::white());
+    }
+    for (auto idx : o.indices) indices.push_back(base + idx);
+    ++version;
+}
+
+// ---- camera ----
+
+static std::vector<Camera*>& liveCameras() {
+    static std::vector<Camera*> cams;
+    return cams;
+}
+Camera* Camera::main() { return liveCameras().empty() ? nullptr : liveCameras().front(); }
+void Camera::OnEnable() { liveCameras().push_back(this); }
+void Camera::OnDisable() { std::erase(liveCameras(), this); }
