@@ -1,0 +1,1 @@
+#include "pickups/itemAbsorb.h"
