@@ -42,6 +42,7 @@ public:
 protected:
     friend class Scene;
     friend class GameObject;
+    friend struct ComponentAccess;
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -61,6 +62,16 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool live_ = false;         // enabled and active in the hierarchy: OnEnable has run, OnDisable not since
+};
+
+// Calls a component's callbacks directly, as the frame loop or the physics world would (physics and
+// tests use it).
+struct ComponentAccess {
+    static void triggerEnter(Component& c, Collider& other) { c.OnTriggerEnter(other); }
+    static void triggerStay(Component& c, Collider& other) { c.OnTriggerStay(other); }
+    static void update(Component& c) { c.Update(); }
+    static void lateUpdate(Component& c) { c.LateUpdate(); }
+    static void fixedUpdate(Component& c) { c.FixedUpdate(); }
 };
 
 // A scripted component; the game's behaviour classes derive from it.
