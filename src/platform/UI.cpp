@@ -24,32 +24,50 @@ const Canvas* canvasOf(const GameObject* o) {
 
 bool contains(const Rect& r, Vector2 p) { return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height; }
 
-// Where an object comes in drawing order: its canvas's sort order, then the path of child indices
-// from the scene's roots (in creation order) down to it. A later path draws later, on top; a parent
-// draws before its children.
-struct DrawKey {
-    int sortOrder = 0;
-    std::vector<size_t> path;
-};
-
-DrawKey drawKey(const Scene& scene, const GameObject& obj) {
-    DrawKey key;
-    if (const Canvas* c = canvasOf(&obj)) key.sortOrder = c->sortOrder;
-    const GameObject* cur = &obj;
-    for (; cur->parent(); cur = cur->parent()) {
-        const auto& siblings = cur->parent()->children();
-        key.path.push_back(size_t(std::find(siblings.begin(), siblings.end(), cur) - siblings.begin()));
-    }
-    const auto& objects = scene.objects();
-    const auto root = std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == cur; });
-    key.path.push_back(size_t(root - objects.begin()));
-    std::reverse(key.path.begin(), key.path.end());
-    return key;
+int sortOrderOf(const GameObject& o) {
+    const Canvas* c = canvasOf(&o);
+    return c ? c->sortOrder : 0;
 }
 
-bool drawsAbove(const DrawKey& a, const DrawKey& b) {
-    if (a.sortOrder != b.sortOrder) return a.sortOrder > b.sortOrder;
-    return a.path > b.path;
+// The object and its ancestors, root first.
+std::vector<const GameObject*> lineage(const GameObject& o) {
+    std::vector<const GameObject*> chain;
+    for (const GameObject* cur = &o; cur; cur = cur->parent()) chain.push_back(cur);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+size_t indexIn(const std::vector<GameObject*>& v, const GameObject* o) {
+    return size_t(std::find(v.begin(), v.end(), o) - v.begin());
+}
+
+// Whether `a` draws over `b`: a higher canvas sort order; else later in the hierarchy, where a
+// parent draws before its children, earlier siblings before later ones and roots in creation order.
+bool drawsAbove(const Scene& scene, const GameObject& a, const GameObject& b) {
+    const int sa = sortOrderOf(a), sb = sortOrderOf(b);
+    if (sa != sb) return sa > sb;
+    const auto la = lineage(a), lb = lineage(b);
+    if (la.front() != lb.front()) {
+        const auto& objects = scene.objects();
+        const auto pos = [&](const GameObject* root) {
+            return std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == root; }) - objects.begin();
+        };
+        return pos(la.front()) > pos(lb.front());
+    }
+    size_t i = 1;
+    while (i < la.size() && i < lb.size() && la[i] == lb[i]) ++i;
+    if (i == la.size() || i == lb.size()) return la.size() > lb.size();  // one holds the other
+    const auto& siblings = la[i - 1]->children();
+    return indexIn(siblings, la[i]) > indexIn(siblings, lb[i]);
+}
+
+// The rectangle of an object: the screen at the canvas (or above any canvas), its UIRect inside its
+// parent's rectangle below it; an object without a UIRect passes its parent's rectangle on.
+Rect rectOf(const GameObject* o, float scale) {
+    if (!o || o->get<Canvas>()) return {0, 0, float(Screen::width), float(Screen::height)};
+    const Rect parent = rectOf(o->parent(), scale);
+    const UIRect* r = o->get<UIRect>();
+    return r ? r->layout(parent, scale) : parent;
 }
 
 bool hit(const GameObject& obj, Vector2 p) {
@@ -57,35 +75,57 @@ bool hit(const GameObject& obj, Vector2 p) {
     return r && contains(r->screenRect(), p);
 }
 
-// The live button that takes a tap at `p`: the topmost of the live buttons and tap-taking images
-// under it, if that is a button.
-Button* buttonAt(Scene& scene, Vector2 p) {
-    struct Candidate {
-        const GameObject* obj;
-        Button* button;
+// Live buttons and images, in the order they went live, so that a tap looks at the few UI
+// components rather than the whole scene. A scene torn down without callbacks (the end of an
+// engine) leaves expired references, which are dropped.
+template <class T>
+std::vector<Ref<T>>& live() {
+    static std::vector<Ref<T>> list;
+    return list;
+}
+
+template <class T>
+void goLive(T* c) {
+    live<T>().emplace_back(c);
+}
+
+template <class T>
+void goDead(T* c) {
+    std::erase_if(live<T>(), [c](const Ref<T>& r) { return !r || r.get() == c; });
+}
+
+// The scene's live buttons, and the topmost of its live buttons and tap-taking images under a
+// point, if that is a button.
+struct TapTargets {
+    std::vector<Button*> buttons;
+    Button* under = nullptr;
+};
+
+TapTargets tapTargets(Scene& scene, Vector2 p) {
+    TapTargets out;
+    const GameObject* top = nullptr;
+    auto consider = [&](const GameObject& obj, Button* b) {
+        if (!hit(obj, p)) return;
+        if (!top || drawsAbove(scene, obj, *top)) {
+            top = &obj;
+            out.under = b;
+        }
     };
-    std::vector<Candidate> under;
-    for (Component* c : scene.components()) {
-        if (!c->isLive()) continue;
-        if (auto* b = dynamic_cast<Button*>(c)) {
-            if (hit(b->gameObject(), p)) under.push_back({&b->gameObject(), b});
-        } else if (auto* img = dynamic_cast<Image*>(c); img && img->raycastTarget) {
-            const Button* own = img->gameObject().get<Button>();
-            if (!(own && own->isLive()) && hit(img->gameObject(), p)) under.push_back({&img->gameObject(), nullptr});
-        }
+    std::erase_if(live<Button>(), [](const Ref<Button>& r) { return !r; });
+    std::erase_if(live<Image>(), [](const Ref<Image>& r) { return !r; });
+    for (const Ref<Button>& r : live<Button>()) {
+        Button* b = r.get();
+        if (&b->scene() != &scene) continue;
+        out.buttons.push_back(b);
+        consider(b->gameObject(), b);
     }
-    if (under.empty()) return nullptr;
-    if (under.size() == 1) return under.front().button;
-    const Candidate* top = &under.front();
-    DrawKey topKey = drawKey(scene, *top->obj);
-    for (size_t i = 1; i < under.size(); ++i) {
-        DrawKey k = drawKey(scene, *under[i].obj);
-        if (drawsAbove(k, topKey)) {
-            top = &under[i];
-            topKey = std::move(k);
-        }
+    for (const Ref<Image>& r : live<Image>()) {
+        const Image* img = r.get();
+        if (!img->raycastTarget || &img->scene() != &scene) continue;
+        const Button* own = img->gameObject().get<Button>();
+        if (!(own && own->isLive())) consider(img->gameObject(), nullptr);
     }
-    return top->button;
+    return out;
 }
 
 }  // namespace
@@ -119,15 +159,6 @@ Rect UIRect::layout(const Rect& parent, float scale) const {
 
 const Canvas* UIRect::canvas() const { return canvasOf(&gameObject()); }
 
-// The rectangle of an object: the screen at the canvas (or above any canvas), its UIRect inside its
-// parent's rectangle below it; an object without a UIRect passes its parent's rectangle on.
-static Rect rectOf(const GameObject* o, float scale) {
-    if (!o || o->get<Canvas>()) return {0, 0, float(Screen::width), float(Screen::height)};
-    const Rect parent = rectOf(o->parent(), scale);
-    const UIRect* r = o->get<UIRect>();
-    return r ? r->layout(parent, scale) : parent;
-}
-
 Rect UIRect::screenRect() const {
     const Canvas* c = canvas();
     return rectOf(&gameObject(), c ? c->scaleFactor() : scaleFor({1080, 1920}));
@@ -137,7 +168,17 @@ Rect UIRect::screenRect() const {
 
 void Image::setFillAmount(float f) { fillAmount_ = std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f); }
 
+void Image::OnEnable() { goLive(this); }
+void Image::OnDisable() { goDead(this); }
+
 // ---- buttons ----
+
+void Button::OnEnable() { goLive(this); }
+
+void Button::OnDisable() {
+    pressed_ = false;
+    goDead(this);
+}
 
 void Button::click() {
     if (!isLive() || !interactable || !onClick) return;
@@ -152,17 +193,17 @@ void Button::dispatch(Scene& scene) {
     const Vector3 m = Input::mousePosition();
     const Vector2 p{m.x, m.y};
 
+    // Only live buttons can be pressed: a button that stops being live lets go (OnDisable).
+    const TapTargets targets = tapTargets(scene, p);
+    Button* const b = targets.under;
     if (down) {
-        for (Component* c : scene.components())
-            if (auto* b = dynamic_cast<Button*>(c)) b->pressed_ = false;
-        if (Button* b = buttonAt(scene, p); b && b->interactable) b->pressed_ = true;
+        for (Button* other : targets.buttons) other->pressed_ = false;
+        if (b && b->interactable) b->pressed_ = true;
     }
     if (up) {
-        Button* released = buttonAt(scene, p);
-        const bool clicked = released && released->pressed_;
-        for (Component* c : scene.components())
-            if (auto* b = dynamic_cast<Button*>(c)) b->pressed_ = false;
-        if (clicked) released->click();
+        const bool clicked = b && b->pressed_;
+        for (Button* other : targets.buttons) other->pressed_ = false;
+        if (clicked) b->click();
     }
 }
 

@@ -74,6 +74,10 @@ public:
     float fillAmount() const { return fillAmount_; }
     void setFillAmount(float f);  // kept within 0..1
 
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
     float fillAmount_ = 1;
 };
@@ -101,7 +105,8 @@ public:
     static std::optional<Vector2> screenCentre(Scene& scene, const std::string& objectName);
 
 protected:
-    void OnDisable() override { pressed_ = false; }
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     bool pressed_ = false;
