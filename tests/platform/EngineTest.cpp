@@ -302,6 +302,8 @@ TEST(Scenes, BackgroundLoadReportsProgressThenDone) {
     }
     EXPECT_TRUE(op->isDone);
     EXPECT_FLOAT_EQ(op->progress, 1.0f);
+    EXPECT_NE(e.scene().findByName("old"), nullptr);  // one more frame for those waiting on it
+    e.step(kFrame);
     EXPECT_EQ(e.scene().findByName("old"), nullptr);
     EXPECT_NE(e.scene().findByName("new"), nullptr);
 }
