@@ -24,6 +24,7 @@
 namespace {
 
 constexpr double kMaxDt = 10;            // the longest frame a script may ask for
+constexpr double kMinFps = 0.1, kMaxFps = 100000;
 constexpr double kMaxPixel = 1e6;        // pointer positions beyond this are not a screen
 constexpr long long kMaxFrame = 1'000'000'000'000LL;
 constexpr double kDefaultSeconds = 60;
@@ -113,6 +114,8 @@ TimedName parseTimedName(const std::string& value, const char* option) {
 
 Session::Session(const SimOptions& options) : options_(options) {
     if (options_.bot) bad("--bot: the autoplay bot is not built yet");
+    if (!(options_.fps >= kMinFps && options_.fps <= kMaxFps))
+        bad(fmt::format("--fps {}: expected {} to {} frames per second", options_.fps, kMinFps, kMaxFps));
 
     for (const auto& p : options_.presses) presses_.push_back(parseTimedName(p, "--press"));
     for (const auto& g : options_.gives) gives_.push_back(parseTimedName(g, "--give"));
@@ -162,6 +165,8 @@ Session::Session(const SimOptions& options) : options_(options) {
     Random::InitState(options_.seed);
 
     if (options_.potatoes) ProtectedPrefs::SetInt("Potatos", *options_.potatoes);
+    // What the splash leaves for the scenes after it (the advert component), the local date and time
+    // of --now and the advert mode of --ads are set up here once those parts are in place.
 
     if (options_.frames) frameLimit_ = std::max(0LL, *options_.frames);
     else secondsLimit_ = options_.seconds.value_or(kDefaultSeconds);
