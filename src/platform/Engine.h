@@ -6,8 +6,7 @@
 //   physics       fixed steps of 0.02 s of scaled time: physics-step callbacks, then trigger callbacks
 //   ui            button presses and releases
 //   update        every component's per-frame update
-//   routines      routines and delayed calls whose wait is over
-//   animation     clip players advance
+//   routines      routines and delayed calls whose wait is over (clip players advance in their update)
 //   after-update  every component's after-update work
 //   render        the backend draws (headless: nothing)
 //   end of frame  destroys take effect, then a requested scene load
@@ -86,6 +85,7 @@ private:
     const BuildEntry* pendingLoad_ = nullptr;
     std::shared_ptr<AsyncOperation> pendingAsync_;
     const BuildEntry* asyncEntry_ = nullptr;
+    bool activateAsync_ = false;
     double fixedTime_ = 0;
     float dtUnscaled_ = 0;
     bool smoothStarted_ = false;
