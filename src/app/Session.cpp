@@ -18,8 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -133,23 +131,19 @@ Session::Session(const SimOptions& options) : options_(options) {
         if (!record_) bad(fmt::format("--record {}: cannot be written", options_.recordFile));
     }
 
-    try {
-        settings_ = loadSettings(options_.common.configFile);
-    } catch (const SettingsError& e) {
-        throw SessionError(e.what(), 1);
-    }
-    Settings::current = &settings_;
-
     if (options_.common.dataDir.empty()) {
         tempDir_.emplace();
         dataDir_ = tempDir_->path();
     } else {
         dataDir_ = options_.common.dataDir;
-        std::error_code ec;
-        std::filesystem::create_directories(dataDir_, ec);
-        if (ec) bad(fmt::format("--data-dir {}: {}", dataDir_, ec.message()));
     }
-    // The protected store keeps its file under dataDir_ once it is in place.
+    try {
+        settings_ = loadSettings(options_.common.configFile);
+        store_ = openSavedState(settings_, dataDir_);
+    } catch (const SettingsError& e) {
+        throw SessionError(e.what(), 1);
+    }
+    Settings::current = &settings_;
 
     // Class-wide state lives for the whole process: a session starts from a fresh process's values.
     Controller::resetClassState();
@@ -176,6 +170,7 @@ Session::Session(const SimOptions& options) : options_(options) {
 
 Session::~Session() {
     engine_.reset();
+    store_.reset();
     if (Settings::current == &settings_) Settings::current = nullptr;
 }
 

@@ -1,7 +1,7 @@
 // src/app/Session.h: one game session on a fixed frame clock, shared by `sim` and `shot`.
 //
-// A session sets up the engine with the game's scenes, the screen size, the random seed, the data
-// directory and the settings; resets the run's class-wide state; loads the first scene; and then runs
+// A session sets up the engine with the game's scenes, the screen size, the random seed, the settings
+// and the saved state of the data directory (a fresh temporary one unless --data-dir); resets the run's class-wide state; loads the first scene; and then runs
 // frames one at a time, feeding what the command line scripted before each frame: pointer events of
 // an --input script, --press taps and --give pickups. With --record it writes the pointer script of
 // the run, every frame's time included.
@@ -79,6 +79,7 @@ private:
     Settings settings_;
     std::optional<TempDir> tempDir_;
     std::string dataDir_;
+    std::unique_ptr<SettingsStore> store_;  // the saved state of dataDir_, current while the session runs
     std::unique_ptr<Engine> engine_;
     PointerScript script_;
     std::vector<TimedName> presses_, gives_;

@@ -1,10 +1,8 @@
 #include "content/RunnerContent.h"
 
 #include "platform/Render.h"
+#include "platform/Synth.h"
 
-#include <cmath>
-#include <cstdint>
-#include <numbers>
 #include <string>
 #include <utility>
 
@@ -138,43 +136,11 @@ std::vector<ClipEntry> clipTable() {
 
 // ---- sounds ----
 
-constexpr int kRate = 22050;
-constexpr float kTau = 2 * std::numbers::pi_v<float>;
+using S = Synth;
 
-enum class Wave { Sine, Square, Noise };
-
-// A tone gliding from f0 to f1 Hz with a short attack and a linear fade.
-std::shared_ptr<AudioClip> tone(const char* name, float seconds, float f0, float f1, Wave wave, float gain = 0.8f) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = name;
-    clip->sampleRate = kRate;
-    const int n = int(seconds * kRate);
-    clip->samples.resize(size_t(n));
-    float phase = 0;
-    std::uint32_t noise = 22222;
-    for (int i = 0; i < n; ++i) {
-        const float t = float(i) / float(n);
-        phase += kTau * (f0 + (f1 - f0) * t) / kRate;
-        float v = 0;
-        switch (wave) {
-        case Wave::Sine: v = std::sin(phase); break;
-        case Wave::Square: v = std::sin(phase) >= 0 ? 0.6f : -0.6f; break;
-        case Wave::Noise:
-            noise = noise * 1664525u + 1013904223u;
-            v = 0.5f * std::sin(phase) + 0.5f * (float(noise >> 8) / float(1u << 24) * 2 - 1);
-            break;
-        }
-        const float attack = std::min(1.0f, float(i) / (0.005f * kRate));
-        clip->samples[size_t(i)] = gain * v * attack * (1 - t);
-    }
-    return clip;
-}
-
-// Two clips one after the other.
-std::shared_ptr<AudioClip> join(const char* name, std::shared_ptr<AudioClip> a, const std::shared_ptr<AudioClip>& b) {
-    a->name = name;
-    a->samples.insert(a->samples.end(), b->samples.begin(), b->samples.end());
-    return a;
+// A short effect: a quick attack, a little decay and a fade over its last part.
+S::Samples blip(S::Samples s, float seconds, float level = 0.8f) {
+    return S::gain(S::envelope(std::move(s), 0.005f, seconds * 0.3f, 0.6f, seconds * 0.5f), level);
 }
 
 }  // namespace
@@ -240,52 +206,44 @@ GameObject& buildShadowPlane(Scene& scene, GameObject& player) {
 }
 
 std::vector<AudiosManager::SoundGroup> runSoundTable() {
+    using W = S::Wave;
+    const S::Samples thud = S::lowPass(S::noise(0.25f, 3), 500);
     // "Cop" plays the fifth record's clip, so its own record sits fifth.
     return {
-        {tone("coin", 0.12f, 1320, 1760, Wave::Sine), "Coin", 0.6f},
-        {tone("power", 0.35f, 440, 990, Wave::Square), "Power", 0.7f},
-        {tone("item", 0.18f, 990, 1320, Wave::Sine), "Item", 0.7f},
-        {tone("life", 0.4f, 660, 1320, Wave::Sine), "Life", 0.8f},
-        {join("cop", tone("cop-hi", 0.3f, 960, 960, Wave::Square), tone("cop-lo", 0.3f, 720, 720, Wave::Square)), "Cop", 0.6f},
-        {tone("swipe", 0.12f, 900, 300, Wave::Noise), "Swipe", 0.5f},
-        {tone("jump", 0.16f, 300, 650, Wave::Sine), "Jump", 0.6f},
-        {tone("hit", 0.28f, 140, 60, Wave::Square), "Hit", 0.9f},
-        {tone("zomb", 0.7f, 95, 70, Wave::Noise), "Zomb", 0.8f},
-        {tone("push", 0.22f, 520, 780, Wave::Sine), "Push", 0.7f},
+        {S::clip("coin", blip(S::glide(1320, 1760, 0.12f), 0.12f)), "Coin", 0.6f},
+        {S::clip("power", blip(S::glide(440, 990, 0.35f, W::Square), 0.35f, 0.5f)), "Power", 0.7f},
+        {S::clip("item", blip(S::glide(990, 1320, 0.18f, W::Triangle), 0.18f)), "Item", 0.7f},
+        {S::clip("life", blip(S::glide(660, 1320, 0.4f), 0.4f)), "Life", 0.8f},
+        {S::clip("cop", blip(S::concat(S::tone(960, 0.3f, W::Square), S::tone(720, 0.3f, W::Square)), 0.6f, 0.4f)), "Cop", 0.6f},
+        {S::clip("swipe", blip(S::mix(S::lowPass(S::noise(0.12f, 2), 2500), S::glide(900, 300, 0.12f), 0.3f), 0.12f, 0.6f)), "Swipe", 0.5f},
+        {S::clip("jump", blip(S::glide(300, 650, 0.16f, W::Triangle), 0.16f)), "Jump", 0.6f},
+        {S::clip("hit", blip(S::mix(thud, S::glide(140, 60, 0.25f, W::Square), 0.5f), 0.28f, 0.9f)), "Hit", 0.9f},
+        {S::clip("zomb", blip(S::mix(S::lowPass(S::noise(0.7f, 4), 300), S::glide(95, 70, 0.7f, W::Saw), 0.6f), 0.7f)), "Zomb", 0.8f},
+        {S::clip("push", blip(S::glide(520, 780, 0.22f, W::Triangle), 0.22f)), "Push", 0.7f},
     };
 }
 
 std::shared_ptr<AudioClip> runMusic() {
-    // Four bars of a bass and an arpeggio over C, A minor, F and G.
-    constexpr float bar = 1.0f;
-    const float roots[4] = {130.81f, 110.0f, 87.31f, 98.0f};
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = "music";
-    clip->sampleRate = kRate;
-    const int n = int(4 * bar * kRate);
-    clip->samples.resize(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const float t = float(i) / kRate;
-        const int b = std::min(3, int(t / bar));
-        const float inBar = t - float(b) * bar;
-        const int step = int(inBar / (bar / 8));
-        const float stepT = inBar - float(step) * (bar / 8);
-        static constexpr float ratios[8] = {2, 2.5f, 3, 4, 3, 2.5f, 2, 3};
-        const float lead = std::sin(kTau * roots[b] * ratios[step] * t) * std::exp(-stepT * 18);
-        const float bass = std::sin(kTau * roots[b] * t) * 0.8f;
-        clip->samples[size_t(i)] = 0.18f * lead + 0.12f * bass;
+    // Four bars of a bass and an arpeggio over C, A minor, F and G, one second a bar.
+    constexpr float roots[4] = {130.81f, 110.0f, 87.31f, 98.0f};
+    constexpr float steps[8] = {2, 2.5f, 3, 4, 3, 2.5f, 2, 3};  // the arpeggio's notes over the root
+    constexpr float step = 1.0f / 8;
+    S::Samples music = S::silence(4);
+    for (int bar = 0; bar < 4; ++bar) {
+        music = S::mix(std::move(music), S::envelope(S::tone(roots[bar], 1), 0.01f, 0.2f, 0.7f, 0.1f), 0.12f, float(bar));
+        for (int i = 0; i < 8; ++i) {
+            const S::Samples note = S::envelope(S::tone(roots[bar] * steps[i], step, S::Wave::Triangle), 0.005f, 0.05f, 0.3f, 0.05f);
+            music = S::mix(std::move(music), note, 0.18f, float(bar) + float(i) * step);
+        }
     }
-    return clip;
+    return S::clip("music", std::move(music));
 }
 
 std::shared_ptr<AudioClip> ambientLoop(int which) {
     switch (which) {
-    case 1: {  // footsteps: two soft thumps a second
-        auto c = tone("footsteps", 0.5f, 80, 60, Wave::Noise, 0.3f);
-        for (size_t i = c->samples.size() / 5; i < c->samples.size(); ++i) c->samples[i] = 0;
-        return c;
-    }
-    case 2: return tone("wind", 2, 200, 200, Wave::Noise, 0.08f);
-    default: return tone("street", 2, 55, 55, Wave::Sine, 0.06f);
+    case 1:  // footsteps: two soft thumps a second
+        return S::clip("footsteps", S::concat(S::gain(S::lowPass(S::envelope(S::noise(0.08f, 5), 0.005f, 0.03f, 0.3f, 0.04f), 400), 0.3f), S::silence(0.42f)));
+    case 2: return S::clip("wind", S::gain(S::lowPass(S::noise(2, 6), 600), 0.1f));
+    default: return S::clip("street", S::gain(S::tone(55, 2, S::Wave::Triangle), 0.06f));
     }
 }

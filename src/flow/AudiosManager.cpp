@@ -2,17 +2,10 @@
 
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/Engine.h"
 #include "platform/Render.h"
 #include "run/Controller.h"
 
 namespace {
-
-void setMute(AudioSource& source, bool mute) {
-    if (source.mute == mute) return;
-    source.mute = mute;
-    if (Engine::current) Engine::current->audio().sourceChanged(source);
-}
 
 void switchOn(const Ref<AudioSource>& source, bool on) {
     if (source) source->setEnabled(on);
@@ -30,7 +23,7 @@ void AudiosManager::Start() {
     // "Mute" holds the sound setting: non-zero means sound on.
     if (ProtectedPrefs::HasKey("Mute")) {
         const bool on = ProtectedPrefs::GetInt("Mute") != 0;
-        if (sourcebg) setMute(*sourcebg, !on);
+        if (sourcebg) sourcebg->setMute(!on);
         if (!isMainMenu) {
             switchOn(rate1, on);
             switchOn(rate2, on);
@@ -38,7 +31,7 @@ void AudiosManager::Start() {
         }
     } else {
         ProtectedPrefs::SetInt("Mute", 1);
-        if (sourcebg) setMute(*sourcebg, false);
+        if (sourcebg) sourcebg->setMute(false);
     }
     svalue = ProtectedPrefs::GetInt("Mute");
 }
@@ -47,11 +40,11 @@ void AudiosManager::Update() {
     if (isMainMenu || !sourcebg) return;
     if (svalue != 0) {
         if (Controller::iDie)
-            setMute(*sourcebg, true);
+            sourcebg->setMute(true);
         else if (GameControll::SaveMe)
-            setMute(*sourcebg, false);
+            sourcebg->setMute(false);
     } else {
-        setMute(*sourcebg, true);
+        sourcebg->setMute(true);
     }
 }
 
@@ -77,7 +70,7 @@ void AudiosManager::PlayingSound(const std::string& name) {
         return;
     }
     const SoundGroup& sound = musicClips[found];
-    const Camera* camera = scene().findObjectOfType<Camera>();  // the main camera: the first live one
+    const Camera* camera = Camera::main();
     const Vector3 at = camera ? camera->gameObject().position() : Vector3(0, 0, 0);
     AudioSource::PlayClipAtPoint(sound.audioClip, at, sound.volume);
 }

@@ -128,6 +128,14 @@ TEST_F(Sim, RefusesBadInputWithAClearMessage) {
     }
 }
 
+TEST_F(Sim, SavedStateGoesUnderTheDataDirectory) {
+    const std::string data = file("data");
+    ASSERT_EQ(sim("--frames 2 --potatoes 4 --data-dir " + data).exitCode, 0);
+    const std::string cmd = std::string(LANERUN_BINARY) + " prefs --data-dir " + data + " get Potatos --type int >" + file("out");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(slurp(file("out")), "4\n");
+}
+
 TEST(Session, GivesAPickupAtThePlayerAndSetsPotatoesBeforeTheRun) {
     resetGameState();
     SimOptions o;
