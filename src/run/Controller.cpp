@@ -7,6 +7,8 @@
 #include "platform/Time.h"
 #include "run/AnimationManager.h"
 
+#include <cmath>
+
 namespace {
 
 void show(const Ref<GameObject>& obj, bool on) {
