@@ -3,6 +3,8 @@
 #include "content/WorldContent.h"
 
 #include "WorldTestSupport.h"
+#include "content/RunScene.h"
+#include "support/HeadlessGame.h"
 #include "platform/Animation.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
@@ -114,4 +116,27 @@ TEST_F(WorldContentTest, AFlatTrackHasNoObstacles) {
     EXPECT_EQ(count("Obstracles"), 0);
     EXPECT_EQ(count("Lava"), 0);
     EXPECT_GT(count("Floor"), 0);
+}
+
+TEST(RunSceneWorld, TheRunSceneStreamsItsTrackWithTheZombieAndCameraBehindTheRunner) {
+    for (Track track : {Track::Normal, Track::Flat}) {
+        HeadlessGame game{{.track = track}};
+        CameraShake::resetClassState();
+        game.step();
+        auto* gen = game.scene().findObjectOfType<Generation>();
+        ASSERT_NE(gen, nullptr);
+        EXPECT_EQ(gen->buildings.size(), 5u);
+        EXPECT_EQ(gen->obstracles.size(), 4u);
+        EXPECT_EQ(Stats::get("pieces_spawned"), 9);
+        int obstacles = 0;
+        for (const auto& piece : gen->obstracles)
+            for (GameObject* part : piece->children()) obstacles += part->tag() == "Obstracles" || part->tag() == "Lava";
+        EXPECT_EQ(obstacles > 0, track == Track::Normal);
+
+        game.hover();
+        game.step(30);
+        const Vector3 p = game.player().position();
+        EXPECT_EQ(game.scene().findObjectOfType<ZombieController>()->gameObject().position().z, p.z + -1.5f);
+        EXPECT_EQ(game.scene().findObjectOfType<CameraPos>()->gameObject().position().z, p.z + -5.0f);
+    }
 }
