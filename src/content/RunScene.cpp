@@ -57,8 +57,8 @@ GameObject& buildPlayer(Scene& scene) {
     controller.dieEffect = props.dieEffect;
     controller.shieldEffect = props.shieldEffect;
 
-    // ---- Pickups: the pickup, look-ahead, magnet and obstacle-clearing volumes travel with the
-    //      player; add them as children here. ----
+    // ---- Pickups: the pickup, look-ahead and magnet volumes travel with the player; add them as
+    //      children here (the world adds the obstacle-clearing one). ----
     return player;
 }
 

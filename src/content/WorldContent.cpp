@@ -4,6 +4,7 @@
 #include "content/TrackPieces.h"
 #include "platform/Animation.h"
 #include "platform/Physics.h"
+#include "platform/Render.h"
 #include "run/CameraPos.h"
 #include "run/CameraShake.h"
 #include "world/Generation.h"
@@ -15,6 +16,13 @@
 
 namespace {
 
+// The bend of the curved world and the fog it fades into.
+struct WorldBend {
+    float moveX = 12;
+    float moveY = 6;
+    float distance = 60;
+    Color fogColor{0.7f, 0.82f, 0.95f, 1};
+};
 const WorldBend kBend;
 // The street ahead ends 50 to 67 units away; the fog closes before that.
 constexpr float kFogStart = 28, kFogEnd = 56;

@@ -2,20 +2,12 @@
 // templates, the chasing zombie, the camera rig, the shader driver and the shield's clearing volume.
 #pragma once
 
-#include "platform/Render.h"
 #include "platform/Scene.h"
 
 struct WorldOptions {
     bool flat = false;  // obstacle pieces are plain floor pieces only
 };
 
-// The bend of the curved world and the fog it fades into.
-struct WorldBend {
-    float moveX = 12;
-    float moveY = 6;
-    float distance = 60;
-    Color fogColor{0.7f, 0.82f, 0.95f, 1};
-};
-
-// Adds the world to a run scene whose player object is `player` (tagged "Player").
+// Adds the world to a run scene whose player object is `player` (tagged "Player"); the world's
+// clearing volume for the revival shield becomes a child of it. Sets the scene's fog.
 void addWorld(Scene& scene, GameObject& player, const WorldOptions& options = {});
