@@ -1,9 +1,12 @@
 #include "app/Session.h"
 
+#include "platform/Clock.h"
+
 #include "content/BuildList.h"
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
 #include "pickups/itemAbsorb.h"
+#include "platform/Clock.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
@@ -159,8 +162,14 @@ Session::Session(const SimOptions& options) : options_(options) {
     Random::InitState(options_.seed);
 
     if (options_.potatoes) ProtectedPrefs::SetInt("Potatos", *options_.potatoes);
-    // What the splash leaves for the scenes after it (the advert component), the local date and time
-    // of --now and the advert mode of --ads are set up here once those parts are in place.
+    // The local date and time the game sees.
+    if (!options_.now.empty()) {
+        const auto now = DateTime::parseIso(options_.now);
+        if (!now) bad(fmt::format("--now {}: expected YYYY-MM-DDTHH:MM:SS", options_.now));
+        Clock::setNow(now);
+    }
+    // What the splash leaves for the scenes after it (the advert component) and the advert mode of
+    // --ads are set up here once those parts are in place.
 
     if (options_.frames) frameLimit_ = std::max(0LL, *options_.frames);
     else secondsLimit_ = options_.seconds.value_or(kDefaultSeconds);
@@ -170,6 +179,7 @@ Session::Session(const SimOptions& options) : options_(options) {
 
 Session::~Session() {
     engine_.reset();
+    Clock::setNow(std::nullopt);
     store_.reset();
     if (Settings::current == &settings_) Settings::current = nullptr;
 }

@@ -1,8 +1,13 @@
 #include "content/BuildList.h"
 
-// Index 0 "splash" and 1, 2, 7 "start" (the menu) join the list with their scenes.
+#include "content/MenuScene.h"
+
+// Index 0 is the splash; 1, 2 and 7 are the menu ("start"); 8 is the run ("main").
 std::vector<BuildEntry> gameBuildList(const RunSceneOptions& run) {
     return {
+        {1, "start", buildMenuScene},
+        {2, "start", buildMenuScene},
+        {7, "start", buildMenuScene},
         {8, "main", [run](Scene& scene) { buildRunScene(scene, run); }},
     };
 }

@@ -156,3 +156,15 @@ TEST(Session, GivesAPickupAtThePlayerAndSetsPotatoesBeforeTheRun) {
     EXPECT_EQ(session.frame(), 60);
     EXPECT_EQ(session.engine().scene().findWithTag("Coin"), nullptr);  // not taken: gone again
 }
+
+TEST_F(Sim, MenuSceneGrantsTheDailyGiftDayAfterDay) {
+    const std::string data = "--scene start --seconds 1 --data-dir " + file("saves");
+    const int expected[] = {300, 1200, 1200, 2700};
+    const char* days[] = {"2026-12-23T09:00:00", "2026-12-24T08:00:00", "2026-12-24T22:00:00", "2026-12-25T07:30:00"};
+    for (int i = 0; i < 4; ++i) {
+        const Result r = sim(data + " --now " + days[i]);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["saved_coins"], expected[i]) << days[i];
+    }
+    EXPECT_EQ(sim(data + " --now 2026-12-32T00:00:00").exitCode, 2);
+}
