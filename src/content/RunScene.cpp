@@ -25,11 +25,12 @@ void setLighting() {
 
 // ---- runner ----
 
-// The point the controller's probes start from: inside the capsule, low enough that the downward
-// lava probe (0.7) reaches 0.15 below the feet.
+// The point the controller's probes start from: inside the capsule, 0.65 above the road. The downward
+// lava probe (0.7) reaches just below the feet, and the head-on probe meets a low gate (underside 0.6)
+// that a rolling runner (top 0.5) passes under.
 GameObject& buildRaycastPoint(Scene& scene, GameObject& player) {
     GameObject& point = scene.create("Raycast", &player);
-    point.setLocalPosition({0, 0.9f, 0});
+    point.setLocalPosition({0, 1.0f, 0});
     return point;
 }
 

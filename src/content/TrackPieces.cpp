@@ -575,18 +575,19 @@ Template barrierPiece(const Look& look, const std::vector<std::string>& slots) {
 Template gatePiece(const Look& look, const std::vector<std::string>& slots) {
     ObstacleKit kit{"GatePiece"};
     addRoad(kit.parts, *look, kObstacleLength);
-    // The bar's underside is at 1.2: a runner must roll under it. Its posts stand on the sidewalks.
+    // A low gate: its underside is at 0.6 above the road, under the head-on probe (0.65) and over a
+    // rolling runner (0.5). Too tall to jump, so a runner must roll under it. Posts on the sidewalks.
     add(kit.parts, *look,
         {
-            {"Bar", {0, 1.45f, kObMid}, {7.6f, 0.5f, 0.4f}, "bar", Role::Obstacle},
-            {"BarStripe", {-1.5f, 1.45f, kObMid}, {0.8f, 0.52f, 0.42f}, "post", Role::Look, "Bar"},
-            {"BarStripe", {1.5f, 1.45f, kObMid}, {0.8f, 0.52f, 0.42f}, "post", Role::Look, "Bar"},
-            {"GateSign", {0, 2.15f, kObMid}, {4, 0.9f, 0.2f}, "sign", Role::Look, "Bar"},
-            {"PostL", {-3.7f, 1.75f, kObMid}, {0.35f, 3.5f, 0.35f}, "post", Role::Look, "Bar"},
-            {"PostR", {3.7f, 1.75f, kObMid}, {0.35f, 3.5f, 0.35f}, "post", Role::Look, "Bar"},
+            {"Bar", {0, 1.3f, kObMid}, {7.6f, 1.4f, 0.4f}, "bar", Role::Obstacle},
+            {"BarStripe", {-1.5f, 1.3f, kObMid}, {0.8f, 1.42f, 0.42f}, "post", Role::Look, "Bar"},
+            {"BarStripe", {1.5f, 1.3f, kObMid}, {0.8f, 1.42f, 0.42f}, "post", Role::Look, "Bar"},
+            {"GateSign", {0, 2.45f, kObMid}, {4, 0.9f, 0.2f}, "sign", Role::Look, "Bar"},
+            {"PostL", {-3.7f, 1.5f, kObMid}, {0.35f, 3.0f, 0.35f}, "post", Role::Look, "Bar"},
+            {"PostR", {3.7f, 1.5f, kObMid}, {0.35f, 3.0f, 0.35f}, "post", Role::Look, "Bar"},
         });
-    // Coins under the bar hang low enough to stay clear of it.
-    kit.coinLines = {straight(0, 5, 6, 0.6f), straight(-2, 5, 6, 0.6f), straight(2, 2, 10, 0.6f)};
+    // Coins under the gate hang low, where a rolling runner picks them up.
+    kit.coinLines = {straight(0, 5, 6, 0.3f), straight(-2, 5, 6, 0.3f), straight(2, 2, 10, 0.3f)};
     kit.spots = {{0, kPickupY, 13.5f}, {-2, kPickupY, 3.0f}, {2, kPickupY, 15.5f}};
     kit.airCoins = airLine(-2);
     kit.slots = slots;

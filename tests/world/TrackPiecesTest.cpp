@@ -15,9 +15,9 @@
 
 namespace {
 
-// The runner's probe point stands this high above the road (0.9 above its object, which is below
+// The runner's probe point stands this high above the road (1.0 above its object, which is below
 // the road by the capsule's offset).
-constexpr float kProbeAboveRoad = 0.9f - track::kFeetAboveOrigin;
+constexpr float kProbeAboveRoad = 1.0f - track::kFeetAboveOrigin;
 constexpr float kRunnerRadius = 0.4f;
 
 void forEachObject(GameObject& root, const std::function<void(GameObject&)>& fn) {
@@ -64,7 +64,8 @@ const std::set<std::string> kAllPickupTags = {
 
 // Whether a runner can get from the start of the piece to its end: in every slice along the track a
 // lane is free of obstacles it can neither jump (top at most 1.0) nor roll under (underside at
-// least 1.2), and the free lanes of one slice reach those of the next. Lava can be jumped.
+// least 0.6, over a rolling runner's top at 0.5), and the free lanes of one slice reach those of the
+// next. Lava can be jumped.
 bool passable(const std::vector<Solid>& all) {
     auto blocked = [&](int lane, float z) {
         const float x = track::kLaneX[lane];
@@ -72,7 +73,7 @@ bool passable(const std::vector<Solid>& all) {
             if (s.tag != "Obstracles") continue;
             if (s.b.max.x <= x - kRunnerRadius || s.b.min.x >= x + kRunnerRadius) continue;
             if (z < s.b.min.z - kRunnerRadius || z > s.b.max.z + kRunnerRadius) continue;
-            if (s.b.max.y <= 1.0f || s.b.min.y >= 1.2f) continue;
+            if (s.b.max.y <= 1.0f || s.b.min.y >= 0.6f) continue;
             return true;
         }
         return false;
