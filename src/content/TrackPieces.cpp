@@ -579,15 +579,17 @@ Template gatePiece(const Look& look, const std::vector<std::string>& slots) {
     // rolling runner (0.5). Too tall to jump, so a runner must roll under it. Posts on the sidewalks.
     add(kit.parts, *look,
         {
-            {"Bar", {0, 1.3f, kObMid}, {7.6f, 1.4f, 0.4f}, "bar", Role::Obstacle},
+            {"Bar", {0, 1.31f, kObMid}, {7.6f, 1.4f, 0.4f}, "bar", Role::Obstacle},
             {"BarStripe", {-1.5f, 1.3f, kObMid}, {0.8f, 1.42f, 0.42f}, "post", Role::Look, "Bar"},
             {"BarStripe", {1.5f, 1.3f, kObMid}, {0.8f, 1.42f, 0.42f}, "post", Role::Look, "Bar"},
             {"GateSign", {0, 2.45f, kObMid}, {4, 0.9f, 0.2f}, "sign", Role::Look, "Bar"},
             {"PostL", {-3.7f, 1.5f, kObMid}, {0.35f, 3.0f, 0.35f}, "post", Role::Look, "Bar"},
             {"PostR", {3.7f, 1.5f, kObMid}, {0.35f, 3.0f, 0.35f}, "post", Role::Look, "Bar"},
         });
-    // Coins under the gate hang low, where a rolling runner picks them up.
-    kit.coinLines = {straight(0, 5, 6, 0.3f), straight(-2, 5, 6, 0.3f), straight(2, 2, 10, 0.3f)};
+    // The coin lines break at the gate and go on behind it.
+    kit.coinLines = {join(straight(0, 3, 3), straight(0, kObMid + 1.2f, 4)),
+                     join(straight(-2, 3, 3), straight(-2, kObMid + 1.2f, 4)),
+                     join(straight(2, 1.5f, 4), straight(2, kObMid + 1.2f, 5))};
     kit.spots = {{0, kPickupY, 13.5f}, {-2, kPickupY, 3.0f}, {2, kPickupY, 15.5f}};
     kit.airCoins = airLine(-2);
     kit.slots = slots;
