@@ -58,6 +58,9 @@ Template floorPiece(const Look& look);
 Template shopsPiece(const Look& look);
 Template towersPiece(const Look& look);
 Template parkPiece(const Look& look);
+Template terracePiece(const Look& look);
+Template marketPiece(const Look& look);
+Template worksPiece(const Look& look);
 std::vector<Template> buildingPieces(const Look& look);
 
 // Obstacle pieces, each on the plain road, dressed by ObRandom. `slots` are the tags of its
@@ -67,7 +70,15 @@ Template gatePiece(const Look& look, const std::vector<std::string>& slots);    
 Template wagonPiece(const Look& look, const std::vector<std::string>& slots);    // a block over two lanes
 Template trucksPiece(const Look& look, const std::vector<std::string>& slots);   // blocks in two lanes, one after the other
 Template lavaPiece(const Look& look, const std::vector<std::string>& slots);     // lava patches and a low barrier
-Template mammothPiece(const Look& look, const std::vector<std::string>& slots);  // the stomping beast
+Template mammothPiece(const Look& look, const std::vector<std::string>& slots);  // the stomping beast in a side lane
+Template doubleBarrierPiece(const Look& look, const std::vector<std::string>& slots);  // barriers over two lanes, twice
+Template hurdlesPiece(const Look& look, const std::vector<std::string>& slots);   // a low barrier in each lane in turn
+Template lavaFieldPiece(const Look& look, const std::vector<std::string>& slots); // lava over two lanes, a barrier beside
+Template tramPiece(const Look& look, const std::vector<std::string>& slots);      // a long block down the middle
+Template slalomPiece(const Look& look, const std::vector<std::string>& slots);    // blocks on both sides, then in the middle
+Template stampedePiece(const Look& look, const std::vector<std::string>& slots);  // the beast in the middle lane
+Template archPiece(const Look& look, const std::vector<std::string>& slots);      // roll under a gate between blocks
+Template crossingPiece(const Look& look, const std::vector<std::string>& slots);  // blocks left, then right
 // All of them, with the power-up slots dealt out over them.
 std::vector<Template> obstaclePieces(const Look& look);
 
