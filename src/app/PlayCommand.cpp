@@ -1,8 +1,48 @@
+// lanerun (play): the game in a window, from the first scene of the build list.
+#include "app/AppSupport.h"
 #include "app/Options.h"
+#include "content/BuildList.h"
+#include "platform/Engine.h"
+#include "platform/sdl/SdlWindow.h"
 
 #include <cstdio>
 
-int runPlay(const PlayOptions&) {
-    std::fprintf(stderr, "lanerun: the window backend is not built yet; try lanerun sim\n");
-    return 1;
+int runPlay(const PlayOptions& o) {
+    if (o.bot || !o.recordFile.empty()) {
+        std::fprintf(stderr, "lanerun: --bot and --record are not available in the window yet\n");
+        return 2;
+    }
+    Settings settings;
+    try {
+        settings = loadSettings(o.common.configFile);
+    } catch (const SettingsError& e) {
+        std::fprintf(stderr, "lanerun: %s\n", e.what());
+        return 2;
+    }
+    Settings::current = &settings;
+
+    Engine engine;
+    engine.setBuildList(gameBuildList());
+    if (engine.buildList().empty()) {
+        std::fprintf(stderr, "lanerun: this build has no scenes to play\n");
+        Settings::current = nullptr;
+        return 1;
+    }
+    WindowConfig config;
+    config.width = o.width;
+    config.height = o.height;
+    config.fullscreen = o.fullscreen;
+    std::string error;
+    auto window = SdlWindow::open(config, error);
+    if (!window) {
+        std::fprintf(stderr, "lanerun: %s\n", error.c_str());
+        Settings::current = nullptr;
+        return 1;
+    }
+    // The game starts at scene 0; a list without one starts at its first entry.
+    const BuildEntry* first = engine.findScene(0);
+    engine.loadSceneNow(first ? first->index : engine.buildList().front().index);
+    const int status = window->play(engine);
+    Settings::current = nullptr;
+    return status;
 }

@@ -162,3 +162,5 @@ static std::vector<Camera*>& liveCameras() {
 Camera* Camera::main() { return liveCameras().empty() ? nullptr : liveCameras().front(); }
 void Camera::OnEnable() { liveCameras().push_back(this); }
 void Camera::OnDisable() { std::erase(liveCameras(), this); }
+// A scene torn down as a whole goes without disable callbacks: a camera never stays behind it.
+Camera::~Camera() { std::erase(liveCameras(), this); }

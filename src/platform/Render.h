@@ -90,6 +90,7 @@ public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f, farClip = 400;
     Color background{0.55f, 0.75f, 0.95f, 1};
+    ~Camera() override;
     // The camera that draws the scene: the first live one.
     static Camera* main();
 
