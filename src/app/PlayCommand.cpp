@@ -6,6 +6,7 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include <cstdio>
+#include <memory>
 
 int runPlay(const PlayOptions& o) {
     if (o.bot || !o.recordFile.empty()) {
@@ -13,8 +14,10 @@ int runPlay(const PlayOptions& o) {
         return 2;
     }
     Settings settings;
+    std::unique_ptr<SettingsStore> saves;
     try {
         settings = loadSettings(o.common.configFile);
+        saves = openSavedState(settings, o.common.dataDir.empty() ? defaultDataDir() : o.common.dataDir);
     } catch (const SettingsError& e) {
         std::fprintf(stderr, "lanerun: %s\n", e.what());
         return 2;

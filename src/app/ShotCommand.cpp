@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,15 +43,17 @@ int runShot(const ShotOptions& o) {
         std::fprintf(stderr, "lanerun shot: --seconds must be 0 or more and --frames 1 or more\n");
         return 2;
     }
+    TempDir scratch;  // a shot never touches the player's saves unless --data-dir says so
     Settings settings;
+    std::unique_ptr<SettingsStore> saves;
     try {
         settings = loadSettings(s.common.configFile);
+        saves = openSavedState(settings, s.common.dataDir.empty() ? scratch.path() : s.common.dataDir);
     } catch (const SettingsError& e) {
         std::fprintf(stderr, "lanerun shot: %s\n", e.what());
         return 2;
     }
     Settings::current = &settings;
-    TempDir scratch;  // a shot never touches the player's saves unless --data-dir says so
     Random::InitState(s.seed);
 
     Engine engine;

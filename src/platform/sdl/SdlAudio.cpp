@@ -101,7 +101,8 @@ void SdlAudio::halt(int ch) {
     channels_[size_t(ch)] = {};
 }
 
-void SdlAudio::playOneShot(const AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volume, bool /*atPoint*/) {
+void SdlAudio::playOneShot(const AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volume, bool /*atPoint*/,
+                           const Vector3& /*position*/) {
     if (!device_) return;
     Mix_Chunk* c = chunk(clip);
     if (!c) return;

@@ -24,7 +24,8 @@ public:
 
     bool hasDevice() const { return device_; }
 
-    void playOneShot(const AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volume, bool atPoint) override;
+    void playOneShot(const AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volume, bool atPoint,
+                     const Vector3& position) override;
     void sourceChanged(AudioSource& source) override;
     void sourceGone(AudioSource& source) override;
     // Once a frame: follows the sources' mute and volume and lets go of finished channels.

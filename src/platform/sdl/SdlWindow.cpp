@@ -155,12 +155,15 @@ void SdlWindow::attach(Engine& engine, int offscreenWidth, int offscreenHeight) 
         std::string error;
         if (!makeOffscreen(offscreenWidth, offscreenHeight, error)) std::fprintf(stderr, "lanerun: %s\n", error.c_str());
     }
+    engine_ = &engine;
+    lastDraw_ = 0;
     engine.render = [this, &engine] { drawFrame(engine.scene()); };
     engine.openUrl = [](const std::string& url) { DesktopOpener::open(url); };
     updateScreen();
 }
 
 void SdlWindow::detach(Engine& engine) {
+    engine_ = nullptr;
     engine.render = nullptr;
     engine.openUrl = [&engine](const std::string& url) { engine.openedUrls.push_back(url); };
     dropOffscreen();
@@ -203,6 +206,9 @@ bool SdlWindow::pumpEvents() {
 }
 
 void SdlWindow::drawFrame(const Scene& scene) {
+    const double now = seconds();
+    if (lastDraw_ > 0) noteFrame(now - lastDraw_, engine_ ? engine_->lastFrameMicros : 0);
+    lastDraw_ = now;
     int w = offscreenW_, h = offscreenH_;
     if (!fbo_) drawableSize(w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -268,7 +274,7 @@ void SdlWindow::noteFrame(double secs, double workMicros) {
     statSeconds_ += secs;
     statWork_ += workMicros;
     ++statFrames_;
-    if (statSeconds_ < 0.5) return;
+    if (statSeconds_ < 0.5 && !overlayText_.empty()) return;
     const double n = double(statFrames_);
     overlayText_ = fmt::format("{:.0f} fps  {:.1f} ms\nwork {:.2f} ms\n{} draw calls", n / statSeconds_,
                                statSeconds_ / n * 1000.0, statWork_ / n / 1000.0, lastDrawCalls_);
@@ -297,7 +303,6 @@ int SdlWindow::play(Engine& engine) {
         sound->update();
         DesktopOpener::reap();
         present();
-        noteFrame(dt, engine.lastFrameMicros);
 
         // The game's frame rate; a hidden window does not need to draw at full speed either.
         double target = Time::targetFrameRate > 0 ? 1.0 / double(Time::targetFrameRate) : 0;

@@ -73,7 +73,7 @@ private:
     SdlWindow() = default;
     bool makeOffscreen(int width, int height, std::string& error);
     void dropOffscreen();
-    void noteFrame(double seconds, double workMicros);
+    void noteFrame(double secs, double workMicros);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -87,7 +87,9 @@ private:
     bool overlay_ = false;
     int lastDrawCalls_ = 0;
     long long framesDrawn_ = 0;
-    // The overlay's figures, over the last half second.
+    // The overlay's figures, over the last half second (the work is that of the frame before).
+    const Engine* engine_ = nullptr;
+    double lastDraw_ = 0;
     double statSeconds_ = 0, statWork_ = 0;
     int statFrames_ = 0;
     std::string overlayText_;

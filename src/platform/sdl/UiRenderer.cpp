@@ -239,11 +239,8 @@ void UiRenderer::drawImage(const Image& image, float scale) {
     if (b.color.a <= 0) return;
     GLuint tex = gl_.whiteTexture();
     if (image.sprite && image.sprite->texture) {
-        const Texture& t = *image.sprite->texture;
         tex = gl_.texture(image.sprite->texture);
-        const Rect& r = image.sprite->rect;
-        if (r.width > 0 && r.height > 0 && t.width > 0 && t.height > 0)
-            b.uv = {r.x / float(t.width), r.y / float(t.height), r.width / float(t.width), r.height / float(t.height)};
+        b.uv = image.sprite->uvRect();
     }
     if (image.cornerRadius > 0)
         b.radius = std::min(image.cornerRadius * scale, std::min(b.rect.width, b.rect.height) * 0.5f);
