@@ -77,7 +77,6 @@ private:
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
-    bool videoStarted_ = false;
     std::unique_ptr<GlRenderer> gl_;
     std::unique_ptr<TextCache> text_;
     std::unique_ptr<UiRenderer> ui_;
