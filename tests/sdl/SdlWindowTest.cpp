@@ -1,7 +1,12 @@
 // The window's renderer, drawing into pictures under a private Xvfb with Mesa's software renderer.
+#include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
 #include "platform/Render.h"
 #include "platform/UI.h"
+#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
 #include "sdl/RenderTestScene.h"
 #include "sdl/XvfbDisplay.h"
@@ -238,6 +243,61 @@ TEST_F(SdlWindowTest, ChangedTexturesAndMeshesAreUploadedAgain) {
     mesh->version++;
     EXPECT_LT(centre(frame()), 30);  // moved out of sight
     window->detach(e);
+}
+
+// Records what the game sees of the window, and quits after a few frames.
+class WindowProbe : public Behaviour {
+public:
+    int frames = 0;
+    bool pressed = false, escape = false;
+    Vector3 pressedAt{0};
+    int screenW = 0, screenH = 0;
+
+protected:
+    void Update() override {
+        ++frames;
+        if (Input::GetMouseButtonDown(0)) pressed = true, pressedAt = Input::mousePosition();
+        escape = escape || Input::GetKey(KeyCode::Escape);
+        screenW = Screen::width;
+        screenH = Screen::height;
+        if (frames == 12) Application::Quit();
+    }
+};
+
+TEST_F(SdlWindowTest, PlayFeedsTheWindowToTheGameUntilItQuits) {
+    Engine e;
+    e.scene().create("Cam").add<Camera>();
+    GameObject& probeObj = e.scene().create("Probe");
+    WindowProbe& probe = probeObj.add<WindowProbe>();
+    std::string error;
+    auto window = SdlWindow::open({"play", 180, 320, false}, error);
+    ASSERT_TRUE(window) << error;
+    Time::targetFrameRate = 120;
+    auto push = [](SDL_Event ev) { SDL_PushEvent(&ev); };
+    SDL_Event down{}, up{}, key{}, f3{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 30;
+    down.button.y = 20;
+    up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_AC_BACK;
+    f3.type = SDL_KEYDOWN;
+    f3.key.keysym.sym = SDLK_F3;
+    for (const SDL_Event& ev : {down, up, key, f3}) push(ev);
+
+    EXPECT_EQ(window->play(e), 0);
+    EXPECT_EQ(probe.frames, 12);
+    EXPECT_TRUE(probe.pressed);
+    EXPECT_EQ(probe.pressedAt, Vector3(30, 320 - 1 - 20, 0));
+    EXPECT_TRUE(probe.escape);
+    EXPECT_TRUE(window->overlayVisible());
+    EXPECT_EQ(probe.screenW, 180);
+    EXPECT_EQ(probe.screenH, 320);
+    // The engine is left as it was: no drawing hook, the recording sound output.
+    EXPECT_FALSE(e.render);
+    EXPECT_EQ(dynamic_cast<SdlAudio*>(&e.audio()), nullptr);
 }
 
 }  // namespace

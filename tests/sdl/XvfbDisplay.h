@@ -2,7 +2,8 @@
 //
 // Starts Xvfb on a display it picks itself (-displayfd), points DISPLAY at it and asks for Mesa's
 // software renderer, so the pictures do not depend on the machine's GPU or desktop. Where Xvfb
-// cannot start, ok() is false and why() says so: callers skip.
+// cannot start, ok() is false and why() says so: callers skip. One per process: the window
+// backend keeps its first X connection for the life of the process.
 #pragma once
 
 #include <fcntl.h>

@@ -262,7 +262,7 @@ void UiRenderer::drawImage(const Image& image, float scale) {
 
 void UiRenderer::textBlock(const std::string& s, const Rect& rect, int px, bool bold, bool outline, Color color, int hAlign,
                            int vAlign) {
-    const auto& lines = text_.layout(s, bold, px, int(std::floor(rect.width)));
+    const auto& lines = text_.layout(s, bold, px, int(std::clamp(std::floor(rect.width), 0.0f, 1e6f)));
     const int skip = text_.lineSkip(bold, px);
     const float blockH = float(skip) * float(lines.size());
     float top = rect.y + rect.height;  // upper
