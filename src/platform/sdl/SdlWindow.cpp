@@ -325,33 +325,29 @@ int SdlWindow::play(Engine& engine) {
 }
 
 bool SdlWindow::shot(Engine& engine, const ShotPlan& plan, std::string& error) {
-    if (!(plan.fps > 0) || plan.frames < 1) {
+    if (!plan.next && (!(plan.fps > 0) || plan.frames < 1)) {
         error = "a shot needs at least one frame and a positive frame rate";
         return false;
     }
     if (!makeOffscreen(plan.width, plan.height, error)) return false;
-    attach(engine);  // keeps the offscreen picture just made
-    auto draw = std::move(engine.render);
-    engine.render = nullptr;  // only the last frame is drawn
+    attach(engine);           // keeps the offscreen picture just made
+    engine.render = nullptr;  // frames on the way are not drawn: only the picture at the end
     const float dt = float(1.0 / plan.fps);
-    bool drawn = false;
-    for (long long f = 1; f <= plan.frames; ++f) {
+    for (long long f = 1; plan.next || f <= plan.frames; ++f) {
         if (!pumpEvents()) {
             error = "the window was closed before the shot";
             detach(engine);
             return false;
         }
-        if (plan.beforeFrame) plan.beforeFrame(f);
-        const bool lastFrame = f == plan.frames;
-        if (lastFrame) engine.render = [&] {
-            draw();
-            drawn = true;
-        };
         updateScreen();
-        engine.step(dt);
-        if (engine.quitRequested) break;
+        if (plan.next) {
+            if (!plan.next()) break;
+        } else {
+            engine.step(dt);
+        }
+        if (engine.quitRequested) break;  // the picture of where the game stopped
     }
-    if (!drawn) drawFrame(engine.scene());  // the game quit early: the picture of where it stopped
+    drawFrame(engine.scene());
     const bool ok = savePng(plan.out, error);
     present();
     detach(engine);

@@ -28,11 +28,12 @@ struct WindowConfig {
 
 struct ShotPlan {
     int width = 540, height = 960;  // of the picture
-    long long frames = 180;         // at least one
-    double fps = 60;                // the frame time is exactly 1 / fps
     std::string out = "shot.png";
-    // Runs before each frame (counted from 1): scripted input and the like.
-    std::function<void(long long frame)> beforeFrame;
+    // Runs the next frame; false once there is none left to run (a session with its own clock and
+    // scripts). Unset: `frames` frames of exactly 1 / fps seconds.
+    std::function<bool()> next;
+    long long frames = 180;
+    double fps = 60;
 };
 
 class SdlWindow {
@@ -45,7 +46,7 @@ public:
 
     // Plays the engine's current scene with sound; returns the exit status.
     int play(Engine& engine);
-    // Runs plan.frames frames and writes the last one as a plan.width x plan.height PNG.
+    // Runs the plan's frames and writes the picture at their end as a plan.width x plan.height PNG.
     bool shot(Engine& engine, const ShotPlan& plan, std::string& error);
     // Opens a window of the plan's size and takes the shot in it.
     static bool takeShot(Engine& engine, const ShotPlan& plan, std::string& error);
