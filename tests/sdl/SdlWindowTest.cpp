@@ -68,7 +68,12 @@ Picture load(const std::string& path) {
 
 class SdlWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { display_ = std::make_unique<XvfbDisplay>(); }
+    static void SetUpTestSuite() {
+        display_ = std::make_unique<XvfbDisplay>();
+        // The pictures are small: Mesa draws them on this thread. Its worker threads would only
+        // crowd a shared machine, and the leak checker of sanitizer builds can trip over them at exit.
+        setenv("LP_NUM_THREADS", "0", 1);
+    }
     static void TearDownTestSuite() { display_.reset(); }
     void SetUp() override {
         RenderSettings::fogStart = 60;
@@ -243,6 +248,21 @@ TEST_F(SdlWindowTest, ChangedTexturesAndMeshesAreUploadedAgain) {
     mesh->version++;
     EXPECT_LT(centre(frame()), 30);  // moved out of sight
     window->detach(e);
+}
+
+TEST_F(SdlWindowTest, ShotWritesThePictureOfTheMenu) {
+    const std::string out = (dir_ / "menu.png").string();
+    const std::string cmd = std::string("'") + LANERUN_BINARY + "' shot --scene start --frames 3 --size 270x480 --out '" + out +
+                            "' 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const Picture p = load(out);
+    EXPECT_EQ(p.width, 270);
+    EXPECT_EQ(p.height, 480);
+    EXPECT_GT(p.luminanceVariance(), 200.0);
+    // A picture that cannot be written is an error.
+    const std::string bad = std::string("'") + LANERUN_BINARY + "' shot --scene start --frames 1 --out '" +
+                            (dir_ / "no" / "such.png").string() + "' 2>/dev/null";
+    EXPECT_NE(std::system(bad.c_str()), 0);
 }
 
 // Records what the game sees of the window, and quits after a few frames.
