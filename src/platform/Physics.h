@@ -4,6 +4,7 @@
 // (OnTriggerEnter, once per new overlap) and staying in it (OnTriggerStay, every physics step,
 // the step of the enter included) to the components of both objects. A hidden or destroyed
 // collider leaves its overlaps silently: no further callbacks, and a new enter when it comes back.
+// Two colliders of one object do not meet.
 //
 // A collider's centre and size are in its object's local space: they follow the object's world
 // position, rotation and scale, which the world picks up at each physics step (and the mover at
@@ -105,7 +106,8 @@ public:
     float stepOffset = 0.3f;
 
     // Moves by `motion` (world units), sliding along solid colliders; triggers never block. Climbs
-    // steps up to stepOffset high while on the ground. Does nothing while the mover is not live.
+    // steps up to stepOffset high while on the ground, and keeps a gap of 0.01 from what it
+    // touches. Does nothing while the mover is not live.
     void Move(const Vector3& motion);
     // Whether the last Move ended standing on something below.
     bool isGrounded() const { return grounded_; }

@@ -183,7 +183,11 @@ TEST(Physics, TriggerPairsWithTriggersAndTheMoverOnBothSides) {
     player.setPosition({0, -1, 0});
     player.add<CharacterController>(CharacterController::Settings{.radius = 0.4f, .height = 1.5f, .center = {0, 1.1f, 0}});
     player.add<TriggerLog>(log);
-    box(e, "Floor", {0, -5, 0}, {1, 1, 1}).add<TriggerLog>(log);  // two solids never pair
+    // Two solids never pair, nor two colliders of one object.
+    GameObject& floor = box(e, "Floor", {0, -5, 0}, {1, 1, 1});
+    floor.add<BoxCollider>(Vector3{0.5f, 0.5f, 0.5f}, Vector3{0, 0, 0}, true);
+    floor.add<TriggerLog>(log);
+    box(e, "Slab", {0, -5.9f, 0}, {1, 1, 1}).add<TriggerLog>(log);  // meets the floor's solid only
 
     EXPECT_EQ(stepOnce(e, log), (Log{"Zone enter Sensor", "Sensor enter Zone", "Zone enter Player", "Player enter Zone",
                                      "Sensor enter Player", "Player enter Sensor", "Zone stay Sensor", "Sensor stay Zone",
