@@ -8,6 +8,3 @@ void buildSplashScene(Scene& scene);
 
 // The object with the game's AdsManager, as the splash scene leaves it for every later scene.
 GameObject& addAdsManager(Scene& scene);
-
-// STAND-IN until the menu scene lands: a title and a Play button ("PlayButton") that loads "main".
-void buildMenuPlaceholderScene(Scene& scene);

@@ -6,6 +6,7 @@
 #include "run/Controller.h"
 
 #include "platform/Random.h"
+#include "platform/SafeMath.h"
 #include "platform/SceneManager.h"
 #include "platform/Stats.h"
 #include "platform/Time.h"
@@ -15,7 +16,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -45,13 +45,6 @@ int GameControll::starsFor(float d) {
     if (d <= 50) return 1;
     if (d <= 100) return 2;
     return 3;
-}
-
-std::int32_t GameControll::addCoins(std::int32_t saved, std::int32_t run) {
-    const std::int64_t sum = std::int64_t(saved) + std::int64_t(run);
-    if (sum > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    if (sum < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(sum);
 }
 
 void GameControll::Start() {
@@ -139,7 +132,7 @@ void GameControll::deathCheck() {
 void GameControll::SaveLife() {
     show(SaveLifePanel, false);
     const std::int32_t potatoes = ProtectedPrefs::GetInt("Potatos");
-    ProtectedPrefs::SetInt("Potatos", potatoes > std::numeric_limits<std::int32_t>::min() ? potatoes - 1 : potatoes);
+    ProtectedPrefs::SetInt("Potatos", satAdd(potatoes, -1));
     Controller::iDie = false;
     SaveMe = true;
     lifesave = false;
@@ -184,7 +177,7 @@ Routine GameControll::GameOver() {
     showStars(dist);
     show(GameOverPanel, true);
     show(powerPanel, false);
-    ProtectedPrefs::SetInt("Coins", addCoins(lcoin, coin));
+    ProtectedPrefs::SetInt("Coins", satAdd(lcoin, coin));
     setText(goCoin, fmt::format("{}", coin));
     setText(goScore, scoreText(dist));
     if (dist > ProtectedPrefs::GetFloat("HighScore")) ProtectedPrefs::SetFloat("HighScore", dist);

@@ -56,8 +56,6 @@ public:
     static std::string scoreText(float d);
     // Stars earned by a run distance: none up to 10, one up to 50, two up to 100, else three.
     static int starsFor(float d);
-    // The saved coin total after a run; it stops at the ends of the 32-bit range instead of wrapping.
-    static std::int32_t addCoins(std::int32_t saved, std::int32_t run);
 
 protected:
     void Start() override;

@@ -170,6 +170,15 @@ void AdsService::showFullScreen(AdKind kind, const std::string& tag, const std::
 }
 
 void AdsService::afterUpdates() {
+    if (overlay_.state == Overlay::Showing) {
+        // The game set its clock going under the advert (a scene that loaded meanwhile started):
+        // that is the time scale it gets back on close, and until then it stands still.
+        if (Time::timeScale != 0) {
+            overlay_.savedTimeScale = Time::timeScale;
+            Time::timeScale = 0;
+        }
+        return;
+    }
     if (overlay_.state != Overlay::Pending) return;
     // Whatever the game did to the clock in this frame is what it gets back on close.
     overlay_.state = Overlay::Showing;
@@ -323,7 +332,6 @@ void AdsService::makeCanvas() {
     label(scene, close, "Label", Place{{0, 0}, {1, 1}}, 72, "X").color = Color::black();
     overlay.setActive(false);
     overlayObject_ = &overlay;
-    closeObject_ = &close;
 
     GameObject& banner = uiObject(scene, &root, "AdBanner", Place{{0, 0}, {1, 0}, {0, 0}, {0, kBannerHeight}});
     banner.add<Image>().color = {0.93f, 0.93f, 0.96f, 1};

@@ -241,6 +241,6 @@ private:
     Overlay overlay_;
     std::string bannerTag_;        // the banner on screen, if any
     bool swallowUntilRelease_ = false;
-    Ref<GameObject> canvas_, overlayObject_, bannerObject_, closeObject_;
+    Ref<GameObject> canvas_, overlayObject_, bannerObject_;
     Ref<Text> kindText_, timerText_;
 };

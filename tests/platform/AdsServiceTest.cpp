@@ -210,6 +210,21 @@ TEST_F(AdsServiceTest, ClosingGivesBackTheTimeScaleTheGameSetInTheFrameOfTheShow
     EXPECT_EQ(Time::timeScale, 0);
 }
 
+TEST_F(AdsServiceTest, AClockSetGoingUnderTheAdvertWaitsForTheClose) {
+    start();
+    ads().loadVideo("default");
+    ads().showVideo("default");
+    step();
+    Time::timeScale = 1;  // a scene that loaded behind the advert starts its run
+    step();
+    EXPECT_EQ(Time::timeScale, 0);
+    const float gameTime = probe->gameTime;
+    step(10);
+    EXPECT_EQ(probe->gameTime, gameTime);
+    ads().closeOverlay();
+    EXPECT_EQ(Time::timeScale, 1);
+}
+
 TEST_F(AdsServiceTest, RewardedVideoIsValidatedOnlyWhenWatchedToTheEnd) {
     struct Case {
         int framesShown;
