@@ -1,5 +1,6 @@
 #include "meta/AdsManager.h"
-#include "meta/splash.h"
+
+#include "content/SplashScene.h"
 
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
@@ -166,17 +167,21 @@ TEST_F(AdsTest, PrivacySettingsAndMute) {
     EXPECT_FALSE(sdk().initialized());  // setting consent does not start the SDK
 }
 
-TEST(Splash, StartsTheSdkAndLoadsTheMenuAfterSixSeconds) {
+TEST(Splash, StartsTheSdkAndLoadsTheMenuAfterSixSecondsKeepingTheAdverts) {
     Engine e;
     bool menu = false;
-    e.setBuildList({{1, "start", [&](Scene&) { menu = true; }}});
-    e.scene().create("Splash").add<splash>();
+    e.setBuildList({{0, "splash", buildSplashScene}, {1, "start", [&](Scene&) { menu = true; }}});
+    ASSERT_TRUE(e.loadSceneNow("splash"));
     e.step(0.5f);
     EXPECT_TRUE(e.ads().initialized());
     for (int i = 0; i < 11; ++i) e.step(0.5f);
     EXPECT_FALSE(menu);  // 5.5 s into the wait
     e.step(0.5f);
     EXPECT_TRUE(menu);
+    AdsManager* ads = AdsManager::Instance();
+    ASSERT_NE(ads, nullptr);
+    EXPECT_EQ(&ads->gameObject(), e.scene().findByName("AdsManager"));
+    EXPECT_TRUE(e.ads().bannerShowing());  // configuration, loads and the banner came meanwhile
 }
 
 }  // namespace
