@@ -7,8 +7,12 @@
 using ui::Place;
 
 GameObject& addAdsManager(Scene& scene) {
+    // Built in a scope of its own so that it wakes now: it renames its object and keeps it through
+    // scene loads, even through a load that comes before the next frame.
+    scene.beginBuild();
     GameObject& o = scene.create("AdsManager");
-    o.add<AdsManager>();  // renames its object and keeps it through scene loads
+    o.add<AdsManager>();
+    scene.endBuild();
     return o;
 }
 

@@ -6,5 +6,6 @@ class Scene;
 
 void buildSplashScene(Scene& scene);
 
-// The object with the game's AdsManager, as the splash scene leaves it for every later scene.
+// The object with the game's AdsManager, as the splash scene leaves it for every later scene (a
+// session that starts another scene directly adds it so).
 GameObject& addAdsManager(Scene& scene);

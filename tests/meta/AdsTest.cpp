@@ -167,6 +167,14 @@ TEST_F(AdsTest, PrivacySettingsAndMute) {
     EXPECT_FALSE(sdk().initialized());  // setting consent does not start the SDK
 }
 
+TEST(Splash, AnAdvertComponentAddedBeforeALoadIsKept) {
+    Engine e;
+    e.setBuildList({{8, "main", [](Scene& s) { s.create("Thing"); }}});
+    addAdsManager(e.scene());
+    ASSERT_TRUE(e.loadSceneNow("main"));
+    EXPECT_NE(AdsManager::Instance(), nullptr);
+}
+
 TEST(Splash, StartsTheSdkAndLoadsTheMenuAfterSixSecondsKeepingTheAdverts) {
     Engine e;
     bool menu = false;
