@@ -37,15 +37,6 @@ constexpr Vector2 kCloseMin{-190, -190}, kCloseMax{-40, -40};  // from the top r
 constexpr int kSortOrder = 30000;                                // above every canvas of the game
 constexpr float kEpsilon = 1e-5f;
 
-// A rectangle of the advert canvas in screen pixels (y up), as the UI layout places it.
-Rect placed(Vector2 anchorMin, Vector2 anchorMax, Vector2 offsetMin, Vector2 offsetMax) {
-    const float w = float(Screen::width), h = float(Screen::height);
-    const float s = std::min(w / kReference.x, h / kReference.y);
-    const float x0 = anchorMin.x * w + offsetMin.x * s, y0 = anchorMin.y * h + offsetMin.y * s;
-    const float x1 = anchorMax.x * w + offsetMax.x * s, y1 = anchorMax.y * h + offsetMax.y * s;
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 bool contains(const Rect& r, Vector3 p) {
     return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
 }
@@ -301,8 +292,12 @@ void AdsService::deliver(const Queued& q) {
 
 // ---- the placeholder adverts ----
 
-Rect AdsService::closeButtonArea() { return placed({1, 1}, {1, 1}, kCloseMin, kCloseMax); }
-Rect AdsService::bannerArea() { return placed({0, 0}, {1, 0}, {0, 0}, {0, kBannerHeight}); }
+static Rect areaOf(const Ref<GameObject>& o) {
+    const UIRect* r = o ? o->get<UIRect>() : nullptr;
+    return r ? r->screenRect() : Rect{};
+}
+Rect AdsService::closeButtonArea() const { return areaOf(closeObject_); }
+Rect AdsService::bannerArea() const { return areaOf(bannerObject_); }
 
 GameObject* AdsService::canvas() const { return canvas_.get(); }
 GameObject* AdsService::overlayObject() const { return overlayObject_.get(); }
@@ -321,7 +316,9 @@ void AdsService::makeCanvas() {
     canvas_ = &root;
 
     GameObject& overlay = uiObject(scene, &root, "AdOverlay", Place{{0, 0}, {1, 1}});
-    overlay.add<Image>().color = {0.07f, 0.07f, 0.1f, 1};
+    Image& back = overlay.add<Image>();
+    back.color = {0.07f, 0.07f, 0.1f, 1};
+    back.raycastTarget = true;
     label(scene, overlay, "AdTitle", Place{{0, 0.55f}, {1, 0.65f}}, 96, "ADVERT");
     kindText_ = &label(scene, overlay, "AdKind", Place{{0, 0.47f}, {1, 0.53f}}, 56, "");
     timerText_ = &label(scene, overlay, "AdTimer", Place{{0, 0.38f}, {1, 0.44f}}, 44, "");
@@ -332,9 +329,12 @@ void AdsService::makeCanvas() {
     label(scene, close, "Label", Place{{0, 0}, {1, 1}}, 72, "X").color = Color::black();
     overlay.setActive(false);
     overlayObject_ = &overlay;
+    closeObject_ = &close;
 
     GameObject& banner = uiObject(scene, &root, "AdBanner", Place{{0, 0}, {1, 0}, {0, 0}, {0, kBannerHeight}});
-    banner.add<Image>().color = {0.93f, 0.93f, 0.96f, 1};
+    Image& strip = banner.add<Image>();
+    strip.color = {0.93f, 0.93f, 0.96f, 1};
+    strip.raycastTarget = true;
     label(scene, banner, "Label", Place{{0, 0}, {1, 1}}, 48, "Advert banner").color = {0.2f, 0.2f, 0.25f, 1};
     banner.setActive(false);
     bannerObject_ = &banner;

@@ -168,8 +168,8 @@ public:
     // The close button of the full-screen advert, as a tap on it.
     void closeOverlay();
     // Where the close button and the banner strip are on the screen, in pixels (y up).
-    static Rect closeButtonArea();
-    static Rect bannerArea();
+    Rect closeButtonArea() const;
+    Rect bannerArea() const;
     // The UI objects: the canvas, and the advert and banner on it (nothing before initialisation).
     GameObject* canvas() const;
     GameObject* overlayObject() const;
@@ -241,6 +241,6 @@ private:
     Overlay overlay_;
     std::string bannerTag_;        // the banner on screen, if any
     bool swallowUntilRelease_ = false;
-    Ref<GameObject> canvas_, overlayObject_, bannerObject_;
+    Ref<GameObject> canvas_, overlayObject_, bannerObject_, closeObject_;
     Ref<Text> kindText_, timerText_;
 };

@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,7 @@ TEST_F(AdsServiceTest, FullScreenAdvertFreezesTheGameAndTakesAllInput) {
     step();
 
     // The close button: the finger that closed it stays the advert's until it lifts.
-    const Vector3 close = centre(AdsService::closeButtonArea());
+    const Vector3 close = centre(ads().closeButtonArea());
     Input::pointerDown(close.x, close.y);
     step();
     EXPECT_FALSE(ads().overlayShowing());
@@ -197,6 +198,29 @@ TEST_F(AdsServiceTest, FullScreenAdvertFreezesTheGameAndTakesAllInput) {
                                             "refreshed video default"};
     EXPECT_EQ(log, expected);
     EXPECT_TRUE(ads().isVideoReady("default"));  // videos load their next one after closing
+}
+
+TEST_F(AdsServiceTest, TheGamesButtonsGetNoTapUnderAnAdvert) {
+    GameObject& canvas = e.scene().create("GameCanvas");
+    canvas.add<Canvas>();
+    canvas.add<UIRect>(Vector2{0, 0}, Vector2{1, 1});
+    GameObject& pause = e.scene().create("PauseButton", &canvas);
+    pause.add<UIRect>(Vector2{0, 0}, Vector2{1, 1});  // the whole screen
+    int clicks = 0;
+    pause.add<Button>([&] { ++clicks; });
+    start();
+    tap({540, 960, 0});
+    ASSERT_EQ(clicks, 1);
+
+    ads().loadInterstitial("default");
+    ads().showInterstitial("default");
+    step();
+    tap({540, 960, 0});
+    tap(centre(ads().closeButtonArea()));
+    EXPECT_FALSE(ads().overlayShowing());
+    EXPECT_EQ(clicks, 1);
+    tap({540, 960, 0});
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(AdsServiceTest, ClosingGivesBackTheTimeScaleTheGameSetInTheFrameOfTheShow) {
@@ -284,7 +308,7 @@ TEST_F(AdsServiceTest, BannerTakesOnlyPressesOnItsStrip) {
     EXPECT_TRUE(ads().bannerObject()->activeInHierarchy());
     takeEvents();
 
-    tap(centre(AdsService::bannerArea()));
+    tap(centre(ads().bannerArea()));
     EXPECT_EQ(probe->presses, 0);
     EXPECT_EQ(takeEvents(), std::vector<std::string>{"clicked banner default"});
     tap({540, 960, 0});
