@@ -3,6 +3,7 @@
 #include "content/RunScene.h"
 
 #include "content/FloorStreamer.h"
+#include "content/RunHud.h"
 #include "content/RunnerContent.h"
 #include "flow/AudiosManager.h"
 #include "platform/Animation.h"
@@ -148,6 +149,6 @@ void buildRunScene(Scene& scene, const RunSceneOptions& options) {
     // ---- World: buildings, obstacles, the zombie and the shader driver go here. ----
     buildPlayer(scene);
     buildCamera(scene);
-    // ---- Game flow: GameControll with its HUD and panels goes here. ----
+    addRunHud(scene);
     buildSoundManager(scene);
 }

@@ -1,7 +1,9 @@
 #include "flow/GameControll.h"
 
+#include "app/Session.h"
 #include "content/RunHud.h"
 #include "content/SplashScene.h"
+#include "meta/AdsManager.h"
 #include "meta/ProtectedPrefs.h"
 #include "pickups/itemAbsorb.h"
 #include "run/Controller.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -335,6 +338,75 @@ TEST_F(GameFlow, StartResetsTheFlowFlagsButNotLoadS) {
     EXPECT_FALSE(GameControll::showAd);
     EXPECT_TRUE(GameControll::loadS);
     EXPECT_EQ(Time::timeScale, 1);
+}
+
+// ---- through a session of the whole game, as lanerun sim runs it ----
+
+struct SessionRun {
+    explicit SessionRun(const SimOptions& o) : session(o) {}
+    GameControll& flow() { return *session.engine().scene().findObjectOfType<GameControll>(); }
+    AdsService& ads() { return session.engine().ads(); }
+    int stepUntil(const std::function<bool()>& done, int most) {
+        for (int n = 1; n <= most; ++n) {
+            session.step();
+            if (done()) return n;
+        }
+        return -1;
+    }
+    FreshState fresh;
+    Session session;
+};
+
+SimOptions flatRun(double seconds) {
+    SimOptions o;
+    o.track = "flat";
+    o.seconds = seconds;
+    o.potatoes = 1;
+    return o;
+}
+
+TEST(GameFlowSession, UntouchedOfferRunsOutAfterTwoSecondsThenTheGameOverVideoClosesItself) {
+    SessionRun run(flatRun(10));
+    for (int i = 0; i < 5; ++i) run.session.step();
+    ASSERT_NE(AdsManager::Instance(), nullptr);  // left as the splash would have left it
+    Controller::iDie = true;
+    const int opened = run.stepUntil([&] { return run.flow().SaveLifePanel->activeSelf(); }, 5);
+    EXPECT_EQ(opened, 2);  // the frame after the death
+    const int ended = run.stepUntil([&] { return run.flow().GameOverPanel->activeSelf(); }, 200);
+    EXPECT_EQ(ended, 120);  // 2 s at 60 frames a second
+    EXPECT_EQ(Stats::get("game_over"), 1);
+    EXPECT_EQ(ProtectedPrefs::GetInt("Potatos"), 1);
+    ASSERT_TRUE(run.ads().overlayShowing());  // up from the end of that frame
+    EXPECT_EQ(run.ads().overlayKind(), AdKind::Video);
+    EXPECT_EQ(run.stepUntil([&] { return !run.ads().overlayShowing(); }, 200), 60);
+    EXPECT_EQ(Time::timeScale, 1);
+}
+
+TEST(GameFlowSession, APressOnTheDialRevives) {
+    SimOptions o = flatRun(1);
+    o.presses = {"SaveLifeButton@0.25"};
+    SessionRun run(o);
+    for (int i = 0; i < 5; ++i) run.session.step();
+    Controller::iDie = true;
+    while (run.session.clock() < 0.3) run.session.step();
+    EXPECT_EQ(Stats::get("revives"), 1);
+    EXPECT_EQ(ProtectedPrefs::GetInt("Potatos"), 0);
+    EXPECT_TRUE(GameControll::SaveMe);
+    EXPECT_FALSE(run.flow().SaveLifePanel->activeSelf());
+}
+
+TEST(GameFlowSession, AdvertsOffNeverShow) {
+    SimOptions o = flatRun(1);
+    o.ads = "off";
+    o.potatoes = 0;
+    SessionRun run(o);
+    for (int i = 0; i < 5; ++i) run.session.step();
+    Controller::iDie = true;
+    run.session.step();
+    EXPECT_TRUE(run.flow().GameOverPanel->activeSelf());
+    run.session.step();
+    EXPECT_FALSE(run.ads().overlayShowing());
+    EXPECT_FALSE(run.ads().bannerShowing());
 }
 
 }  // namespace
