@@ -2,6 +2,7 @@
 // parts of the run add themselves in the marked places.
 #include "content/RunScene.h"
 
+#include "content/RunHud.h"
 #include "content/RunnerContent.h"
 #include "content/WorldContent.h"
 #include "flow/AudiosManager.h"
@@ -91,6 +92,6 @@ void buildRunScene(Scene& scene, const RunSceneOptions& options) {
     GameObject& player = buildPlayer(scene);
     // ---- World: street, zombie, camera rig and shader driver. ----
     addWorld(scene, player, {.flat = options.track == Track::Flat});
-    // ---- Game flow: GameControll with its HUD and panels goes here. ----
+    addRunHud(scene);
     buildSoundManager(scene);
 }

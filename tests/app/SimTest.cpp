@@ -46,7 +46,8 @@ protected:
 }  // namespace
 
 TEST_F(Sim, SummaryLineAndTraceOfAFlatRun) {
-    const Result r = sim("--track flat --seconds 2 --seed 7 --trace " + file("trace.csv"));
+    // No adverts: one would stop the game's clock while it is up.
+    const Result r = sim("--track flat --seconds 2 --seed 7 --ads off --trace " + file("trace.csv"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto j = nlohmann::json::parse(r.out);
     for (const char* field : {"seed", "frames", "seconds", "distance", "coins", "died", "game_over", "revives",

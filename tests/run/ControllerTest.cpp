@@ -50,7 +50,9 @@ TEST(Controller, RunStartResetsTheRunButKeepsJumpRollAndAirCoins) {
     Controller::doubleJump = Controller::iMagnet = Controller::iDie = Controller::iFly = Controller::iPlane = true;
     Controller::cM = Controller::cJ = Controller::cF = Controller::pl = Controller::rollTime = 3;
     Controller::iRoll = Controller::iJump = Controller::coinIsVisible = true;
-    // Paused, the first frame runs the start and stops before the roll and ride steps could act.
+    // Paused, the first frame runs the start and stops before the roll and ride steps could act
+    // (the game flow, whose start unpauses the run, sits this frame out).
+    game.scene().findObjectOfType<GameControll>()->setEnabled(false);
     GameControll::pause = true;
     game.step();
 
