@@ -348,6 +348,7 @@ TEST(Controller, HeadOnObstacleIsIgnoredDuringAShield) {
     REQUIRE_COLLISIONS();
     HeadlessGame game;
     game.addBox("Obstracles", {-1, 0, 3}, {1, 2, 4});
+    game.step();  // the run's start clears the shield flag
     GameControll::SaveMe = true;
     game.run(seconds(1.5));
     EXPECT_FALSE(Controller::iDie);
