@@ -132,18 +132,20 @@ void Engine::runFrame() {
     if (render) render();
     scene_->endOfFrame();
 
-    // Background loads: progress over a few frames, then the scene is replaced.
-    if (pendingAsync_) {
+    // Background loads: progress over a few frames, then done; the scene is replaced at the end of
+    // the frame after the one that reported it done, so whoever waits on it sees it finish.
+    if (activateAsync_) {
+        activateAsync_ = false;
+        pendingLoad_ = asyncEntry_;
+        asyncEntry_ = nullptr;
+    } else if (pendingAsync_) {
         if (pendingAsync_->progress < 0.9f) {
             pendingAsync_->progress = std::min(0.9f, pendingAsync_->progress + 0.3f);
         } else {
-            auto op = pendingAsync_;
+            pendingAsync_->progress = 1;
+            pendingAsync_->isDone = true;
             pendingAsync_.reset();
-            pendingLoad_ = asyncEntry_;
-            asyncEntry_ = nullptr;
-            applyPendingLoad();
-            op->progress = 1;
-            op->isDone = true;
+            activateAsync_ = true;
         }
     }
     applyPendingLoad();

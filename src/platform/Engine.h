@@ -86,6 +86,7 @@ private:
     const BuildEntry* pendingLoad_ = nullptr;
     std::shared_ptr<AsyncOperation> pendingAsync_;
     const BuildEntry* asyncEntry_ = nullptr;
+    bool activateAsync_ = false;
     double fixedTime_ = 0;
     float dtUnscaled_ = 0;
     bool smoothStarted_ = false;

@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 
-// A background scene load: its progress runs 0..1 and isDone is set once the scene is in place.
+// A background scene load: its progress runs 0..1; once isDone is set the new scene replaces the
+// current one at the end of the next frame.
 class AsyncOperation {
 public:
     float progress = 0;
@@ -16,7 +17,7 @@ public:
     // The scene is replaced at the end of the frame. An index or name the build list lacks loads nothing.
     static void LoadScene(int index);
     static void LoadScene(const std::string& name);
-    // Loads over the next frames, reporting progress; the scene is replaced when it is done.
+    // Loads over the next frames, reporting progress; the scene is replaced once it is done.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
     static const std::string& activeSceneName();
 };

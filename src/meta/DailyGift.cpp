@@ -1,0 +1,145 @@
+#include "meta/DailyGift.h"
+
+#include "flow/AudiosManager.h"
+#include "meta/ProtectedPrefs.h"
+#include "platform/SafeMath.h"
+
+#include <cctype>
+
+namespace {
+
+constexpr std::int32_t kGiftCoins[5] = {300, 900, 1500, 2000, 5000};
+
+// Query values are settings; they are encoded so that none of them can change the request.
+std::string urlEncode(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+void show(const Ref<GameObject>& o, bool on) {
+    if (o) o->setActive(on);
+}
+
+}  // namespace
+
+std::string DailyGift::dayMessage(std::int32_t day) {
+    if (day < 1 || day > 5) return {};
+    return "DAY " + std::to_string(day) + ": Your bonus + " + std::to_string(kGiftCoins[day - 1]) + " Golds";
+}
+
+std::int32_t DailyGift::dayCoins(std::int32_t day) { return day >= 1 && day <= 5 ? kGiftCoins[day - 1] : 0; }
+
+std::string DailyGift::OnlineTimeUrl() const {
+    std::string base = timeServiceUrl;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + "/timezoneJSON?formatted=true&lat=47.01&lng=10.2&username=" + urlEncode(timeServiceUser) +
+           "&style=full";
+}
+
+void DailyGift::Awake() {
+    show(giftProgress, false);
+    if (ProtectedPrefs::HasKey("Coins")) coinGift = ProtectedPrefs::GetInt("Coins");
+    startRoutine(Check([this](std::int32_t d) { onGift(d); }));
+}
+
+void DailyGift::Load() {
+    DaysCount = ProtectedPrefs::GetInt("DaysCount");
+    if (ProtectedPrefs::HasKey("LastGiftDateTime")) {
+        // A text that cannot be read as a date (the locale changed, or it was edited) counts as no gift yet.
+        if (auto d = Clock::parseLongDate(ProtectedPrefs::GetString("LastGiftDateTime"))) LastGiftDateTime = *d;
+    }
+}
+
+void DailyGift::Save() {
+    ProtectedPrefs::SetInt("DaysCount", DaysCount);
+    ProtectedPrefs::SetString("LastGiftDateTime", Clock::longDateText(LastGiftDateTime));
+}
+
+Routine DailyGift::Check(std::function<void(std::int32_t)> callback) {
+    Load();
+    OnUserWantGift = std::move(callback);
+    DateTime today = Clock::now();
+    if (UseOnlineTime) {
+        // The menu keeps running while the request is out; the gift at start waits for this outcome.
+        request_ = HttpGet::start(OnlineTimeUrl(), 5.0);
+        co_await waitUntil([r = request_] { return r->isDone(); });
+        const bool online = request_->error().empty() && !request_->text().empty();
+        if (!online) {
+            auto date = Clock::parseLongDate(request_->text());
+            if (!date) {
+                CanUserGetGift = false;
+                DaysCount = 0;
+                checked_ = true;
+                co_return;
+            }
+            if (giftText) giftText->text = "Error: no Internet connection!";
+            show(giftProgress, false);
+            today = *date;
+        }
+    }
+    const DateTime yesterday = today.addDays(-1);
+    if (yesterday.sameDate(LastGiftDateTime)) {
+        CanUserGetGift = true;
+        startRoutine(ShowPanelBonus());
+    } else if (today.sameDate(LastGiftDateTime)) {
+        CanUserGetGift = false;
+    } else {
+        CanUserGetGift = true;
+        DaysCount = 0;
+        startRoutine(ShowPanelBonus());
+    }
+    checked_ = true;
+}
+
+void DailyGift::Start() {
+    if (checked_) finishStart();
+    else startRoutine(StartAfterCheck());
+}
+
+Routine DailyGift::StartAfterCheck() {
+    co_await waitUntil([this] { return checked_; });
+    finishStart();
+}
+
+void DailyGift::finishStart() {
+    GetGift();
+    const std::int32_t saved = ProtectedPrefs::GetInt("DaysCount");
+    if (saved >= 1 && saved <= 5 && giftText) giftText->text = dayMessage(saved);
+}
+
+void DailyGift::GetGift() {
+    if (CanUserGetGift) {
+        if (OnUserWantGift) OnUserWantGift(DaysCount);
+        DaysCount += 1;
+        if (DaysCount == MaxDayCount) DaysCount = 0;
+        LastGiftDateTime = Clock::now();
+        CanUserGetGift = false;
+    }
+    Save();
+}
+
+void DailyGift::onGift(std::int32_t d) {
+    if (d < 0 || d > 4) return;
+    if (giftText) giftText->text = dayMessage(d + 1);
+    // The gift goes onto the balance as it stands now, so coins added since creation are kept.
+    const std::int32_t balance = ProtectedPrefs::HasKey("Coins") ? ProtectedPrefs::GetInt("Coins") : coinGift;
+    ProtectedPrefs::SetInt("Coins", satAdd(balance, kGiftCoins[d]));
+}
+
+Routine DailyGift::ShowPanelBonus() {
+    co_await waitSeconds(3.0f);
+    show(giftProgress, true);
+    if (AudiosManager::instance) AudiosManager::instance->PlayingSound("Push");
+    co_await waitSeconds(4.0f);
+    show(giftProgress, false);
+}

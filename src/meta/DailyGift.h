@@ -1,0 +1,56 @@
+// src/meta/DailyGift.h: a coin gift once per calendar day, growing over a five-day streak.
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/GameObject.h"
+#include "platform/Http.h"
+#include "platform/Routine.h"
+#include "platform/UI.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class DailyGift : public Behaviour {
+public:
+    bool UseOnlineTime = false;
+    std::function<void(std::int32_t)> OnUserWantGift;
+    Ref<Text> giftText;
+    Ref<GameObject> giftProgress;
+
+    // The time service: its address (scheme and host) and account name, from the settings.
+    std::string timeServiceUrl;
+    std::string timeServiceUser;
+
+    // The address of the online check: path "/timezoneJSON" with its fixed query.
+    std::string OnlineTimeUrl() const;
+    // Whether the check at creation has reached its outcome (it waits for the online answer).
+    bool checkDone() const { return checked_; }
+
+    // The message of gift day 1..5 ("DAY 1: Your bonus + 300 Golds").
+    static std::string dayMessage(std::int32_t day);
+    static std::int32_t dayCoins(std::int32_t day);
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    void Load();
+    void Save();
+    void GetGift();
+    Routine Check(std::function<void(std::int32_t)> callback);
+    void onGift(std::int32_t d);
+    Routine ShowPanelBonus();
+    Routine StartAfterCheck();
+    void finishStart();
+
+    std::int32_t DaysCount = 0;
+    std::int32_t MaxDayCount = 5;
+    DateTime LastGiftDateTime;  // year 1: no gift yet
+    bool CanUserGetGift = false;
+    std::int32_t coinGift = 0;
+    bool checked_ = false;
+    std::shared_ptr<HttpGet> request_;
+};

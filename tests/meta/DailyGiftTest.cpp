@@ -1,0 +1,139 @@
+// The daily gift: the five-day streak, same-day starts, clock changes and the online check.
+#include "meta/DailyGift.h"
+#include "meta/ProtectedPrefs.h"
+#include "platform/Engine.h"
+
+#include "support/LocalHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <unicode/locid.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+struct GiftFixture : ::testing::Test {
+    icu::Locale savedLocale = icu::Locale::getDefault();
+
+    void SetUp() override {
+        ProtectedPrefs::DeleteAll();
+        UErrorCode st = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale("en_US_POSIX"), st);
+    }
+    void TearDown() override {
+        Clock::setNow(std::nullopt);
+        UErrorCode st = U_ZERO_ERROR;
+        icu::Locale::setDefault(savedLocale, st);
+    }
+
+    // One start of the scene holding the gift on the given day; returns the gift text.
+    struct Start {
+        std::string text;
+        bool panelShown = false;
+    };
+    Start startOn(DateTime day, bool online = false, const std::string& url = "", int frames = 60 * 8) {
+        Clock::setNow(day);
+        Engine e;
+        auto& obj = e.scene().create("Gift");
+        auto& gift = obj.add<DailyGift>();
+        auto& text = e.scene().create("GiftText").add<Text>();
+        auto& panel = e.scene().create("GiftPanel");
+        gift.giftText = text;
+        gift.giftProgress = panel;
+        gift.UseOnlineTime = online;
+        gift.timeServiceUrl = url;
+        gift.timeServiceUser = "tester";
+        Start out;
+        for (int i = 0; i < frames; ++i) {
+            e.step(kFrame);
+            if (!gift.checkDone()) std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            out.panelShown = out.panelShown || panel.activeSelf();
+        }
+        out.text = text.text;
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(GiftFixture, FiveConsecutiveDaysThenTheStreakStartsAgain) {
+    const int expected[] = {300, 900, 1500, 2000, 5000, 300};
+    const int daysCount[] = {1, 2, 3, 4, 0, 1};
+    int balance = 0;
+    for (int d = 0; d < 6; ++d) {
+        const Start s = startOn(DateTime{2026, 12, 23, 9}.addDays(d));
+        balance += expected[d];
+        EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), balance) << "day " << d;
+        EXPECT_EQ(ProtectedPrefs::GetInt("DaysCount"), daysCount[d]) << "day " << d;
+        EXPECT_TRUE(s.panelShown);
+    }
+    EXPECT_EQ(ProtectedPrefs::GetString("LastGiftDateTime"), "Monday, 28 December 2026");
+}
+
+TEST_F(GiftFixture, FirstGiftPanelAndSecondStartTheSameDay) {
+    const Start first = startOn({2026, 12, 23, 9});
+    EXPECT_EQ(first.text, "DAY 1: Your bonus + 300 Golds");
+    EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 300);
+    const Start second = startOn({2026, 12, 23, 21});
+    EXPECT_EQ(second.text, "DAY 1: Your bonus + 300 Golds");
+    EXPECT_FALSE(second.panelShown);
+    EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 300);
+}
+
+TEST_F(GiftFixture, MissedDaysAndClockTurnedBackRestartTheStreak) {
+    startOn({2026, 12, 1});
+    startOn({2026, 12, 2});
+    startOn({2026, 12, 3});
+    startOn({2026, 12, 5});  // a day skipped
+    EXPECT_EQ(ProtectedPrefs::GetInt("DaysCount"), 1);
+    EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 300 + 900 + 1500 + 300);
+    startOn({2026, 12, 4});  // the last gift is dated tomorrow
+    EXPECT_EQ(ProtectedPrefs::GetInt("DaysCount"), 1);
+    EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 300 + 900 + 1500 + 300 + 300);
+}
+
+TEST_F(GiftFixture, UnreadableLastDateCountsAsNoGiftYet) {
+    ProtectedPrefs::SetString("LastGiftDateTime", "Mittwoch, 23. Dezember 2026");
+    ProtectedPrefs::SetInt("DaysCount", 3);
+    startOn({2026, 12, 24});
+    EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 300);
+    EXPECT_EQ(ProtectedPrefs::GetInt("DaysCount"), 1);
+}
+
+TEST_F(GiftFixture, GiftAddsToTheBalanceAsItStandsAndSaturates) {
+    ProtectedPrefs::SetInt("Coins", 2147483000);
+    startOn({2026, 12, 23});
+    EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 2147483300);
+    startOn({2026, 12, 24});
+    EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 2147483647);
+}
+
+TEST_F(GiftFixture, OnlineCheckSucceedsFailsAndTimesOut) {
+    {
+        LocalHttpServer server(200, "{\"time\":\"2026-12-23 09:00\"}");
+        startOn({2026, 12, 23}, true, server.url());
+        EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 300);
+        EXPECT_NE(server.lastRequestLine().find("/timezoneJSON?formatted=true&lat=47.01&lng=10.2&username=tester&style=full"),
+                  std::string::npos);
+    }
+    ProtectedPrefs::DeleteAll();
+    {
+        LocalHttpServer server(503, "");
+        const Start s = startOn({2026, 12, 23}, true, server.url());
+        EXPECT_FALSE(ProtectedPrefs::HasKey("Coins"));
+        EXPECT_EQ(ProtectedPrefs::GetInt("DaysCount", -1), 0);
+        EXPECT_FALSE(s.panelShown);
+    }
+    {
+        LocalHttpServer server(200, "slow", 8.0);
+        // The request gives up after 5 s; the menu runs meanwhile and the check then fails cleanly.
+        const Start s = startOn({2026, 12, 23}, true, server.url(), 60 * 8);
+        EXPECT_FALSE(ProtectedPrefs::HasKey("Coins"));
+        EXPECT_EQ(ProtectedPrefs::GetInt("DaysCount", -1), 0);
+        EXPECT_FALSE(s.panelShown);
+    }
+}
