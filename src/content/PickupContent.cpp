@@ -2,6 +2,7 @@
 
 #include "content/PickupPictures.h"
 #include "content/StackLayout.h"
+#include "content/UiKit.h"
 #include "pickups/CoinRotation.h"
 #include "pickups/Magnet.h"
 #include "pickups/itemAbsorb.h"
@@ -38,14 +39,6 @@ Template burst(const char* name, Color color, float size) {
     };
 }
 
-// A UI object under `parent` filling the rectangle given by anchors and offsets.
-GameObject& uiObject(Scene& s, const char* name, GameObject* parent, Vector2 anchorMin, Vector2 anchorMax,
-                     Vector2 offsetMin = {0, 0}, Vector2 offsetMax = {0, 0}) {
-    GameObject& o = s.create(name, parent);
-    o.add<UIRect>(anchorMin, anchorMax, offsetMin, offsetMax);
-    return o;
-}
-
 }  // namespace
 
 Template coinEffect() { return burst("CoinDie", {1, 0.85f, 0.2f, 0.7f}, 0.8f); }
@@ -69,15 +62,15 @@ Template itemEffect(std::shared_ptr<Material> material) {
 
 Template powerUpEntry() {
     return [](Scene& s) -> GameObject& {
+        // Placed by the list it joins.
         GameObject& entry = s.create("pwEntry");
         entry.add<UIRect>(Vector2{0, 1}, Vector2{0, 1}, Vector2{0, -130}, Vector2{130, 0});
         Image& back = entry.add<Image>();
         back.color = {0, 0, 0, 0.35f};
         back.cornerRadius = 65;
-        // The ring drains clockwise as the power-up runs down; the picture sits inside it.
-        Image& ring = uiObject(s, "Icon", &entry, {0, 0}, {1, 1}).add<Image>();
-        ring.fillMethod = FillMethod::Radial360;
-        uiObject(s, "Icon2", &entry, {0, 0}, {1, 1}, {22, 22}, {-22, -22}).add<Image>();
+        // The ring drains as the power-up runs down; the picture sits inside it.
+        ui::image(s, entry, "Icon", ui::Place::fill()).fillMethod = FillMethod::Radial360;
+        ui::image(s, entry, "Icon2", ui::Place::inset(22));
         return entry;
     };
 }
@@ -113,24 +106,16 @@ PickupVolumes addPickupVolumes(Scene& scene, GameObject& player, GameObject* hud
     assignPickupPictures(absorb);
 
     // HUD: the power-up list down the left side, the pop-up window across the top.
-    if (!hud) {
-        hud = &scene.create("PickupHud");
-        hud->add<Canvas>().sortOrder = 2;
-    }
-    GameObject& list = uiObject(scene, "pwList", hud, {0, 0.68f}, {0, 0.68f}, {30, -720}, {160, 0});
+    if (!hud) hud = &ui::canvas(scene, "PickupHud", 2);
+    GameObject& list = ui::node(scene, *hud, "pwList", {{0, 0.68f}, {0, 0.68f}, {30, -720}, {160, 0}});
     list.add<StackLayout>();
     absorb.pwList = list;
     absorb.pwEntry = powerUpEntry();
 
-    GameObject& window = uiObject(scene, "infoWindow", hud, {0.5f, 0.8f}, {0.5f, 0.8f}, {-450, -150}, {450, 150});
-    Image& back = window.add<Image>();
-    back.color = {0.08f, 0.1f, 0.2f, 0.85f};
-    back.cornerRadius = 40;
-    absorb.infoImage = uiObject(scene, "infoImage", &window, {0, 0.5f}, {0, 0.5f}, {30, -110}, {250, 110}).add<Image>();
-    Text& text = uiObject(scene, "infoText", &window, {0, 0}, {1, 1}, {270, 20}, {-30, -20}).add<Text>();
-    text.fontSize = 54;
-    text.color = Color::yellow();
-    absorb.infoText = text;
+    GameObject& window = ui::panel(scene, *hud, "infoWindow", ui::Place::at(0.5f, 0.8f, 900, 300), ui::palette::panel, 40);
+    absorb.infoImage = ui::image(scene, window, "infoImage", {{0, 0.5f}, {0, 0.5f}, {30, -110}, {250, 110}});
+    absorb.infoText = ui::label(scene, window, "infoText", "", {{0, 0}, {1, 1}, {270, 20}, {-30, -20}}, 54,
+                                ui::palette::accent);
     absorb.infoWindow = window;
     window.setActive(false);
 

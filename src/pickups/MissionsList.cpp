@@ -2,7 +2,7 @@
 
 #include "meta/ProtectedPrefs.h"
 #include "pickups/Catalogue.h"
-#include "pickups/SaturatingAdd.h"
+#include "platform/SafeMath.h"
 
 #include <array>
 #include <string>
@@ -72,7 +72,7 @@ void MissionsList::Start() {
             if (ProtectedPrefs::GetInt(kind.flagKey) == 0) {
                 ProtectedPrefs::SetInt(kind.flagKey, 1);
                 if (m.reward > 0)
-                    ProtectedPrefs::SetInt("Coins", saturatingAdd(ProtectedPrefs::GetInt("Coins"), m.reward));
+                    ProtectedPrefs::SetInt("Coins", satAdd(ProtectedPrefs::GetInt("Coins"), m.reward));
             }
         } else if (line) {
             line->text = std::to_string(count) + " / " + std::to_string(kind.target);

@@ -4,7 +4,7 @@
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
 #include "pickups/Catalogue.h"
-#include "pickups/SaturatingAdd.h"
+#include "platform/SafeMath.h"
 #include "platform/Physics.h"
 #include "platform/Stats.h"
 #include "platform/Time.h"
@@ -75,7 +75,7 @@ std::shared_ptr<Sprite> wholeSprite(const std::shared_ptr<Texture>& texture, Vec
     return Sprite::Create(texture, {0, 0, float(texture->width), float(texture->height)}, pivot, pixelsPerUnit);
 }
 
-void addCoins(std::int32_t n) { GameControll::coin = saturatingAdd(GameControll::coin, n); }
+void addCoins(std::int32_t n) { GameControll::coin = satAdd(GameControll::coin, n); }
 
 }  // namespace
 
@@ -152,7 +152,7 @@ void itemAbsorb::takeCollectible(const Collectible& kind, GameObject& pickup) {
     const std::int32_t before = ProtectedPrefs::GetInt(kind.countKey);
     for (const CounterField& c : kCounterFields)
         if (pickup.tag() == c.tag) this->*c.field = before;
-    ProtectedPrefs::SetInt(kind.countKey, saturatingAdd(before, 1));
+    ProtectedPrefs::SetInt(kind.countKey, satAdd(before, 1));
     scene().destroy(&pickup);
     // Only the pickup that lands exactly on the target announces it, and only while it is unpaid.
     if (ProtectedPrefs::GetInt(kind.countKey) == kind.target && ProtectedPrefs::GetInt(kind.flagKey) == 0)
@@ -163,7 +163,7 @@ void itemAbsorb::takePotato(GameObject& pickup) {
     showItemEffect(lifeEffectIco);
     potatoCount = ProtectedPrefs::GetInt("Potatos");
     play("Life");
-    ProtectedPrefs::SetInt("Potatos", saturatingAdd(potatoCount, 1));
+    ProtectedPrefs::SetInt("Potatos", satAdd(potatoCount, 1));
     scene().destroy(&pickup);
     getPotato = true;
 }
