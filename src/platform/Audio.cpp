@@ -2,13 +2,15 @@
 
 #include "platform/Engine.h"
 
-void AudioOut::playOneShot(const AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volume, bool atPoint) {
-    played.push_back({clip ? clip->name : std::string(), volume, atPoint, source});
+void AudioOut::playOneShot(const AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volume, bool atPoint,
+                           const Vector3& position) {
+    played.push_back({clip ? clip->name : std::string(), volume, atPoint, source, position});
 }
 
 static AudioOut* out() { return Engine::current ? &Engine::current->audio() : nullptr; }
 
 void AudioSource::Play() {
+    if (!isLive()) return;
     playing_ = true;
     if (auto* o = out()) o->sourceChanged(*this);
 }
@@ -18,14 +20,20 @@ void AudioSource::Stop() {
     if (auto* o = out()) o->sourceChanged(*this);
 }
 
-void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {
-    if (mute || !c) return;
-    if (auto* o = out()) o->playOneShot(this, c, volume * volumeScale, false);
+void AudioSource::setMute(bool on) {
+    if (mute == on) return;
+    mute = on;
+    if (auto* o = out()) o->sourceChanged(*this);
 }
 
-void AudioSource::PlayClipAtPoint(const std::shared_ptr<AudioClip>& c, const Vector3& /*position*/, float vol) {
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {
+    if (mute || !c || !isLive()) return;
+    if (auto* o = out()) o->playOneShot(this, c, volume * volumeScale, false, gameObject().position());
+}
+
+void AudioSource::PlayClipAtPoint(const std::shared_ptr<AudioClip>& c, const Vector3& position, float vol) {
     if (!c) return;
-    if (auto* o = out()) o->playOneShot(nullptr, c, vol, true);
+    if (auto* o = out()) o->playOneShot(nullptr, c, vol, true, position);
 }
 
 void AudioSource::OnEnable() {
@@ -34,5 +42,9 @@ void AudioSource::OnEnable() {
 
 void AudioSource::OnDisable() {
     playing_ = false;
+    if (auto* o = out()) o->sourceGone(*this);
+}
+
+void AudioSource::OnDestroy() {
     if (auto* o = out()) o->sourceGone(*this);
 }

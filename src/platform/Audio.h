@@ -14,18 +14,24 @@ struct AudioClip {
     float length() const { return sampleRate > 0 ? float(samples.size()) / float(sampleRate) : 0; }
 };
 
+// A sound source on an object. It plays only while live (enabled, on a shown object); a muted
+// source goes on playing unheard, and its one-shots are not heard at all.
 class AudioSource : public Component {
 public:
     std::shared_ptr<AudioClip> clip;
     bool mute = false;
     bool loop = false;
-    bool playOnAwake = false;
+    bool playOnAwake = false;  // starts playing each time it goes live
     float volume = 1;
 
+    // Plays `clip` from its start; does nothing while the source is not live.
     void Play();
     void Stop();
     bool isPlaying() const { return playing_; }
-    // Plays a clip once on this source, over whatever it plays; silent while muted.
+    // Mutes or unmutes and tells the output at once (assigning `mute` works too; the output then
+    // sees it when it next looks).
+    void setMute(bool on);
+    // Plays a clip once on this source, over whatever it plays; silent while muted or not live.
     void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale = 1);
     // Plays a clip once at a position, independent of any source.
     static void PlayClipAtPoint(const std::shared_ptr<AudioClip>& clip, const Vector3& position, float volume = 1);
@@ -33,12 +39,13 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     bool playing_ = false;
 };
 
-// Where sound goes. The headless output records what would play, so tests can see it.
+// Where sound goes. The headless output records what would be heard, so tests can see it.
 class AudioOut {
 public:
     struct Played {
@@ -46,10 +53,13 @@ public:
         float volume;
         bool atPoint;            // PlayClipAtPoint rather than a source
         const AudioSource* source;
+        Vector3 position{0, 0, 0};  // where it plays: the point, or the source's object
     };
     virtual ~AudioOut() = default;
-    virtual void playOneShot(const AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volume, bool atPoint);
-    virtual void sourceChanged(AudioSource& /*source*/) {}  // play, stop, mute, volume
+    virtual void playOneShot(const AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volume, bool atPoint,
+                             const Vector3& position = Vector3(0));
+    virtual void sourceChanged(AudioSource& /*source*/) {}  // play, stop, setMute
+    // The source is disabled, hidden or destroyed (possibly more than once): forget it.
     virtual void sourceGone(AudioSource& /*source*/) {}
 
     std::vector<Played> played;

@@ -3,6 +3,9 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 std::shared_ptr<Texture> Texture::make(std::string name, int w, int h, Color fill) {
     auto t = std::make_shared<Texture>();
@@ -12,6 +15,16 @@ std::shared_ptr<Texture> Texture::make(std::string name, int w, int h, Color fil
     t->pixels.resize(size_t(t->width) * size_t(t->height) * 4);
     for (int y = 0; y < t->height; ++y)
         for (int x = 0; x < t->width; ++x) t->setPixel(x, y, fill);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::fromPixels(std::string name, int w, int h, std::vector<std::uint8_t> rgba) {
+    auto t = std::make_shared<Texture>();
+    t->name = std::move(name);
+    t->width = std::max(w, 1);
+    t->height = std::max(h, 1);
+    rgba.resize(size_t(t->width) * size_t(t->height) * 4, 0);
+    t->pixels = std::move(rgba);
     return t;
 }
 
@@ -41,6 +54,15 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect re
     return s;
 }
 
+Rect Sprite::uvRect() const {
+    if (!texture || texture->width <= 0 || texture->height <= 0) return {0, 0, 1, 1};
+    const float tw = float(texture->width), th = float(texture->height);
+    const float x0 = std::clamp(rect.x / tw, 0.0f, 1.0f), y0 = std::clamp(rect.y / th, 0.0f, 1.0f);
+    const float x1 = std::clamp((rect.x + rect.width) / tw, 0.0f, 1.0f);
+    const float y1 = std::clamp((rect.y + rect.height) / th, 0.0f, 1.0f);
+    return {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
+}
+
 float Material::GetFloat(const std::string& name) const {
     auto it = floats_.find(name);
     return it == floats_.end() ? 0 : it->second;
@@ -59,11 +81,13 @@ bool Material::HasProperty(const std::string& name) const {
 
 // ---- meshes ----
 
+// A face from its corners as seen from the front: bottom-right, bottom-left, top-left, top-right
+// (clockwise), with the texture upright on it.
 static void addQuad(Mesh& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n) {
     const auto base = static_cast<std::uint32_t>(m.vertices.size());
     m.vertices.insert(m.vertices.end(), {a, b, c, d});
     m.normals.insert(m.normals.end(), {n, n, n, n});
-    m.uv.insert(m.uv.end(), {Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1)});
+    m.uv.insert(m.uv.end(), {Vector2(1, 0), Vector2(0, 0), Vector2(0, 1), Vector2(1, 1)});
     m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
@@ -71,7 +95,7 @@ std::shared_ptr<Mesh> Mesh::box(Vector3 s) {
     auto m = std::make_shared<Mesh>();
     m->name = "box";
     const Vector3 h = s * 0.5f;
-    // Counter-clockwise seen from outside.
+    // Clockwise seen from outside.
     addQuad(*m, {-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {0, 0, 1});
     addQuad(*m, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {0, 0, -1});
     addQuad(*m, {h.x, -h.y, h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {1, 0, 0});
@@ -153,12 +177,53 @@ void Mesh::append(const Mesh& o, const glm::mat4& t) {
     ++version;
 }
 
+// ---- renderers ----
+
+Material& MeshRenderer::ownMaterial() {
+    if (!own_ || material != own_) {
+        own_ = material ? std::make_shared<Material>(*material) : std::make_shared<Material>();
+        material = own_;
+    }
+    return *own_;
+}
+
 // ---- camera ----
 
-static std::vector<Camera*>& liveCameras() {
-    static std::vector<Camera*> cams;
+// Live cameras in the order they went live. A scene torn down without callbacks (the end of an
+// engine) leaves expired references behind, which are skipped and dropped.
+static std::vector<Ref<Camera>>& liveCameras() {
+    static std::vector<Ref<Camera>> cams;
     return cams;
 }
-Camera* Camera::main() { return liveCameras().empty() ? nullptr : liveCameras().front(); }
-void Camera::OnEnable() { liveCameras().push_back(this); }
-void Camera::OnDisable() { std::erase(liveCameras(), this); }
+
+Camera* Camera::main() {
+    auto& cams = liveCameras();
+    std::erase_if(cams, [](const Ref<Camera>& c) { return !c; });
+    return cams.empty() ? nullptr : cams.front().get();
+}
+
+void Camera::OnEnable() { liveCameras().emplace_back(this); }
+void Camera::OnDisable() { std::erase_if(liveCameras(), [this](const Ref<Camera>& c) { return !c || c.get() == this; }); }
+
+glm::mat4 Camera::viewMatrix() const {
+    const GameObject& o = gameObject();
+    const glm::mat4 placement = glm::translate(glm::mat4(1), o.position()) * glm::mat4_cast(o.rotation());
+    // The camera's own frame has +Z forward; GL's eye space looks down -Z.
+    return glm::scale(glm::mat4(1), Vector3(1, 1, -1)) * glm::inverse(placement);
+}
+
+glm::mat4 Camera::projectionMatrix(float aspect) const {
+    const float a = aspect > 0 && std::isfinite(aspect) ? aspect : 1.0f;
+    const float n = std::max(nearClip, 1e-4f);
+    const float f = std::max(farClip, n * 1.001f);
+    const float fov = std::clamp(fieldOfView, 1.0f, 179.0f);
+    return glm::perspective(glm::radians(fov), a, n, f);
+}
+
+Vector3 Camera::worldToScreenPoint(const Vector3& world, Vector2 screenSize) const {
+    const glm::vec4 eye = viewMatrix() * glm::vec4(world, 1);
+    const float aspect = screenSize.y > 0 ? screenSize.x / screenSize.y : 1.0f;
+    const glm::vec4 clip = projectionMatrix(aspect) * eye;
+    const float w = std::abs(clip.w) > 1e-6f ? clip.w : 1e-6f;
+    return {(clip.x / w * 0.5f + 0.5f) * screenSize.x, (clip.y / w * 0.5f + 0.5f) * screenSize.y, -eye.z};
+}

@@ -1,4 +1,10 @@
 // src/platform/Render.h: what the renderer draws: meshes, materials, textures, sprites, renderers, camera.
+//
+// The world is left-handed, as the game's content assumes: seen by a camera looking along +Z with +Y
+// up, +X is to the right. Front faces wind clockwise as seen from the front, and uv (0, 0) is the
+// texture's bottom-left corner as seen from the front. Camera::viewMatrix and projectionMatrix give
+// the GL matrices that show it that way (the view mirrors z, so a backend culls counter-clockwise
+// faces in GL's window space).
 #pragma once
 
 #include "platform/GameObject.h"
@@ -17,6 +23,8 @@ struct Texture {
     bool smooth = true;                // linear filtering
     std::uint64_t version = 1;         // bump after changing pixels so the renderer uploads again
     static std::shared_ptr<Texture> make(std::string name, int w, int h, Color fill = Color::white());
+    // From RGBA8 pixels, row 0 at the bottom; missing pixels read as transparent, extra ones are dropped.
+    static std::shared_ptr<Texture> fromPixels(std::string name, int w, int h, std::vector<std::uint8_t> rgba);
     void setPixel(int x, int y, Color c);
     Color getPixel(int x, int y) const;
 };
@@ -32,6 +40,9 @@ struct Sprite {
     float pixelsPerUnit = 100;
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot,
                                           float pixelsPerUnit = 100);
+    // The rectangle as texture coordinates (0..1 each way, y up), clipped to the texture;
+    // the whole 0..1 square without a texture.
+    Rect uvRect() const;
 };
 
 struct Mesh {
@@ -48,7 +59,8 @@ struct Mesh {
     static std::shared_ptr<Mesh> sphere(float radius = 0.5f, int segments = 16, int rings = 10);
     // In the XY plane, facing -Z (towards a camera looking along +Z).
     static std::shared_ptr<Mesh> quad(Vector2 size = {1, 1});
-    // Appends another mesh moved by `offset` (for building one mesh from parts).
+    // Appends another mesh placed by `transform` (for building one mesh from parts). A transform
+    // that mirrors (an odd number of negative scales) turns the appended faces inside out.
     void append(const Mesh& other, const glm::mat4& transform);
 };
 
@@ -76,6 +88,7 @@ private:
 };
 
 // Draws a mesh with a material at its object's placement. Disabling it switches the drawing off.
+// The material may be shared: a change to it shows on every renderer that draws with it.
 class MeshRenderer : public Component {
 public:
     MeshRenderer() = default;
@@ -83,6 +96,15 @@ public:
         : mesh(std::move(mesh)), material(std::move(material)) {}
     std::shared_ptr<Mesh> mesh;
     std::shared_ptr<Material> material;
+
+    // This renderer's own material: on first use a copy of the shared one replaces it, so that
+    // changes show on this renderer alone.
+    Material& ownMaterial();
+    // Lays a texture on this renderer alone (a skin), through its own material.
+    void setMainTexture(std::shared_ptr<Texture> texture) { ownMaterial().mainTexture = std::move(texture); }
+
+private:
+    std::shared_ptr<Material> own_;  // the copy ownMaterial made, while `material` still points at it
 };
 
 class Camera : public Component {
@@ -92,6 +114,15 @@ public:
     Color background{0.55f, 0.75f, 0.95f, 1};
     // The camera that draws the scene: the first live one.
     static Camera* main();
+
+    // World to GL eye space: the camera's object looks along its own +Z with +Y up and +X to the
+    // right (its scale is ignored).
+    glm::mat4 viewMatrix() const;
+    // Eye space to GL clip space for a viewport of that width over height.
+    glm::mat4 projectionMatrix(float aspect) const;
+    // A world point to screen pixels (y up) on a screen of that size; z is the distance in front of
+    // the camera (negative behind it).
+    Vector3 worldToScreenPoint(const Vector3& world, Vector2 screenSize) const;
 
 protected:
     void OnEnable() override;

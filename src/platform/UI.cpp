@@ -1,17 +1,224 @@
-// Placeholder UI layout and dispatch: replaced by the full implementation.
 #include "platform/UI.h"
 
 #include "platform/Input.h"
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
-float Canvas::scaleFactor() const {
-    return std::min(float(Screen::width) / referenceSize.x, float(Screen::height) / referenceSize.y);
+namespace {
+
+float scaleFor(Vector2 reference) {
+    const float sx = reference.x > 0 ? float(Screen::width) / reference.x : 1.0f;
+    const float sy = reference.y > 0 ? float(Screen::height) / reference.y : 1.0f;
+    const float s = std::min(sx, sy);
+    return std::isfinite(s) && s > 0 ? s : 1.0f;
 }
 
-Rect UIRect::screenRect() const { return {0, 0, float(Screen::width), float(Screen::height)}; }
+const Canvas* canvasOf(const GameObject* o) {
+    for (; o; o = o->parent())
+        if (const auto* c = o->get<Canvas>()) return c;
+    return nullptr;
+}
 
-void Image::setFillAmount(float f) { fillAmount_ = std::clamp(f, 0.0f, 1.0f); }
+bool contains(const Rect& r, Vector2 p) { return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height; }
 
-void Button::dispatch(Scene& /*scene*/) {}
+int sortOrderOf(const GameObject& o) {
+    const Canvas* c = canvasOf(&o);
+    return c ? c->sortOrder : 0;
+}
+
+// The object and its ancestors, root first.
+std::vector<const GameObject*> lineage(const GameObject& o) {
+    std::vector<const GameObject*> chain;
+    for (const GameObject* cur = &o; cur; cur = cur->parent()) chain.push_back(cur);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+size_t indexIn(const std::vector<GameObject*>& v, const GameObject* o) {
+    return size_t(std::find(v.begin(), v.end(), o) - v.begin());
+}
+
+// Whether `a` draws over `b`: a higher canvas sort order; else later in the hierarchy, where a
+// parent draws before its children, earlier siblings before later ones and roots in creation order.
+bool drawsAbove(const Scene& scene, const GameObject& a, const GameObject& b) {
+    const int sa = sortOrderOf(a), sb = sortOrderOf(b);
+    if (sa != sb) return sa > sb;
+    const auto la = lineage(a), lb = lineage(b);
+    if (la.front() != lb.front()) {
+        const auto& objects = scene.objects();
+        const auto pos = [&](const GameObject* root) {
+            return std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == root; }) - objects.begin();
+        };
+        return pos(la.front()) > pos(lb.front());
+    }
+    size_t i = 1;
+    while (i < la.size() && i < lb.size() && la[i] == lb[i]) ++i;
+    if (i == la.size() || i == lb.size()) return la.size() > lb.size();  // one holds the other
+    const auto& siblings = la[i - 1]->children();
+    return indexIn(siblings, la[i]) > indexIn(siblings, lb[i]);
+}
+
+// The rectangle of an object: the screen at the canvas (or above any canvas), its UIRect inside its
+// parent's rectangle below it; an object without a UIRect passes its parent's rectangle on.
+Rect rectOf(const GameObject* o, float scale) {
+    if (!o || o->get<Canvas>()) return {0, 0, float(Screen::width), float(Screen::height)};
+    const Rect parent = rectOf(o->parent(), scale);
+    const UIRect* r = o->get<UIRect>();
+    return r ? r->layout(parent, scale) : parent;
+}
+
+bool hit(const GameObject& obj, Vector2 p) {
+    const UIRect* r = obj.get<UIRect>();
+    return r && contains(r->screenRect(), p);
+}
+
+// Live buttons and images, in the order they went live, so that a tap looks at the few UI
+// components rather than the whole scene. A scene torn down without callbacks (the end of an
+// engine) leaves expired references, which are dropped.
+template <class T>
+std::vector<Ref<T>>& live() {
+    static std::vector<Ref<T>> list;
+    return list;
+}
+
+template <class T>
+void goLive(T* c) {
+    live<T>().emplace_back(c);
+}
+
+template <class T>
+void goDead(T* c) {
+    std::erase_if(live<T>(), [c](const Ref<T>& r) { return !r || r.get() == c; });
+}
+
+// The scene's live buttons, and the topmost of its live buttons and tap-taking images under a
+// point, if that is a button.
+struct TapTargets {
+    std::vector<Button*> buttons;
+    Button* under = nullptr;
+};
+
+TapTargets tapTargets(Scene& scene, Vector2 p) {
+    TapTargets out;
+    const GameObject* top = nullptr;
+    auto consider = [&](const GameObject& obj, Button* b) {
+        if (!hit(obj, p)) return;
+        if (!top || drawsAbove(scene, obj, *top)) {
+            top = &obj;
+            out.under = b;
+        }
+    };
+    std::erase_if(live<Button>(), [](const Ref<Button>& r) { return !r; });
+    std::erase_if(live<Image>(), [](const Ref<Image>& r) { return !r; });
+    for (const Ref<Button>& r : live<Button>()) {
+        Button* b = r.get();
+        if (&b->scene() != &scene) continue;
+        out.buttons.push_back(b);
+        consider(b->gameObject(), b);
+    }
+    for (const Ref<Image>& r : live<Image>()) {
+        const Image* img = r.get();
+        if (!img->raycastTarget || &img->scene() != &scene) continue;
+        const Button* own = img->gameObject().get<Button>();
+        if (!(own && own->isLive())) consider(img->gameObject(), nullptr);
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---- layout ----
+
+float Canvas::scaleFactor() const { return scaleFor(referenceSize); }
+
+UIRect& UIRect::place(Vector2 anchor, Vector2 size, Vector2 position) {
+    anchorMin = anchorMax = anchor;
+    offsetMin = position - size * 0.5f;
+    offsetMax = position + size * 0.5f;
+    return *this;
+}
+
+UIRect& UIRect::stretch(Vector2 insetMin, Vector2 insetMax) {
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    offsetMin = insetMin;
+    offsetMax = -insetMax;
+    return *this;
+}
+
+Rect UIRect::layout(const Rect& parent, float scale) const {
+    const float x0 = parent.x + anchorMin.x * parent.width + offsetMin.x * scale;
+    const float y0 = parent.y + anchorMin.y * parent.height + offsetMin.y * scale;
+    const float x1 = parent.x + anchorMax.x * parent.width + offsetMax.x * scale;
+    const float y1 = parent.y + anchorMax.y * parent.height + offsetMax.y * scale;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+const Canvas* UIRect::canvas() const { return canvasOf(&gameObject()); }
+
+Rect UIRect::screenRect() const {
+    const Canvas* c = canvas();
+    return rectOf(&gameObject(), c ? c->scaleFactor() : scaleFor({1080, 1920}));
+}
+
+// ---- images ----
+
+void Image::setFillAmount(float f) { fillAmount_ = std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f); }
+
+void Image::OnEnable() { goLive(this); }
+void Image::OnDisable() { goDead(this); }
+
+// ---- buttons ----
+
+void Button::OnEnable() { goLive(this); }
+
+void Button::OnDisable() {
+    pressed_ = false;
+    goDead(this);
+}
+
+void Button::click() {
+    if (!isLive() || !interactable || !onClick) return;
+    auto fn = onClick;  // the handler may replace or drop its own binding
+    fn();
+}
+
+void Button::dispatch(Scene& scene) {
+    const bool down = Input::GetMouseButtonDown(0);
+    const bool up = Input::GetMouseButtonUp(0);
+    if (!down && !up) return;
+    const Vector3 m = Input::mousePosition();
+    const Vector2 p{m.x, m.y};
+
+    // Only live buttons can be pressed: a button that stops being live lets go (OnDisable).
+    const TapTargets targets = tapTargets(scene, p);
+    Button* const b = targets.under;
+    if (down) {
+        for (Button* other : targets.buttons) other->pressed_ = false;
+        if (b && b->interactable) b->pressed_ = true;
+    }
+    if (up) {
+        const bool clicked = b && b->pressed_;
+        for (Button* other : targets.buttons) other->pressed_ = false;
+        if (clicked) b->click();
+    }
+}
+
+Button* Button::find(Scene& scene, const std::string& objectName) {
+    for (const auto& o : scene.objects()) {
+        if (o->name() != objectName || !o->alive() || o->destroyPending() || !o->activeInHierarchy()) continue;
+        if (auto* b = o->get<Button>(); b && b->isLive()) return b;
+    }
+    return nullptr;
+}
+
+std::optional<Vector2> Button::screenCentre(Scene& scene, const std::string& objectName) {
+    const Button* b = find(scene, objectName);
+    const UIRect* r = b ? b->gameObject().get<UIRect>() : nullptr;
+    if (!r) return std::nullopt;
+    const Rect s = r->screenRect();
+    return Vector2(s.x + s.width * 0.5f, s.y + s.height * 0.5f);
+}

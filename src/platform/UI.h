@@ -1,8 +1,12 @@
 // src/platform/UI.h: the screen-space canvas: rectangles, texts, images and buttons.
 //
 // UI objects carry a UIRect placed inside their parent's rectangle by anchors (fractions of the
-// parent) and offsets (in canvas units). The root Canvas maps canvas units to screen pixels so that a
-// layout made for its reference size holds at every window size.
+// parent) and offsets (in canvas units). The root Canvas covers the screen and maps canvas units to
+// screen pixels so that a layout made for its reference size holds at every window size. Panels are
+// plain objects under the canvas, shown and hidden with setActive.
+//
+// Drawing order: canvases by sortOrder (higher on top), and within a canvas the hierarchy in order,
+// parents before their children and earlier siblings before later ones (later on top).
 #pragma once
 
 #include "platform/GameObject.h"
@@ -10,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class Canvas : public Component {
@@ -27,8 +32,19 @@ public:
         : anchorMin(anchorMin), anchorMax(anchorMax), offsetMin(offsetMin), offsetMax(offsetMax) {}
     Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
     Vector2 offsetMin{0, 0}, offsetMax{0, 0};  // canvas units from the anchor corners
-    // The rectangle on screen in pixels (y up), through the parents up to the canvas.
+
+    // A box of `size` canvas units centred `position` units away from an anchor point of the parent.
+    UIRect& place(Vector2 anchor, Vector2 size, Vector2 position = {0, 0});
+    // Fills the parent, less an inset on each side (canvas units).
+    UIRect& stretch(Vector2 insetMin = {0, 0}, Vector2 insetMax = {0, 0});
+
+    // The rectangle on screen in pixels (y up), through the parents up to the canvas. Objects on the
+    // way without a UIRect pass their parent's rectangle on; the canvas's own object covers the screen.
     Rect screenRect() const;
+    // This rectangle inside a parent rectangle (pixels), at `scale` pixels per canvas unit.
+    Rect layout(const Rect& parent, float scale) const;
+    // The canvas this rectangle belongs to, or nothing.
+    const Canvas* canvas() const;
 };
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
@@ -43,36 +59,54 @@ public:
     bool outline = true;
 };
 
+// Simple: the whole image. Horizontal: the left part, fillAmount of its width. Radial360: a sector
+// from the top, clockwise, fillAmount of a full turn.
 enum class FillMethod { Simple, Horizontal, Radial360 };
 
 class Image : public Component {
 public:
-    std::shared_ptr<Sprite> sprite;
+    std::shared_ptr<Sprite> sprite;  // none: a plain rectangle of `color`
     Color color = Color::white();
     FillMethod fillMethod = FillMethod::Simple;
     float cornerRadius = 0;  // canvas units; rounded panels
+    // Takes taps: a button beneath it (drawn before it) gets no press through it.
+    bool raycastTarget = false;
     float fillAmount() const { return fillAmount_; }
     void setFillAmount(float f);  // kept within 0..1
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     float fillAmount_ = 1;
 };
 
+// A button: its UIRect on the same object is where it takes taps.
 class Button : public Component {
 public:
     Button() = default;
     explicit Button(std::function<void()> onClick) : onClick(std::move(onClick)) {}
     std::function<void()> onClick;
     bool interactable = true;
+    // Held down: pressed and not yet released.
     bool pressed() const { return pressed_; }
 
-    // The ui phase of the frame loop: a press and a release on the same button call it once.
-    // Returns true when a button took the press.
+    // The ui phase of the frame loop. A press lands on the topmost button under the pointer (or on
+    // an image that takes taps, which stops it); a release on that same button, still live and
+    // interactable, calls onClick once. A release anywhere else calls nothing.
     static void dispatch(Scene& scene);
-    // Clicks the button now, as a tap would (used by --press and tests).
-    void click() {
-        if (interactable && onClick) onClick();
-    }
+    // Clicks the button now, as a tap would: only a live, interactable button calls onClick.
+    void click();
+
+    // The live button on a live object of that name, or nothing.
+    static Button* find(Scene& scene, const std::string& objectName);
+    // The centre in pixels (y up) of the button object of that name: where --press taps.
+    static std::optional<Vector2> screenCentre(Scene& scene, const std::string& objectName);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     bool pressed_ = false;

@@ -1,0 +1,123 @@
+#include "platform/Synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Samples in `seconds`, or 0 for a length or rate that makes no sense.
+size_t count(float seconds, int rate) {
+    if (!(seconds > 0) || !std::isfinite(seconds) || rate <= 0) return 0;
+    return static_cast<size_t>(double(seconds) * double(rate));
+}
+
+// One period of the wave at phase p in [0, 1).
+float wave(Synth::Wave w, double p) {
+    switch (w) {
+    case Synth::Wave::Sine: return float(std::sin(2 * std::numbers::pi * p));
+    case Synth::Wave::Square: return p < 0.5 ? 1.0f : -1.0f;
+    case Synth::Wave::Triangle: return float(p < 0.5 ? 4 * p - 1 : 3 - 4 * p);
+    case Synth::Wave::Saw: return float(2 * p - 1);
+    }
+    return 0;
+}
+
+float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
+}  // namespace
+
+Synth::Samples Synth::tone(float frequency, float seconds, Wave w, int rate) {
+    return glide(frequency, frequency, seconds, w, rate);
+}
+
+Synth::Samples Synth::glide(float from, float to, float seconds, Wave w, int rate) {
+    const size_t n = count(seconds, rate);
+    Samples s(n);
+    from = finiteOr(from, 0);
+    to = finiteOr(to, 0);
+    double phase = 0;
+    for (size_t i = 0; i < n; ++i) {
+        s[i] = wave(w, phase);
+        const double f = from + (to - from) * (double(i) / double(n));
+        phase += f / rate;
+        phase -= std::floor(phase);
+    }
+    return s;
+}
+
+Synth::Samples Synth::noise(float seconds, std::uint32_t seed, int rate) {
+    const size_t n = count(seconds, rate);
+    Samples s(n);
+    std::uint32_t x = seed ? seed : 1;  // xorshift32 never leaves 0
+    for (size_t i = 0; i < n; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        s[i] = float(double(x) / 2147483647.5 - 1.0);
+    }
+    return s;
+}
+
+Synth::Samples Synth::envelope(Samples s, float attack, float decay, float sustain, float release, int rate) {
+    if (rate <= 0) return s;
+    const double r = rate;
+    const double a = std::max(0.0, double(finiteOr(attack, 0))) * r;
+    const double d = std::max(0.0, double(finiteOr(decay, 0))) * r;
+    const double rel = std::max(0.0, double(finiteOr(release, 0))) * r;
+    const double level = std::clamp(double(finiteOr(sustain, 1)), 0.0, 1.0);
+    const double n = double(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = double(i);
+        double g = level;
+        if (t < a) g = t / a;
+        else if (t < a + d) g = 1 - (1 - level) * (t - a) / d;
+        const double left = n - t;
+        if (left < rel) g *= left / rel;
+        s[i] = float(s[i] * g);
+    }
+    return s;
+}
+
+Synth::Samples Synth::lowPass(Samples s, float cutoff, int rate) {
+    if (rate <= 0 || !(cutoff > 0) || !std::isfinite(cutoff)) return s;
+    const double dt = 1.0 / rate;
+    const double rc = 1.0 / (2 * std::numbers::pi * cutoff);
+    const double k = dt / (rc + dt);
+    double y = 0;
+    for (float& v : s) {
+        y += k * (v - y);
+        v = float(y);
+    }
+    return s;
+}
+
+Synth::Samples Synth::gain(Samples s, float factor) {
+    factor = finiteOr(factor, 0);
+    for (float& v : s) v *= factor;
+    return s;
+}
+
+Synth::Samples Synth::mix(Samples a, const Samples& b, float gainB, float offset, int rate) {
+    const size_t start = count(offset, rate);
+    gainB = finiteOr(gainB, 0);
+    if (a.size() < start + b.size()) a.resize(start + b.size(), 0.0f);
+    for (size_t i = 0; i < b.size(); ++i) a[start + i] += b[i] * gainB;
+    return a;
+}
+
+Synth::Samples Synth::concat(Samples a, const Samples& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Synth::Samples Synth::silence(float seconds, int rate) { return Samples(count(seconds, rate), 0.0f); }
+
+std::shared_ptr<AudioClip> Synth::clip(std::string name, Samples s, int rate) {
+    auto c = std::make_shared<AudioClip>();
+    c->name = std::move(name);
+    c->sampleRate = rate > 0 ? rate : kRate;
+    for (float& v : s) v = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+    c->samples = std::move(s);
+    return c;
+}
