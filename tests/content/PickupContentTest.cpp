@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/UI.h"
+#include "run/Controller.h"
 
 #include <gtest/gtest.h>
 
@@ -97,4 +98,25 @@ TEST(PickupContent, LookAheadReachesFurtherThanThePickupAndMagnetVolumes) {
     EXPECT_GE(reach.max.x, 4);
     EXPECT_LT(pickup.max.x, 1);
     EXPECT_FALSE(v.absorb->infoWindow->activeSelf());
+}
+
+TEST(PickupContent, PowerUpEntriesStackDownTheListOnScreen) {
+    Engine e;
+    GameObject& player = e.scene().create("Player");
+    itemAbsorb& absorb = *addPickupVolumes(e.scene(), player).absorb;
+    e.step(1.0f / 60);
+    Controller::resetClassState();
+    Controller::iMagnet = Controller::doubleJump = true;
+    absorb.mg();
+    absorb.bt();
+    e.step(1.0f / 60);
+    Controller::resetClassState();
+    ASSERT_TRUE(absorb.mPanel && absorb.bPanel);
+    const Rect a = absorb.mPanel->get<UIRect>()->screenRect();
+    const Rect b = absorb.bPanel->get<UIRect>()->screenRect();
+    EXPECT_GT(a.width, 0);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_GE(a.y, b.y + b.height);  // the later one below, not on top of it
+    EXPECT_GE(b.y, 0);
+    EXPECT_GE(a.x, 0);
 }
