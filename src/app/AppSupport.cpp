@@ -1,5 +1,8 @@
 #include "app/AppSupport.h"
 
+#include "meta/ProtectedPrefs.h"
+#include "platform/DeviceId.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -38,6 +41,15 @@ std::string defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "lanerun").string();
     if (const char* home = std::getenv("HOME"); home && *home) return (fs::path(home) / ".local/share/lanerun").string();
     return (fs::temp_directory_path() / "lanerun").string();
+}
+
+std::unique_ptr<SettingsStore> openSavedState(const Settings& settings, const std::string& dataDir) {
+    ProtectedPrefs::Configure(settings);
+    auto store = SettingsStore::open(dataDir);
+    // A store kept in memory only is lost at exit anyway: no need for the identifier of the directory.
+    DeviceId::setCurrent(store->persistent() ? DeviceId::loadOrCreate(dataDir) : std::string(DeviceId::fixed));
+    SettingsStore::makeCurrent(store.get());
+    return store;
 }
 
 TempDir::TempDir() {

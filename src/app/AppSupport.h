@@ -2,7 +2,9 @@
 #pragma once
 
 #include "platform/Settings.h"
+#include "platform/SettingsStore.h"
 
+#include <memory>
 #include <string>
 
 // The settings file: --config, else settings.json beside the running binary.
@@ -11,6 +13,11 @@ std::string settingsPath(const std::string& configOption);
 Settings loadSettings(const std::string& configOption);
 // The player's data directory: --data-dir, else $XDG_DATA_HOME/lanerun, else ~/.local/share/lanerun.
 std::string defaultDataDir();
+// The saved state of a data directory, for the game and the tools: configures ProtectedPrefs from the
+// settings (throws SettingsError naming a bad prefs setting, before anything is opened), opens its
+// settings store as the current one, for as long as the returned store lives, and takes the device
+// identifier kept there.
+std::unique_ptr<SettingsStore> openSavedState(const Settings& settings, const std::string& dataDir);
 
 // A fresh temporary directory, removed with everything in it when this goes away.
 class TempDir {

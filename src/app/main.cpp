@@ -85,12 +85,12 @@ int main(int argc, char** argv) {
     prefsCmd->add_subcommand("list", "Every saved key present, with its type and value")->callback([&] { prefs.command = "list"; });
     auto* get = prefsCmd->add_subcommand("get", "Print one value");
     get->add_option("KEY", prefs.key)->required();
-    get->add_option("--type", prefs.type)->required()->check(CLI::IsMember({"int", "float", "text"}));
+    get->add_option("--type", prefs.type, "int, float or text")->required();
     get->callback([&] { prefs.command = "get"; });
     auto* set = prefsCmd->add_subcommand("set", "Write one value");
     set->add_option("KEY", prefs.key)->required();
     set->add_option("VALUE", prefs.value)->required();
-    set->add_option("--type", prefs.type)->required()->check(CLI::IsMember({"int", "float", "text"}));
+    set->add_option("--type", prefs.type, "int, float or text")->required();
     set->callback([&] { prefs.command = "set"; });
     auto* del = prefsCmd->add_subcommand("delete", "Remove one key");
     del->add_option("KEY", prefs.key)->required();

@@ -72,7 +72,8 @@ Routine DailyGift::Check(std::function<void(std::int32_t)> callback) {
     if (UseOnlineTime) {
         // The menu keeps running while the request is out; the gift at start waits for this outcome.
         request_ = HttpGet::start(OnlineTimeUrl(), 5.0);
-        co_await waitUntil([r = request_] { return r->isDone(); });
+        auto answered = waitUntil([r = request_] { return r->isDone(); });
+        co_await answered;
         const bool online = request_->error().empty() && !request_->text().empty();
         if (!online) {
             auto date = Clock::parseLongDate(request_->text());
@@ -107,7 +108,8 @@ void DailyGift::Start() {
 }
 
 Routine DailyGift::StartAfterCheck() {
-    co_await waitUntil([this] { return checked_; });
+    auto checked = waitUntil([this] { return checked_; });
+    co_await checked;
     finishStart();
 }
 

@@ -6,8 +6,7 @@
 //   physics       fixed steps of 0.02 s of scaled time: physics-step callbacks, then trigger callbacks
 //   ui            button presses and releases
 //   update        every component's per-frame update
-//   routines      routines and delayed calls whose wait is over
-//   animation     clip players advance
+//   routines      routines and delayed calls whose wait is over (clip players advance in their update)
 //   after-update  every component's after-update work
 //   render        the backend draws (headless: nothing)
 //   end of frame  destroys take effect, then a requested scene load

@@ -94,6 +94,8 @@ struct WaitSeconds {
 inline WaitSeconds waitSeconds(float s) { return {s}; }
 
 // co_await waitUntil(pred): resume in the first later frame in which pred() is true.
+// Build the awaiter as a named local (auto ready = waitUntil(...); co_await ready;) when the predicate
+// captures anything with a destructor: GCC 12 destroys temporaries of a co_await expression twice.
 struct WaitUntil {
     std::function<bool()> pred;
     bool await_ready() const noexcept { return false; }

@@ -1,0 +1,136 @@
+// lanerun prefs, run as a program on a data directory of its own.
+#include "app/AppSupport.h"
+#include "meta/ProtectedPrefs.h"
+#include "platform/DeviceId.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kConfig = LANERUN_SOURCE_DIR "/config/settings.json";
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class PrefsCommandTest : public ::testing::Test {
+protected:
+    void TearDown() override { DeviceId::setCurrent(DeviceId::fixed); }
+
+    // lanerun prefs --data-dir <data> --config <config> ARGS...
+    Outcome prefs(std::vector<std::string> args, const std::string& config = kConfig) {
+        std::vector<std::string> argv = {LANERUN_BINARY, "prefs", "--data-dir", data, "--config", config};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (auto& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        const std::string outPath = scratch.path() + "/out", errPath = scratch.path() + "/err";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        Outcome o;
+        if (posix_spawn(&pid, LANERUN_BINARY, &actions, nullptr, cargv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        o.out = readFile(outPath);
+        o.err = readFile(errPath);
+        return o;
+    }
+
+    TempDir scratch;
+    std::string data = scratch.path() + "/data";
+};
+
+TEST_F(PrefsCommandTest, SetGetListDeleteClear) {
+    EXPECT_EQ(prefs({"set", "Coins", "-250", "--type", "int"}).code, 0);
+    EXPECT_EQ(prefs({"set", "HighScore", "123.4567", "--type", "float"}).code, 0);
+    EXPECT_EQ(prefs({"set", "LastGiftDateTime", "Tuesday, 22 December 2026", "--type", "text"}).code, 0);
+    EXPECT_EQ(prefs({"set", "Coins", "1,000", "--type", "float"}).code, 2);  // an int key
+
+    EXPECT_EQ(prefs({"get", "Coins", "--type", "int"}).out, "-250\n");
+    EXPECT_EQ(prefs({"get", "HighScore", "--type", "float"}).out, "123.4567\n");
+    EXPECT_EQ(prefs({"get", "LastGiftDateTime", "--type", "text"}).out, "Tuesday, 22 December 2026\n");
+    const Outcome listed = prefs({"list"});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_EQ(listed.out, "Coins int -250\nHighScore float 123.4567\nLastGiftDateTime text Tuesday, 22 December 2026\n");
+
+    EXPECT_EQ(prefs({"delete", "Coins"}).code, 0);
+    const Outcome missing = prefs({"get", "Coins", "--type", "int"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find("Coins"), std::string::npos) << missing.err;
+    EXPECT_EQ(prefs({"delete", "Coins"}).code, 1);
+
+    EXPECT_EQ(prefs({"clear"}).code, 0);
+    EXPECT_EQ(prefs({"list"}).out, "");
+}
+
+TEST_F(PrefsCommandTest, BadRequestsWriteNothing) {
+    ASSERT_EQ(prefs({"set", "Coins", "7", "--type", "int"}).code, 0);
+    const std::vector<std::vector<std::string>> bad = {
+        {"set", "Coins", "abc", "--type", "int"},
+        {"set", "Coins", "2147483648", "--type", "int"},
+        {"set", "Coins", "12.5", "--type", "int"},
+        {"set", "HighScore", "1.5.2", "--type", "float"},
+        {"set", "HighScore", "1e39", "--type", "float"},
+        {"set", "Coins", "5", "--type", "float"},
+        {"set", "Coins", "5", "--type", "number"},
+        {"get", "Coins", "--type", "text"},
+    };
+    for (const auto& args : bad) {
+        const Outcome o = prefs(args);
+        EXPECT_EQ(o.code, 2) << args[1] << ' ' << args[2];
+        EXPECT_NE(o.err, "") << args[1] << ' ' << args[2];
+    }
+    EXPECT_EQ(prefs({"list"}).out, "Coins int 7\n");
+}
+
+TEST_F(PrefsCommandTest, TheGameReadsWhatTheToolWritesAndTheOtherWayRound) {
+    ASSERT_EQ(prefs({"set", "Coins", "1234", "--type", "int"}).code, 0);
+    {
+        auto store = openSavedState(Settings::load(kConfig), data);
+        EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 1234);
+        ProtectedPrefs::SetInt("Potatos", 3);
+    }
+    EXPECT_EQ(prefs({"get", "Potatos", "--type", "int"}).out, "3\n");
+}
+
+TEST_F(PrefsCommandTest, ABadStoreSettingStopsBeforeAnythingIsOpened) {
+    auto settings = nlohmann::json::parse(readFile(kConfig));
+    settings["prefs"]["des_key_hex"] = "01fe01fe01fe01fe";  // semi-weak
+    const std::string config = scratch.path() + "/weak.json";
+    std::ofstream(config) << settings.dump();
+    const Outcome o = prefs({"list"}, config);
+    EXPECT_NE(o.code, 0);
+    EXPECT_NE(o.err.find("prefs.des_key_hex"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("01fe01fe"), std::string::npos) << "the message shows the key: " << o.err;
+    EXPECT_FALSE(fs::exists(data));
+}
+
+}  // namespace
