@@ -1,3 +1,13 @@
 #include "content/BuildList.h"
 
-std::vector<BuildEntry> gameBuildList() { return {}; }
+#include "content/MenuScene.h"
+
+// Index 0 is the splash; 1, 2 and 7 are the menu ("start"); 8 is the run ("main").
+std::vector<BuildEntry> gameBuildList(const RunSceneOptions& run) {
+    return {
+        {1, "start", buildMenuScene},
+        {2, "start", buildMenuScene},
+        {7, "start", buildMenuScene},
+        {8, "main", [run](Scene& scene) { buildRunScene(scene, run); }},
+    };
+}
