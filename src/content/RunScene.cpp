@@ -3,6 +3,7 @@
 #include "content/RunScene.h"
 
 #include "content/FloorStreamer.h"
+#include "content/PickupContent.h"
 #include "content/RunnerContent.h"
 #include "flow/AudiosManager.h"
 #include "platform/Animation.h"
@@ -80,6 +81,7 @@ GameObject& buildPlayer(Scene& scene) {
 
     // ---- Pickups: the pickup, look-ahead, magnet and obstacle-clearing volumes travel with the
     //      player; add them as children here. ----
+    addPickupVolumes(scene, player);
     return player;
 }
 
