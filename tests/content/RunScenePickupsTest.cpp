@@ -2,8 +2,46 @@
 #include "support/HeadlessGame.h"
 
 #include "pickups/itemAbsorb.h"
+#include "platform/Animation.h"
 
 namespace {
+
+class EnterCounter : public Behaviour {
+public:
+    int entered = 0;
+
+protected:
+    void OnTriggerEnter(Collider&) override { ++entered; }
+};
+
+// Whether the collision world reports trigger overlaps (it is being built while these tests are written).
+bool triggersReady() {
+    static const bool ready = [] {
+        Engine probe;
+        GameObject& volume = probe.scene().create("Volume");
+        volume.add<BoxCollider>(Vector3(2), Vector3(0), true);
+        EnterCounter& counter = volume.add<EnterCounter>();
+        probe.scene().create("Inside").add<SphereCollider>(0.5f, Vector3(0), true);
+        probe.step(0.02f);
+        probe.step(0.02f);
+        return counter.entered > 0;
+    }();
+    return ready;
+}
+#define REQUIRE_TRIGGERS() \
+    if (!triggersReady()) GTEST_SKIP() << "needs trigger callbacks from the collision world"
+
+// A coin as the track carries it: a small trigger and a spin clip.
+GameObject& placeCoin(Scene& scene, Vector3 at) {
+    GameObject& coin = scene.create("Coin").withTag("Coin");
+    coin.setPosition(at);
+    coin.add<SphereCollider>(0.4f, Vector3(0), true);
+    auto spin = std::make_shared<AnimationClip>();
+    spin->name = "Spin";
+    spin->curves.push_back({"", AnimationCurve::Property::Rotation, {{0, {0, 0, 0}}, {1, {0, 360, 0}}}});
+    coin.add<Animation>(std::vector<std::shared_ptr<const AnimationClip>>{spin});
+    return coin;
+}
 
 struct RunWithPickups : HeadlessGame {
     RunWithPickups() {
@@ -55,4 +93,33 @@ TEST(RunScenePickups, ARepeatMagnetLengthensTheControllersTimerAndItsEntryGoesWi
     if (entry) game.step();  // that frame's HUD step may have come before the controller's
     EXPECT_FALSE(entry);
     EXPECT_EQ(game.absorb().pwList->children().size(), 0u);
+}
+
+TEST(RunScenePickups, TheRunnerTakesTheCoinsOfItsOwnLaneAndSpinsEveryCoinAhead) {
+    REQUIRE_COLLISIONS();
+    REQUIRE_TRIGGERS();
+    HeadlessGame game;
+    game.step();
+    Ref<GameObject> own = placeCoin(game.scene(), {0, 0.8f, 20});
+    Ref<GameObject> next = placeCoin(game.scene(), {2, 0.8f, 20});
+    game.step();
+    EXPECT_TRUE(next->get<Animation>()->IsPlaying("Spin"));  // entered the look-ahead at once
+    EXPECT_TRUE(own->get<Animation>()->IsPlaying("Spin"));
+    game.stepUntil([&] { return game.player().position().z > 24; }, seconds(10));
+    EXPECT_FALSE(own);
+    EXPECT_TRUE(next);
+    EXPECT_EQ(GameControll::coin, 1);
+    EXPECT_EQ(Stats::get("pickup.Coin"), 1);
+}
+
+TEST(RunScenePickups, TheMagnetBringsACoinOfTheNextLaneWithinReach) {
+    REQUIRE_COLLISIONS();
+    REQUIRE_TRIGGERS();
+    HeadlessGame game;
+    game.step();
+    Controller::iMagnet = true;
+    Ref<GameObject> coin = placeCoin(game.scene(), {2, 0.8f, 30});
+    game.stepUntil([&] { return game.player().position().z > 34; }, seconds(10));
+    EXPECT_FALSE(coin);
+    EXPECT_EQ(GameControll::coin, 1);
 }

@@ -1,24 +1,51 @@
-#include "PickupFixture.h"
+#include "flow/GameControll.h"
+#include "pickups/Magnet.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+#include "run/Controller.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
 
-class MagnetPull : public PickupFixture {
+// A magnet without a volume of its own: only the test reports coins to it.
+class MagnetPull : public ::testing::Test {
 protected:
     void SetUp() override {
-        PickupFixture::SetUp();
-        magnet = volumes.magnet;
+        Controller::resetClassState();
+        GameControll::resetFlags();
+        GameObject& holder = scene().create("Magnet");
+        GameObject& pullPoint = scene().create("MagnetAbsorbPos", &holder);
+        pullPoint.setLocalPosition({0, 1, 0});
+        magnet = &holder.add<Magnet>();
+        magnet->magnetAbsorbPos = pullPoint;
+        step();
         Controller::speed = 3.5f;
         Controller::iMagnet = true;
     }
+    Scene& scene() { return engine.scene(); }
+    void step() { engine.step(1.0f / 60); }
     Vector3 point() const { return magnet->magnetAbsorbPos->position(); }
-    GameObject& coinAt(float distance, float x = 0) { return makePickup("Coin", point() + Vector3(x, 0, distance)); }
-    float distanceOf(const GameObject& coin) const { return glm::length(coin.position() - point()); }
-    void stay(GameObject& coin) { ComponentAccess::triggerStay(*magnet, colliderOf(coin)); }
+    GameObject& coinAt(float distance, float x = 0) {
+        GameObject& coin = scene().create("Coin").withTag("Coin");
+        coin.setPosition(point() + Vector3(x, 0, distance));
+        coin.add<SphereCollider>(0.4f, Vector3{0, 0, 0}, true);
+        return coin;
+    }
+    GameObject& barrierAt(float distance) {
+        GameObject& box = scene().create("Barrier").withTag("Obstracles");
+        box.setPosition(point() + Vector3(0, 0, distance));
+        box.add<BoxCollider>(Vector3(1));
+        return box;
+    }
+    float distanceOf(const GameObject& o) const { return glm::length(o.position() - point()); }
+    void stay(GameObject& o) { ComponentAccess::triggerStay(*magnet, *o.get<Collider>()); }
 
     // One interpolation step at 60 frames a second and a speed of 3.5.
     static constexpr float kStep = 3.5f / 60;
+    Engine engine;
     Magnet* magnet = nullptr;
 };
 
@@ -41,15 +68,15 @@ TEST_F(MagnetPull, StartsNoPullWhileOffOrPaused) {
 
 TEST_F(MagnetPull, EachStepACoinStaysStartsOneMoreRoutineOnIt) {
     GameObject& coin = coinAt(30);
-    GameObject& barrier = makePickup("Obstracles", point() + Vector3(0, 0, 10));
+    GameObject& barrier = barrierAt(10);
     for (unsigned n = 1; n <= 3; ++n) {
         stay(coin);
         stay(barrier);  // only coins are pulled
         EXPECT_EQ(scene().routineCount(), n);
     }
     EXPECT_TRUE(magnet->isLoop);
-    EXPECT_EQ(magnet->b.get(), &colliderOf(coin));
-    EXPECT_NEAR(glm::length(barrier.position() - point()), 10, 1e-4);
+    EXPECT_EQ(magnet->b.get(), coin.get<Collider>());
+    EXPECT_NEAR(distanceOf(barrier), 10, 1e-4);
 
     // Each routine moved it once as it started and moves it once more in every frame.
     step();

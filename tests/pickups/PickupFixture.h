@@ -38,8 +38,9 @@ protected:
         for (int i = 0, n = int(seconds / dt + 0.5f); i < n; ++i) step(dt);
     }
 
-    // An object tagged `tag` with a trigger collider, as the track's pickups are.
-    GameObject& makePickup(const std::string& tag, Vector3 position = {0, 1, 60}) {
+    // An object tagged `tag` with a trigger collider, as the track's pickups are; by default well
+    // behind the player, out of every volume, so only the calls of a test report it.
+    GameObject& makePickup(const std::string& tag, Vector3 position = {0, 1, -100}) {
         GameObject& p = scene().create(tag).withTag(tag);
         p.setPosition(position);
         p.add<SphereCollider>(0.5f, Vector3{0, 0, 0}, true);
