@@ -102,7 +102,16 @@ TEST(RunScenePickups, TheRunnerTakesTheCoinsOfItsOwnLaneAndSpinsEveryCoinAhead) 
     game.step();
     Ref<GameObject> own = placeCoin(game.scene(), {0, 0.8f, 20});
     Ref<GameObject> next = placeCoin(game.scene(), {2, 0.8f, 20});
+    // A kind whose mission has paid out vanishes from the track; one still being collected is taken.
+    ProtectedPrefs::SetInt("pg", 1);
+    GameObject& pig = game.scene().create("Pig").withTag("Pig");
+    pig.setPosition({0, 0.8f, 15});
+    pig.add<SphereCollider>(0.4f, Vector3(0), true);
+    GameObject& egg = game.scene().create("Egg").withTag("Egg");
+    egg.setPosition({0, 0.8f, 17});
+    egg.add<SphereCollider>(0.4f, Vector3(0), true);
     game.step();
+    EXPECT_FALSE(pig.activeSelf());
     EXPECT_TRUE(next->get<Animation>()->IsPlaying("Spin"));  // entered the look-ahead at once
     EXPECT_TRUE(own->get<Animation>()->IsPlaying("Spin"));
     game.stepUntil([&] { return game.player().position().z > 24; }, seconds(10));
@@ -110,6 +119,8 @@ TEST(RunScenePickups, TheRunnerTakesTheCoinsOfItsOwnLaneAndSpinsEveryCoinAhead) 
     EXPECT_TRUE(next);
     EXPECT_EQ(GameControll::coin, 1);
     EXPECT_EQ(Stats::get("pickup.Coin"), 1);
+    EXPECT_EQ(ProtectedPrefs::GetInt("Pigs"), 0);
+    EXPECT_EQ(ProtectedPrefs::GetInt("Eggs"), 1);
 }
 
 TEST(RunScenePickups, TheMagnetBringsACoinOfTheNextLaneWithinReach) {
