@@ -9,6 +9,7 @@
 #include "platform/Animation.h"
 #include "platform/Physics.h"
 #include "platform/UI.h"
+#include "world/DestroyEffect.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ Template burst(const char* name, Color color, float size) {
         ball.setLocalScale(Vector3(0.2f * size));
         ball.add<MeshRenderer>(mesh, material);
         fx.add<Animation>(std::vector{clip}).Play();
-        s.destroy(&fx, kBurstLife);
+        fx.add<DestroyEffect>().time = kBurstLife;
         return fx;
     };
 }
@@ -55,7 +56,7 @@ Template itemEffect(std::shared_ptr<Material> material) {
         card.setLocalScale(Vector3(0.6f));
         card.add<MeshRenderer>(mesh, material);
         fx.add<Animation>(std::vector{clip}).Play();
-        s.destroy(&fx, kItemEffectLife);
+        fx.add<DestroyEffect>().time = kItemEffectLife;
         return fx;
     };
 }

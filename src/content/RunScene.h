@@ -1,4 +1,4 @@
-// src/content/RunScene.h: the run scene ("main"): the street, the runner, the camera and the sound.
+// src/content/RunScene.h: the run scene ("main"): the runner, the world around it and the sound.
 #pragma once
 
 #include "platform/Scene.h"
@@ -11,6 +11,3 @@ struct RunSceneOptions {
 };
 
 void buildRunScene(Scene& scene, const RunSceneOptions& options = {});
-
-// A plain floor piece, tagged "Floor", its top at y = 0 and its length running along +Z from its root.
-Template floorPiece();

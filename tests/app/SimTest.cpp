@@ -116,7 +116,7 @@ TEST_F(Sim, RefusesBadInputWithAClearMessage) {
         {"--press Pause", 2, "NAME@SECONDS"},
         {"--give Coin@soon", 2, "number of seconds"},
         {"--press Pause@-1", 2, "number of seconds"},
-        {"--scene start", 2, "not built yet"},
+        {"--scene start --now yesterday", 2, "--now yesterday"},
         {"--config " + file("bad-settings.json"), 1, "prefs.secret_key"},
     };
     for (const Case& c : cases) {
