@@ -2,6 +2,8 @@
 // parts of the run add themselves in the marked places.
 #include "content/RunScene.h"
 
+#include "content/PickupContent.h"
+#include "content/RunHud.h"
 #include "content/RunnerContent.h"
 #include "content/WorldContent.h"
 #include "flow/AudiosManager.h"
@@ -9,6 +11,7 @@
 #include "platform/Audio.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "platform/UI.h"
 #include "run/AnimationManager.h"
 #include "run/Controller.h"
 
@@ -57,9 +60,6 @@ GameObject& buildPlayer(Scene& scene) {
     controller.rTap = props.bootR;
     controller.dieEffect = props.dieEffect;
     controller.shieldEffect = props.shieldEffect;
-
-    // ---- Pickups: the pickup, look-ahead and magnet volumes travel with the player; add them as
-    //      children here (the world adds the obstacle-clearing one). ----
     return player;
 }
 
@@ -91,6 +91,18 @@ void buildRunScene(Scene& scene, const RunSceneOptions& options) {
     GameObject& player = buildPlayer(scene);
     // ---- World: street, zombie, camera rig and shader driver. ----
     addWorld(scene, player, {.flat = options.track == Track::Flat});
-    // ---- Game flow: GameControll with its HUD and panels goes here. ----
+    // ---- Game flow: HUD, pause, second chance and game over. ----
+    const RunHud hud = addRunHud(scene);
+    // ---- Pickups: the pickup, look-ahead and magnet volumes travel with the player; the power-up
+    //      list sits in the HUD's power panel, which game over hides. ----
+    addPickupVolumes(scene, player, &hud.canvas);
+    if (GameObject* list = hud.canvas.child("pwList")) {
+        list->setParent(&hud.powerPanel, false);
+        if (auto* rect = list->get<UIRect>()) {
+            rect->anchorMin = {0, 0};
+            rect->anchorMax = {1, 1};
+            rect->offsetMin = rect->offsetMax = {0, 0};
+        }
+    }
     buildSoundManager(scene);
 }
