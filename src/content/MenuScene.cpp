@@ -2,12 +2,17 @@
 // the achievements panel, the daily gift, the quit prompt, the reward window and the loading screen.
 #include "content/MenuScene.h"
 
+#include "content/MissionsPanel.h"
+#include "content/RunnerContent.h"
 #include "content/UiKit.h"
 #include "flow/AudiosManager.h"
 #include "meta/CharRotate.h"
 #include "meta/DailyGift.h"
 #include "meta/Menu.h"
 #include "meta/ShopMenu.h"
+#include "meta/ShopRewardAd.h"
+#include "pickups/GPSManager.h"
+#include "run/AnimationManager.h"
 #include "platform/Render.h"
 #include "platform/Settings.h"
 
@@ -24,23 +29,6 @@ std::string setting(const char* name) {
 
 bool flagSetting(const char* name) {
     return Settings::current && Settings::current->has(name) && Settings::current->flag(name);
-}
-
-// A plain jointed figure for the shop's preview until the characters' models arrive.
-GameObject& previewFigure(Scene& s, const std::string& name) {
-    GameObject& root = s.create(name);
-    auto add = [&](const char* part, Vector3 size, Vector3 pos) {
-        GameObject& o = s.create(part, &root);
-        o.setLocalPosition(pos);
-        o.add<MeshRenderer>(Mesh::box(size), std::make_shared<Material>("lit", Color::white()));
-    };
-    add("Torso", {0.7f, 0.8f, 0.4f}, {0, 1.2f, 0});
-    add("Head", {0.45f, 0.45f, 0.45f}, {0, 1.85f, 0});
-    add("LegL", {0.25f, 0.8f, 0.25f}, {-0.2f, 0.4f, 0});
-    add("LegR", {0.25f, 0.8f, 0.25f}, {0.2f, 0.4f, 0});
-    add("ArmL", {0.2f, 0.75f, 0.2f}, {-0.48f, 1.2f, 0});
-    add("ArmR", {0.2f, 0.75f, 0.2f}, {0.48f, 1.2f, 0});
-    return root;
 }
 
 GameObject& extraPart(Scene& s, GameObject& on, const char* name, Vector3 size, Vector3 pos, Color c) {
@@ -71,8 +59,15 @@ void buildMenuScene(Scene& s) {
     cam.setEulerAngles({8, 0, 0});
     cam.add<Camera>().background = {0.38f, 0.62f, 0.92f, 1};
 
-    GameObject& preview = previewFigure(s, "PlayerMeshMenu");
+    // The shop's preview: the runner's model with its clips, idling; a tap on it plays the select clip.
+    GameObject& preview = s.create("PlayerMeshMenu");
+    preview.setPosition({0, 0, 0});
     preview.setEulerAngles({0, 180, 0});
+    Animation& previewClips = preview.add<Animation>();
+    AnimationManager& previewAnim = preview.add<AnimationManager>();
+    previewAnim.isMenu = true;
+    buildRunnerModel(s, preview);
+    addRunnerClips(previewClips, previewAnim);
     GameObject& kruk = extraPart(s, preview, "krukMenu", {0.12f, 0.9f, 0.12f}, {0.6f, 1.0f, 0.1f}, {0.5f, 0.35f, 0.2f, 1});
     GameObject& cap = extraPart(s, preview, "capMenu", {0.5f, 0.15f, 0.5f}, {0, 2.12f, 0}, {0.8f, 0.2f, 0.2f, 1});
     GameObject& spect = extraPart(s, preview, "spectMenu", {0.5f, 0.1f, 0.1f}, {0, 1.9f, 0.24f}, {0.1f, 0.1f, 0.1f, 1});
@@ -169,6 +164,11 @@ void buildMenuScene(Scene& s) {
     ui::label(s, giftPanel, "Coins", "Come back tomorrow for more", Place::at(0.5f, 0.3f, 800, 80), 40);
     gift.giftProgress = giftPanel;
 
+    // A tap on the runner plays its select clip.
+    Button& tapModel = ui::button(s, main, "RunnerTap", "", Place::at(0.5f, 0.5f, 500, 700), {0, 0, 0, 0},
+                                  [&previewAnim] { previewAnim.animationState = &AnimationManager::Select; });
+    (void)tapModel;
+
     // ---- upgrade store ----
     ui::label(s, store, "Caption", "UPGRADES", Place::at(0.5f, 0.93f, 800, 120), 80, accent);
     Text& balance = ui::label(s, store, "Coins", "0", Place::at(0.5f, 0.86f, 800, 80), 56);
@@ -215,7 +215,10 @@ void buildMenuScene(Scene& s) {
     shop.selectButtonText = ui::label(s, selectBtn.gameObject(), "Label", "Select", Place::fill(), 60);
     shop.selectBtn = selectBtn.gameObject();
     selectBtn.gameObject().setActive(false);
-    Button& reward = ui::button(s, shopWin, "RewardButton", "FREE GOLD", Place::at(0.5f, 0.3f, 460, 120), accent, nullptr, 48);
+    ShopRewardAd& rewardAd = menuObj.add<ShopRewardAd>();
+    rewardAd.shop = shop;
+    Button& reward = ui::button(s, shopWin, "RewardButton", "FREE GOLD", Place::at(0.5f, 0.3f, 460, 120), accent,
+                                [&rewardAd] { rewardAd.Request(); }, 48);
     shop.rewardButton = reward.gameObject();
     GameObject& rewardWindow = ui::panel(s, root, "RewardWindow", Place::at(0.5f, 0.6f, 800, 260), ui::palette::panelLight);
     shop.rewardInfo = ui::label(s, rewardWindow, "Info", "", Place::fill(), 64, accent);
@@ -228,14 +231,22 @@ void buildMenuScene(Scene& s) {
     });
     shopWin.setActive(false);
 
-    // ---- achievements ----
+    // ---- achievements: the collection missions and the game-service buttons ----
     ui::label(s, achievements, "Caption", "MISSIONS", Place::at(0.5f, 0.95f, 800, 110), 76, accent);
+    GameObject& missions = ui::node(s, achievements, "Missions", {{0, 0.12f}, {1, 0.9f}, {20, 0}, {-20, 0}});
+    buildMissionsPanel(s, &missions);
+    GPSManager& gps = achievements.add<GPSManager>();
+    ui::button(s, achievements, "LeadersButton", "LEADERS", Place::at(0.28f, 0.1f, 380, 90), ui::palette::blue,
+               [&gps] { gps.ShowLeaders(); }, 40);
+    ui::button(s, achievements, "SignOutButton", "SIGN OUT", Place::at(0.72f, 0.1f, 380, 90), ui::palette::panelLight,
+               [&gps] { gps.SignOUT(); }, 40);
+    // The missions list sets up a first start's keys and pays finished missions as the menu starts.
+    achievements.add<ui::HideAfterStart>();
     ui::button(s, achievements, "AchievementsClose", "BACK", Place::at(0.5f, 0.04f, 400, 100), ui::palette::red,
                [&achievements, mainPtr] {
                    achievements.setActive(false);
                    mainPtr->setActive(true);
                });
-    achievements.setActive(false);
 
     // ---- quit prompt ----
     GameObject& quit = ui::panel(s, root, "QuitPanel", Place::at(0.5f, 0.5f, 860, 460), ui::palette::panel);
