@@ -104,37 +104,39 @@ void buildMenuScene(Scene& s) {
     // ---- main panel ----
     GameObject& main = ui::node(s, root, "MainPanel", Place::fill());
     menu.mainPanel = main;
-    ui::label(s, main, "Title", "LANERUN", Place::at(0.5f, 0.9f, 1000, 200), 150, accent);
-    Button& play = ui::button(s, main, "PlayButton", "PLAY", Place::at(0.5f, 0.22f, 620, 190), ui::palette::green,
+    ui::label(s, main, "Title", "LANERUN", Place::at(0.5f, 0.86f, 1000, 200), 150, accent);
+    Button& play = ui::button(s, main, "PlayButton", "PLAY", Place::at(0.5f, 0.3f, 620, 190), ui::palette::green,
                               [&menu] { menu.Play(); }, 96);
     menu.playButton = play.gameObject();
-    GameObject& store = ui::panel(s, root, "StoreWindow", Place::inset(60), ui::palette::panel);
-    GameObject& shopWin = ui::panel(s, root, "CharacterStore", Place::bottom(760), ui::palette::panel, 0);
-    GameObject& achievements = ui::panel(s, root, "AchievementsPanel", Place::inset(60), ui::palette::panel);
+    // Windows leave the bottom strip to the advert banner.
+    const Place window{{0, 0}, {1, 1}, {40, 170}, {-40, -40}};
+    GameObject& store = ui::panel(s, root, "StoreWindow", window, ui::palette::panel);
+    GameObject& shopWin = ui::panel(s, root, "CharacterStore", {{0, 0}, {1, 0}, {0, 150}, {0, 900}}, ui::palette::panel, 0);
+    GameObject& achievements = ui::panel(s, root, "AchievementsPanel", window, ui::palette::panel);
     menu.storeWindow = store;
     menu.characterStore = shopWin;
     menu.achivementPanel = achievements;
     GameObject* mainPtr = &main;
-    ui::button(s, main, "StoreButton", "UPGRADES", Place::at(0.27f, 0.1f, 440, 130), ui::palette::blue, [&store, mainPtr] {
+    ui::button(s, main, "StoreButton", "UPGRADES", Place::at(0.27f, 0.2f, 440, 120), ui::palette::blue, [&store, mainPtr] {
         store.setActive(true);
         mainPtr->setActive(false);
     });
-    ui::button(s, main, "ShopButton", "RUNNERS", Place::at(0.73f, 0.1f, 440, 130), ui::palette::blue, [&shopWin, &shop, mainPtr] {
+    ui::button(s, main, "ShopButton", "RUNNERS", Place::at(0.73f, 0.2f, 440, 120), ui::palette::blue, [&shopWin, &shop, mainPtr] {
         shopWin.setActive(true);
         mainPtr->setActive(false);
         shop.isMenuOn();
     });
-    ui::button(s, main, "AchievementsButton", "MISSIONS", Place::at(0.27f, 0.035f, 440, 100), ui::palette::panelLight,
+    ui::button(s, main, "AchievementsButton", "MISSIONS", Place::at(0.27f, 0.125f, 440, 100), ui::palette::panelLight,
                [&achievements, mainPtr] {
                    achievements.setActive(true);
                    mainPtr->setActive(false);
                }, 44);
-    ui::button(s, main, "QuitButton", "QUIT", Place::at(0.73f, 0.035f, 440, 100), ui::palette::panelLight,
+    ui::button(s, main, "QuitButton", "QUIT", Place::at(0.73f, 0.125f, 440, 100), ui::palette::panelLight,
                [&menu] { menu.quitPanel->setActive(true); }, 44);
     // The sound switch: two buttons in one place, each swapping for the other when pressed.
-    Button& soundOn = ui::button(s, main, "SoundOnButton", "SOUND ON", Place::at(0.2f, 0.8f, 320, 100), ui::palette::panelLight,
+    Button& soundOn = ui::button(s, main, "SoundOnButton", "SOUND ON", Place::at(0.17f, 0.96f, 300, 90), ui::palette::panelLight,
                                  nullptr, 40);
-    Button& soundOff = ui::button(s, main, "SoundOffButton", "SOUND OFF", Place::at(0.2f, 0.8f, 320, 100), ui::palette::red,
+    Button& soundOff = ui::button(s, main, "SoundOffButton", "SOUND OFF", Place::at(0.17f, 0.96f, 300, 90), ui::palette::red,
                                   nullptr, 40);
     soundOff.gameObject().setActive(false);
     soundOn.onClick = [&menu, &soundOn, &soundOff] {
@@ -149,8 +151,8 @@ void buildMenuScene(Scene& s) {
     };
     menu.uMuteBtn = soundOn.gameObject();
     menu.muteBtn = soundOff.gameObject();
-    ui::button(s, main, "RateButton", "RATE", Place::at(0.8f, 0.8f, 320, 100), ui::palette::panelLight, [&menu] { menu.rate(); }, 40);
-    ui::button(s, main, "PrivacyButton", "PRIVACY", Place::at(0.8f, 0.75f, 320, 80), ui::palette::panelLight,
+    ui::button(s, main, "RateButton", "RATE", Place::at(0.83f, 0.96f, 300, 90), ui::palette::panelLight, [&menu] { menu.rate(); }, 40);
+    ui::button(s, main, "PrivacyButton", "PRIVACY", Place::at(0.5f, 0.96f, 300, 90), ui::palette::panelLight,
                [&menu] { menu.privacypolicy(); }, 34);
 
     // Daily gift: its message under the title and a panel that shows for a few seconds.
@@ -158,7 +160,7 @@ void buildMenuScene(Scene& s) {
     gift.UseOnlineTime = flagSetting("gift.use_online_time");
     gift.timeServiceUrl = setting("gift.time_service_url");
     gift.timeServiceUser = setting("gift.time_service_user");
-    gift.giftText = ui::label(s, main, "GiftText", "", Place::at(0.5f, 0.8f, 900, 80), 44, ui::palette::dim);
+    gift.giftText = ui::label(s, main, "GiftText", "", Place::at(0.5f, 0.78f, 1000, 80), 46, ui::palette::dim);
     GameObject& giftPanel = ui::panel(s, root, "GiftPanel", Place::at(0.5f, 0.62f, 860, 300), ui::palette::panelLight);
     ui::label(s, giftPanel, "Caption", "DAILY GIFT!", Place::at(0.5f, 0.7f, 800, 100), 70, accent);
     ui::label(s, giftPanel, "Coins", "Come back tomorrow for more", Place::at(0.5f, 0.3f, 800, 80), 40);
@@ -196,7 +198,7 @@ void buildMenuScene(Scene& s) {
                                  ui::palette::green, [&menu, f = r.buy] { (menu.*f)(); }, 48);
         *r.price = buy.gameObject().child("Text")->get<Text>();
     }
-    ui::button(s, store, "StoreClose", "BACK", Place::at(0.5f, 0.06f, 400, 120), ui::palette::red, [&store, mainPtr] {
+    ui::button(s, store, "StoreClose", "BACK", Place::at(0.5f, 0.09f, 400, 110), ui::palette::red, [&store, mainPtr] {
         store.setActive(false);
         mainPtr->setActive(true);
     });
@@ -232,17 +234,16 @@ void buildMenuScene(Scene& s) {
     shopWin.setActive(false);
 
     // ---- achievements: the collection missions and the game-service buttons ----
-    ui::label(s, achievements, "Caption", "MISSIONS", Place::at(0.5f, 0.95f, 800, 110), 76, accent);
-    GameObject& missions = ui::node(s, achievements, "Missions", {{0, 0.12f}, {1, 0.9f}, {20, 0}, {-20, 0}});
+    GameObject& missions = ui::node(s, achievements, "Missions", {{0, 0.25f}, {1, 1}, {20, 0}, {-20, -30}});
     buildMissionsPanel(s, &missions);
     GPSManager& gps = achievements.add<GPSManager>();
-    ui::button(s, achievements, "LeadersButton", "LEADERS", Place::at(0.28f, 0.1f, 380, 90), ui::palette::blue,
+    ui::button(s, achievements, "LeadersButton", "LEADERS", Place::at(0.28f, 0.2f, 380, 90), ui::palette::blue,
                [&gps] { gps.ShowLeaders(); }, 40);
-    ui::button(s, achievements, "SignOutButton", "SIGN OUT", Place::at(0.72f, 0.1f, 380, 90), ui::palette::panelLight,
+    ui::button(s, achievements, "SignOutButton", "SIGN OUT", Place::at(0.72f, 0.2f, 380, 90), ui::palette::panelLight,
                [&gps] { gps.SignOUT(); }, 40);
     // The missions list sets up a first start's keys and pays finished missions as the menu starts.
     achievements.add<ui::HideAfterStart>();
-    ui::button(s, achievements, "AchievementsClose", "BACK", Place::at(0.5f, 0.04f, 400, 100), ui::palette::red,
+    ui::button(s, achievements, "AchievementsClose", "BACK", Place::at(0.5f, 0.125f, 400, 100), ui::palette::red,
                [&achievements, mainPtr] {
                    achievements.setActive(false);
                    mainPtr->setActive(true);
