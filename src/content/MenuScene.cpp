@@ -111,7 +111,7 @@ void buildMenuScene(Scene& s) {
     // Windows leave the bottom strip to the advert banner.
     const Place window{{0, 0}, {1, 1}, {40, 170}, {-40, -40}};
     GameObject& store = ui::panel(s, root, "StoreWindow", window, ui::palette::panel);
-    GameObject& shopWin = ui::panel(s, root, "CharacterStore", {{0, 0}, {1, 0}, {0, 150}, {0, 900}}, ui::palette::panel, 0);
+    GameObject& shopWin = ui::panel(s, root, "CharacterStore", {{0, 0}, {1, 0}, {0, 150}, {0, 650}}, ui::palette::panel, 0);
     GameObject& achievements = ui::panel(s, root, "AchievementsPanel", window, ui::palette::panel);
     menu.storeWindow = store;
     menu.characterStore = shopWin;
@@ -205,28 +205,28 @@ void buildMenuScene(Scene& s) {
     store.setActive(false);
 
     // ---- character shop ----
-    ui::button(s, shopWin, "PrevRunner", "<", Place::at(0.1f, 0.75f, 150, 150), ui::palette::panelLight, [&shop] { shop.lRow(); }, 90);
-    ui::button(s, shopWin, "NextRunner", ">", Place::at(0.9f, 0.75f, 150, 150), ui::palette::panelLight, [&shop] { shop.rRow(); }, 90);
-    shop.SkinName = ui::label(s, shopWin, "SkinName", "", Place::at(0.5f, 0.9f, 600, 80), 50);
-    Button& buyBtn = ui::button(s, shopWin, "BuyButton", "", Place::at(0.5f, 0.55f, 460, 150), ui::palette::green,
+    ui::button(s, shopWin, "PrevRunner", "<", Place::at(0.1f, 1.75f, 150, 150), ui::palette::panelLight, [&shop] { shop.lRow(); }, 90);
+    ui::button(s, shopWin, "NextRunner", ">", Place::at(0.9f, 1.75f, 150, 150), ui::palette::panelLight, [&shop] { shop.rRow(); }, 90);
+    shop.SkinName = ui::label(s, shopWin, "SkinName", "", Place::at(0.5f, 2.9f, 600, 80), 50);
+    Button& buyBtn = ui::button(s, shopWin, "BuyButton", "", Place::at(0.5f, 0.78f, 460, 130), ui::palette::green,
                                 [&shop] { shop.BuyButton(); });
     shop.price = ui::label(s, buyBtn.gameObject(), "Price", "", Place::fill(), 60);
     shop.buyBtn = buyBtn.gameObject();
-    Button& selectBtn = ui::button(s, shopWin, "SelectButton", "", Place::at(0.5f, 0.55f, 460, 150), ui::palette::blue,
+    Button& selectBtn = ui::button(s, shopWin, "SelectButton", "", Place::at(0.5f, 0.78f, 460, 130), ui::palette::blue,
                                    [&shop] { shop.SelectButton(); });
     shop.selectButtonText = ui::label(s, selectBtn.gameObject(), "Label", "Select", Place::fill(), 60);
     shop.selectBtn = selectBtn.gameObject();
     selectBtn.gameObject().setActive(false);
     ShopRewardAd& rewardAd = menuObj.add<ShopRewardAd>();
     rewardAd.shop = shop;
-    Button& reward = ui::button(s, shopWin, "RewardButton", "FREE GOLD", Place::at(0.5f, 0.3f, 460, 120), accent,
+    Button& reward = ui::button(s, shopWin, "RewardButton", "FREE GOLD", Place::at(0.5f, 0.48f, 460, 110), accent,
                                 [&rewardAd] { rewardAd.Request(); }, 48);
     shop.rewardButton = reward.gameObject();
     GameObject& rewardWindow = ui::panel(s, root, "RewardWindow", Place::at(0.5f, 0.6f, 800, 260), ui::palette::panelLight);
     shop.rewardInfo = ui::label(s, rewardWindow, "Info", "", Place::fill(), 64, accent);
     shop.rewardWindow = rewardWindow;
     GameObject* shopWinPtr = &shopWin;
-    ui::button(s, shopWin, "ShopClose", "BACK", Place::at(0.5f, 0.1f, 400, 110), ui::palette::red, [&shop, shopWinPtr, mainPtr] {
+    ui::button(s, shopWin, "ShopClose", "BACK", Place::at(0.5f, 0.18f, 400, 100), ui::palette::red, [&shop, shopWinPtr, mainPtr] {
         shopWinPtr->setActive(false);
         mainPtr->setActive(true);
         shop.isMenuOff();
