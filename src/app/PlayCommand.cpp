@@ -2,6 +2,7 @@
 #include "app/AppSupport.h"
 #include "app/Options.h"
 #include "content/BuildList.h"
+#include "platform/AdsService.h"
 #include "platform/Engine.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -25,6 +26,8 @@ int runPlay(const PlayOptions& o) {
     Settings::current = &settings;
 
     Engine engine;
+    // The advertising service follows the shipped settings; the splash starts it.
+    engine.ads().configure(adsConfigFrom(settings));
     engine.setBuildList(gameBuildList());
     if (engine.buildList().empty()) {
         std::fprintf(stderr, "lanerun: this build has no scenes to play\n");
