@@ -33,6 +33,13 @@ const Tone kSteel{rgb(246, 249, 255), rgb(178, 192, 210), rgb(108, 120, 146)};
 const Tone kWood{rgb(232, 168, 96), rgb(186, 114, 58), rgb(124, 68, 36)};
 const Tone kBone{rgb(255, 253, 244), rgb(240, 230, 205), rgb(196, 178, 150)};
 
+// A point turned about another, as Shape::rotated turns shapes.
+V turned(V p, float degrees, V about) {
+    const float a = degrees * std::numbers::pi_v<float> / 180;
+    const V q = p - about;
+    return about + V(q.x * std::cos(a) - q.y * std::sin(a), q.x * std::sin(a) + q.y * std::cos(a));
+}
+
 Shape rounded(std::vector<V> points, float radius) { return shape::polygon(std::move(points)).grown(-radius).grown(radius); }
 
 // Line along the edge of a shape, `width` wide, centred on it.
@@ -131,8 +138,8 @@ void watermelon(Raster& r) {
     part(r, R(shape::circle(c, 58) & below), tone(rgb(60, 170, 70)), 5, false);
     r.fill(R(shape::circle(c, 50.5f) & shape::halfPlane({0, 36 + kLine - 0.5f}, {0, -1})), rgb(226, 250, 200));
     const Shape flesh = shape::circle(c, 46) & shape::halfPlane({0, 36 + kLine - 0.5f}, {0, -1});
-    r.fill(R(flesh), paint::radial(c, 46, rgb(255, 96, 110), rgb(236, 40, 64)));
-    r.fill(R(edge(shape::circle(c, 46), 1.4f) & below), rgb(190, 30, 50));
+    r.fill(R(flesh), paint::radial(turned(c, -14, kMid), 46, rgb(255, 96, 110), rgb(236, 40, 64)));
+    r.fill(R(edge(shape::circle(c, 46), 1.4f) & shape::halfPlane({0, 36 + kLine}, {0, -1})), rgb(190, 30, 50));
     r.fill(R(flesh - shape::circle(c + V(-6, -8), 46)), withAlpha(rgb(180, 20, 50), 0.5f));
     // Seeds point out from the middle of the cut.
     const float seeds[][2] = {{30, 44}, {30, 72}, {30, 100}, {30, 128}, {30, 156}, {16, 62}, {16, 118}};
@@ -444,24 +451,19 @@ void sapphire(Raster& r) {
 void amethyst(Raster& r) {
     // A six-sided crystal, pointed at both ends, standing at a slant.
     auto T = [](std::vector<V> pts) {
-        for (V& p : pts) {
-            const V q = p - kMid;
-            const float a = 16 * std::numbers::pi_v<float> / 180;
-            p = kMid + V(q.x * std::cos(a) - q.y * std::sin(a), q.x * std::sin(a) + q.y * std::cos(a));
-        }
+        for (V& p : pts) p = turned(p, 16, kMid);
         return pts;
     };
     const std::vector<V> outline = T({{64, 6}, {94, 34}, {94, 92}, {64, 122}, {34, 92}, {34, 34}});
-    const auto P = [&](std::vector<V> pts) { return T(std::move(pts)); };
     std::vector<Facet> f{
-        {P({{64, 6}, {34, 34}, {52, 40}}), 0.9f},   {P({{64, 6}, {52, 40}, {76, 40}}), 1.0f},
-        {P({{64, 6}, {76, 40}, {94, 34}}), 0.6f},   {P({{34, 34}, {52, 40}, {52, 88}, {34, 92}}), 0.7f},
-        {P({{52, 40}, {76, 40}, {76, 88}, {52, 88}}), 0.55f}, {P({{76, 40}, {94, 34}, {94, 92}, {76, 88}}), 0.3f},
-        {P({{34, 92}, {52, 88}, {64, 122}}), 0.4f},  {P({{52, 88}, {76, 88}, {64, 122}}), 0.25f},
-        {P({{76, 88}, {94, 92}, {64, 122}}), 0.1f},
+        {T({{64, 6}, {34, 34}, {52, 40}}), 0.9f},   {T({{64, 6}, {52, 40}, {76, 40}}), 1.0f},
+        {T({{64, 6}, {76, 40}, {94, 34}}), 0.6f},   {T({{34, 34}, {52, 40}, {52, 88}, {34, 92}}), 0.7f},
+        {T({{52, 40}, {76, 40}, {76, 88}, {52, 88}}), 0.55f}, {T({{76, 40}, {94, 34}, {94, 92}, {76, 88}}), 0.3f},
+        {T({{34, 92}, {52, 88}, {64, 122}}), 0.4f},  {T({{52, 88}, {76, 88}, {64, 122}}), 0.25f},
+        {T({{76, 88}, {94, 92}, {64, 122}}), 0.1f},
     };
     gem(r, outline, f, {rgb(236, 176, 255), rgb(160, 64, 226), rgb(70, 10, 120)});
-    sparkle(r, T({{48, 44}})[0], 11);
+    sparkle(r, turned({48, 44}, 16, kMid), 11);
 }
 
 void shovel(Raster& r) {
@@ -524,12 +526,6 @@ void bagOfGold(Raster& r) {
 }
 
 // ---- the power-up HUD ----
-
-V turned(V p, float degrees, V about) {
-    const float a = degrees * std::numbers::pi_v<float> / 180;
-    const V q = p - about;
-    return about + V(q.x * std::cos(a) - q.y * std::sin(a), q.x * std::sin(a) + q.y * std::cos(a));
-}
 
 void magnet(Raster& r) {
     constexpr float kTurn = -40;

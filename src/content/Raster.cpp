@@ -51,13 +51,6 @@ Shape Shape::rotated(float degrees, Vector2 about) const {
     return {[d = distance, degrees, about](Vector2 p) { return d(turn(p - about, -degrees) + about); }, around(c)};
 }
 
-Shape Shape::scaled(Vector2 factor, Vector2 about) const {
-    const float k = std::min(std::abs(factor.x), std::abs(factor.y));
-    std::vector<Vector2> c = corners(bounds);
-    for (Vector2& p : c) p = (p - about) * factor + about;
-    return {[d = distance, factor, about, k](Vector2 p) { return d((p - about) / factor + about) * k; }, around(c)};
-}
-
 Shape Shape::blend(const Shape& other, float k) const {
     const Bounds& o = other.bounds;
     Bounds b{std::min(bounds.x0, o.x0), std::min(bounds.y0, o.y0), std::max(bounds.x1, o.x1), std::max(bounds.y1, o.y1)};
@@ -344,15 +337,6 @@ void Raster::outline(float width, Color c) {
             a[size_t(y) * size_t(w_) + size_t(x)] = best;
         }
     under(a, c);
-}
-
-void Raster::composite(const Raster& layer, float opacity) {
-    if (layer.w_ != w_ || layer.h_ != h_) return;
-    const float k = clamp01(opacity);
-    for (size_t i = 0; i < px_.size(); ++i) {
-        const Vector4 src = layer.px_[i] * k;
-        px_[i] = src + px_[i] * (1 - src.a);
-    }
 }
 
 Vector4 Raster::at(int x, int y) const {

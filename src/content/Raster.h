@@ -28,8 +28,6 @@ struct Shape {
     Shape grown(float r) const;
     Shape moved(Vector2 by) const;
     Shape rotated(float degrees, Vector2 about) const;
-    // Scaled about a point; distances scale with the smaller factor, which keeps edges crisp.
-    Shape scaled(Vector2 factor, Vector2 about) const;
     // Union blended over about k pixels, for soft organic joins.
     Shape blend(const Shape& other, float k) const;
 };
@@ -93,8 +91,6 @@ public:
     void dropShadow(Vector2 offset, float blur, Color c);
     // Surrounds everything drawn so far with a band `width` pixels wide, beneath it.
     void outline(float width, Color c);
-    // Paints another canvas of the same size over this one.
-    void composite(const Raster& layer, float opacity = 1);
 
     // Premultiplied RGBA at a pixel (y down); transparent outside.
     Vector4 at(int x, int y) const;

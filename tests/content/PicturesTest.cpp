@@ -187,9 +187,15 @@ TEST(Raster, ShapesCombineAndStrokesStayInside) {
     EXPECT_NEAR(r.at(4, 10).r, 0.0f, 1e-5f);           // stroke just inside the left edge
     EXPECT_NEAR(r.at(4, 10).a, 1.0f, 1e-5f);
     EXPECT_FLOAT_EQ(r.at(2, 10).a, 0.0f);              // nothing outside
+    Raster ringed = r;
     r.dropShadow({0, 2}, 2, Color{0, 0, 0, 0.5f});
     EXPECT_GT(r.at(10, 17).a, 0.0f);                   // the shadow falls below
     EXPECT_NEAR(r.at(10, 10).r, 1.0f, 1e-5f);          // and beneath
+    ringed.outline(2, Color{0, 1, 0, 1});
+    EXPECT_NEAR(ringed.at(3, 10).a, 1.0f, 1e-5f);      // a band round the outside
+    EXPECT_NEAR(ringed.at(3, 10).g, 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(ringed.at(0, 10).a, 0.0f);
+    EXPECT_NEAR(ringed.at(10, 10).r, 1.0f, 1e-5f);     // beneath the drawing
 }
 
 TEST(Pictures, EveryNameGivesItsOwnCutOutPicture) {
