@@ -434,6 +434,23 @@ struct Note {
     float beat, length, pitch;
 };
 
+// Notes repeat all through a song: each distinct pitch and length is rendered once, at full
+// velocity, and laid in at the velocity wanted.
+class Instrument {
+public:
+    using Play = Samples (*)(float frequency, float gate, float velocity);
+    explicit Instrument(Play play) : play_(play) {}
+    const Samples& note(float pitch, float gate) {
+        auto [it, fresh] = made_.try_emplace({pitch, gate});
+        if (fresh) it->second = play_(midi(pitch), gate, 1);
+        return it->second;
+    }
+
+private:
+    Play play_;
+    std::map<std::pair<float, float>, Samples> made_;
+};
+
 // Adds one bus onto another of the same length.
 void mixInto(Samples& into, const Samples& bus, float gain = 1) {
     for (size_t i = 0; i < into.size() && i < bus.size(); ++i) into[i] += bus[i] * gain;
@@ -449,6 +466,7 @@ Samples menuSong() {
     };
     const Bar bars[8] = {{36, {60, 64, 67}}, {45, {57, 60, 64}}, {41, {57, 60, 65}}, {43, {55, 59, 62}},
                          {36, {60, 64, 67}}, {40, {55, 59, 64}}, {41, {57, 60, 65}}, {43, {55, 59, 65}}};
+    Instrument piano(electricPiano), bass(pluckBass), mallets([](float f, float, float v) { return marimba(f, v); });
     const Samples kickHit = kick(1), snareHit = snare(1), snareLight = snare(1, 13);
     std::array<Samples, 8> hats;
     for (size_t e = 0; e < hats.size(); ++e) hats[e] = hat(1, 45, 101 + std::uint32_t(e));
@@ -456,11 +474,11 @@ Samples menuSong() {
         const float at = float(b) * 4;
         const Bar& bar = bars[b];
         for (float c : bar.chord) {
-            room.add(at, electricPiano(midi(c), room.seconds(1.4), 0.16f));
-            room.add(at + 2.5, electricPiano(midi(c), room.seconds(1.2), 0.13f));
+            room.add(at, piano.note(c, room.seconds(1.4)), 0.16f);
+            room.add(at + 2.5, piano.note(c, room.seconds(1.2)), 0.13f);
         }
-        const Note bass[] = {{0, 0.9f, 0}, {1.5f, 0.4f, 0}, {2, 0.9f, 7}, {3.5f, 0.4f, 12}};
-        for (const Note& n : bass) dry.add(at + n.beat, pluckBass(midi(bar.root + n.pitch), dry.seconds(n.length), 0.42f));
+        const Note line[] = {{0, 0.9f, 0}, {1.5f, 0.4f, 0}, {2, 0.9f, 7}, {3.5f, 0.4f, 12}};
+        for (const Note& n : line) dry.add(at + n.beat, bass.note(bar.root + n.pitch, dry.seconds(n.length)), 0.42f);
         dry.add(at, kickHit, 0.55f);
         dry.add(at + 2, kickHit, 0.5f);
         if (b % 2) dry.add(at + 2.5, kickHit, 0.3f);
@@ -480,7 +498,7 @@ Samples menuSong() {
         {24, 1, 77},    {25, 0.5f, 76}, {25.5f, 0.5f, 74}, {26, 1, 72},     {27, 1, 69},       // F
         {28, 1, 71},    {29, 1, 74},    {30, 1.5f, 79},                                        // G
     };
-    for (const Note& n : tune) room.add(n.beat, marimba(midi(n.pitch), 0.3f));
+    for (const Note& n : tune) room.add(n.beat, mallets.note(n.pitch, 0), 0.3f);
     Samples& s = dry.samples();
     loopRoom(room.samples(), 0.45f);
     mixInto(s, room.samples());
@@ -497,6 +515,7 @@ Samples runSong() {
         std::array<float, 3> chord;
     };
     const Bar cycle[4] = {{45, {57, 60, 64}}, {41, {57, 60, 65}}, {36, {55, 60, 64}}, {43, {55, 59, 62}}};
+    Instrument bass(pluckBass), stabs(synthStab), square(squareLead), arp([](float f, float, float v) { return pluckArp(f, v); });
     room.add(0, crash(0.16f));
     const Samples kickHit = kick(1), clapHit = clap(1);
     std::array<Samples, 4> open, closed, roll;
@@ -517,12 +536,12 @@ Samples runSong() {
             if (x % 2 || second) dry.add(at + double(x) * 0.25, closed[x % 4], x % 4 == 2 ? 0.07f : 0.045f);
         const float bassLine[8] = {0, 0, 12, 0, 0, 0, 12, 7};
         for (int e = 0; e < 8; ++e)
-            dry.add(at + e * 0.5, pluckBass(midi(bar.root + bassLine[e]), dry.seconds(0.42), e % 2 ? 0.34f : 0.42f));
+            dry.add(at + e * 0.5, bass.note(bar.root + bassLine[e], dry.seconds(0.42)), e % 2 ? 0.34f : 0.42f);
         for (int e = 0; e < 4; ++e)
-            for (float c : bar.chord) room.add(at + e + 0.5, synthStab(midi(c), room.seconds(0.22), 0.1f));
+            for (float c : bar.chord) room.add(at + e + 0.5, stabs.note(c, room.seconds(0.22)), 0.1f);
         if (second) {
             const size_t up[8] = {0, 1, 2, 1, 0, 1, 2, 1};
-            for (int x = 0; x < 16; ++x) lead.add(at + x * 0.25, pluckArp(midi(bar.chord[up[x % 8]] + 12), 0.06f));
+            for (int x = 0; x < 16; ++x) lead.add(at + x * 0.25, arp.note(bar.chord[up[x % 8]] + 12, 0), 0.06f);
         }
     }
     for (size_t x = 0; x < 4; ++x) room.add(63 + double(x) * 0.25, roll[x]);
@@ -538,7 +557,7 @@ Samples runSong() {
         {0, 0.5f, 76}, {0.5f, 0.5f, 79}, {1, 1, 81}, {2, 0.5f, 79}, {2.5f, 0.5f, 76}, {3, 1, 79},  // C
         {4, 1, 74},    {5, 1, 79},       {6, 1.5f, 83}, {7.5f, 0.5f, 81},                            // G
     };
-    auto sing = [&](double at, const Note& n) { lead.add(at + n.beat, squareLead(midi(n.pitch), lead.seconds(n.length * 0.9), 0.2f)); };
+    auto sing = [&](double at, const Note& n) { lead.add(at + n.beat, square.note(n.pitch, lead.seconds(n.length * 0.9)), 0.2f); };
     for (int half = 0; half < 2; ++half) {
         const double base = double(half) * 32;
         for (const Note& n : phrase) sing(base, n);
