@@ -3,9 +3,11 @@
 #include "platform/Clock.h"
 
 #include "content/BuildList.h"
+#include "content/SplashScene.h"
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
 #include "pickups/itemAbsorb.h"
+#include "platform/AdsService.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
@@ -168,8 +170,14 @@ Session::Session(const SimOptions& options) : options_(options) {
         if (!now) bad(fmt::format("--now {}: expected YYYY-MM-DDTHH:MM:SS", options_.now));
         Clock::setNow(now);
     }
-    // What the splash leaves for the scenes after it (the advert component) and the advert mode of
-    // --ads are set up here once those parts are in place.
+    // --ads auto: adverts are ready at once and each closes itself after 1 s, rewarded ones watched
+    // to the end; off: nothing is ever ready.
+    if (options_.ads != "auto" && options_.ads != "off") bad(fmt::format("--ads {}: expected auto or off", options_.ads));
+    AdsConfig ads;
+    ads.enabled = options_.ads == "auto";
+    ads.loadDelaySeconds = 0;
+    ads.videoSeconds = ads.autoCloseSeconds = 1;
+    engine_->ads().configure(ads);
 
     if (options_.bot) bot_ = std::make_unique<Bot>();
 
@@ -177,6 +185,12 @@ Session::Session(const SimOptions& options) : options_(options) {
     else secondsLimit_ = options_.seconds.value_or(kDefaultSeconds);
 
     if (!engine_->loadSceneNow(options_.scene)) bad(fmt::format("--scene {}: that scene is not built yet", options_.scene));
+    // A scene started directly gets what the splash would have left: the advert component, with
+    // the advert SDK started.
+    if (options_.scene != "splash") {
+        addAdsManager(engine_->scene());
+        engine_->ads().initialize();
+    }
 }
 
 Session::~Session() {

@@ -2,14 +2,18 @@
 // parts of the run add themselves in the marked places.
 #include "content/RunScene.h"
 
+#include "content/PickupContent.h"
+#include "content/RunHud.h"
 #include "content/RunnerContent.h"
 #include "content/RunnerProbe.h"
+#include "content/Sounds.h"
 #include "content/WorldContent.h"
 #include "flow/AudiosManager.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "platform/UI.h"
 #include "run/AnimationManager.h"
 #include "run/Controller.h"
 
@@ -60,9 +64,6 @@ GameObject& buildPlayer(Scene& scene) {
     controller.rTap = props.bootR;
     controller.dieEffect = props.dieEffect;
     controller.shieldEffect = props.shieldEffect;
-
-    // ---- Pickups: the pickup, look-ahead and magnet volumes travel with the player; add them as
-    //      children here (the world adds the obstacle-clearing one). ----
     return player;
 }
 
@@ -80,11 +81,14 @@ AudioSource& loopingSource(GameObject& obj, std::shared_ptr<AudioClip> clip, flo
 void buildSoundManager(Scene& scene) {
     GameObject& obj = scene.create("AudiosManager");
     AudiosManager& sound = obj.add<AudiosManager>();
-    sound.sourcebg = &loopingSource(obj, runMusic(), 0.5f);
-    sound.rate1 = &loopingSource(obj, ambientLoop(1), 0.3f);
-    sound.rate2 = &loopingSource(obj, ambientLoop(2), 0.2f);
-    sound.rate3 = &loopingSource(obj, ambientLoop(3), 0.2f);
-    sound.musicClips = runSoundTable();
+    const sounds::Loop music = sounds::runMusic();
+    sound.sourcebg = &loopingSource(obj, music.clip, music.volume);
+    Ref<AudioSource>* ambient[] = {&sound.rate1, &sound.rate2, &sound.rate3};
+    for (int i = 0; i < 3; ++i) {
+        const sounds::Loop loop = sounds::ambience(i + 1);
+        *ambient[i] = &loopingSource(obj, loop.clip, loop.volume);
+    }
+    sound.musicClips = sounds::table();
 }
 
 }  // namespace
@@ -94,6 +98,18 @@ void buildRunScene(Scene& scene, const RunSceneOptions& options) {
     GameObject& player = buildPlayer(scene);
     // ---- World: street, zombie, camera rig and shader driver. ----
     addWorld(scene, player, {.flat = options.track == Track::Flat});
-    // ---- Game flow: GameControll with its HUD and panels goes here. ----
+    // ---- Game flow: HUD, pause, second chance and game over. ----
+    const RunHud hud = addRunHud(scene);
+    // ---- Pickups: the pickup, look-ahead and magnet volumes travel with the player; the power-up
+    //      list sits in the HUD's power panel, which game over hides. ----
+    addPickupVolumes(scene, player, &hud.canvas);
+    if (GameObject* list = hud.canvas.child("pwList")) {
+        list->setParent(&hud.powerPanel, false);
+        if (auto* rect = list->get<UIRect>()) {
+            rect->anchorMin = {0, 0};
+            rect->anchorMax = {1, 1};
+            rect->offsetMin = rect->offsetMax = {0, 0};
+        }
+    }
     buildSoundManager(scene);
 }

@@ -43,6 +43,8 @@ public:
     Scene& scene() { return *scene_; }
     PhysicsWorld& physics() { return *physics_; }
     AudioOut& audio() { return *audio_; }
+    // The advertising SDK (a local advert service); it hooks overlayInput.
+    AdsService& ads() { return *ads_; }
     // Replaces the sound output (the headless one records what would play).
     void setAudio(std::unique_ptr<AudioOut> out);
 
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<AudioOut> audio_;
+    std::unique_ptr<AdsService> ads_;
     std::vector<BuildEntry> buildList_;
     std::string activeScene_;
     const BuildEntry* pendingLoad_ = nullptr;

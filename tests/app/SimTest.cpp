@@ -1,6 +1,8 @@
 // lanerun sim as a player or a tool sees it: the summary line, the trace, pointer scripts and their
 // recordings, refused input; and the session's --give and --potatoes in process.
 #include "app/Session.h"
+#include "platform/Stats.h"
+#include "flow/GameControll.h"
 #include "support/HeadlessGame.h"
 
 #include <nlohmann/json.hpp>
@@ -46,7 +48,8 @@ protected:
 }  // namespace
 
 TEST_F(Sim, SummaryLineAndTraceOfAFlatRun) {
-    const Result r = sim("--track flat --seconds 2 --seed 7 --trace " + file("trace.csv"));
+    // No adverts: one would stop the game's clock while it is up.
+    const Result r = sim("--track flat --seconds 2 --seed 7 --ads off --trace " + file("trace.csv"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto j = nlohmann::json::parse(r.out);
     for (const char* field : {"seed", "frames", "seconds", "distance", "coins", "died", "game_over", "revives",
@@ -146,15 +149,14 @@ TEST(Session, GivesAPickupAtThePlayerAndSetsPotatoesBeforeTheRun) {
     Session session(o);
     EXPECT_EQ(ProtectedPrefs::GetInt("Potatos"), 3);
     for (int frame = 1; frame < 30; ++frame) session.step();
-    EXPECT_EQ(session.engine().scene().findWithTag("Coin"), nullptr);
-    session.step();  // the frame that ends at 0.5 s sees it
-    const GameObject* coin = session.engine().scene().findWithTag("Coin");
-    ASSERT_NE(coin, nullptr);
-    EXPECT_LT(glm::length(coin->position() - session.player()->position()), 0.5f);
+    EXPECT_EQ(GameControll::coin, 0);
     while (session.step()) {
     }
     EXPECT_EQ(session.frame(), 60);
-    EXPECT_EQ(session.engine().scene().findWithTag("Coin"), nullptr);  // not taken: gone again
+    // It reached the pickup volume and was credited like any coin.
+    EXPECT_EQ(GameControll::coin, 1);
+    EXPECT_EQ(Stats::get("pickup.Coin"), 1);
+    EXPECT_EQ(session.engine().scene().findWithTag("Coin"), nullptr);
 }
 
 TEST_F(Sim, MenuSceneGrantsTheDailyGiftDayAfterDay) {

@@ -50,7 +50,9 @@ TEST(Controller, RunStartResetsTheRunButKeepsJumpRollAndAirCoins) {
     Controller::doubleJump = Controller::iMagnet = Controller::iDie = Controller::iFly = Controller::iPlane = true;
     Controller::cM = Controller::cJ = Controller::cF = Controller::pl = Controller::rollTime = 3;
     Controller::iRoll = Controller::iJump = Controller::coinIsVisible = true;
-    // Paused, the first frame runs the start and stops before the roll and ride steps could act.
+    // Paused, the first frame runs the start and stops before the roll and ride steps could act
+    // (the game flow, whose start unpauses the run, sits this frame out).
+    game.scene().findObjectOfType<GameControll>()->setEnabled(false);
     GameControll::pause = true;
     game.step();
 
@@ -346,6 +348,7 @@ TEST(Controller, HeadOnObstacleIsIgnoredDuringAShield) {
     REQUIRE_COLLISIONS();
     HeadlessGame game;
     game.addBox("Obstracles", {-1, 0, 3}, {1, 2, 4});
+    game.step();  // the run's start clears the shield flag
     GameControll::SaveMe = true;
     game.run(seconds(1.5));
     EXPECT_FALSE(Controller::iDie);
