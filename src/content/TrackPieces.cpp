@@ -77,6 +77,9 @@ const Paint kPaints[] = {
     {"zombie", {0.46f, 0.58f, 0.42f, 1}},
 };
 
+// The paints with a material of their own: for meshes that carry tints rather than colours.
+const char* const kOwnMaterials[] = {"zombie"};
+
 enum class Shape { Box, Sphere, Cylinder, Gem };
 
 struct PickupShape {
@@ -169,11 +172,17 @@ struct Part {
 
 using Parts = std::vector<Part>;
 
+// The mesh with every vertex in one colour.
+std::shared_ptr<Mesh> coloured(std::shared_ptr<Mesh> mesh, Color c) {
+    mesh->colors.assign(mesh->vertices.size(), c);
+    return mesh;
+}
+
 void add(Parts& parts, const StreetLook& look, const Box& b) {
     Part p{b.name, b.centre, b.size, nullptr, nullptr, b.role, b.on ? b.on : ""};
     if (b.paint) {
-        p.mesh = Mesh::box(b.size);
-        p.material = look.paint(b.paint);
+        p.mesh = coloured(Mesh::box(b.size), look.color(b.paint));
+        p.material = look.street;
     }
     parts.push_back(std::move(p));
 }
@@ -184,7 +193,8 @@ void add(Parts& parts, const StreetLook& look, std::initializer_list<Box> boxes)
 
 // A part drawn with a mesh made of many boxes, already placed in the piece's space.
 void addMerged(Parts& parts, const StreetLook& look, const char* name, std::shared_ptr<Mesh> mesh, const char* paint) {
-    parts.push_back({name, {0, 0, 0}, {0, 0, 0}, std::move(mesh), look.paint(paint), Role::Look, ""});
+    if (paint) coloured(mesh, look.color(paint));
+    parts.push_back({name, {0, 0, 0}, {0, 0, 0}, std::move(mesh), look.street, Role::Look, ""});
 }
 
 void appendBox(Mesh& mesh, Vector3 centre, Vector3 size) {
@@ -291,13 +301,16 @@ Line join(Line a, const More&... more) {
     return a;
 }
 
+// A coin: its volume stands still on the root while its spin turns only the face under it, so the
+// collision world need not follow every spinning coin.
 GameObject& makeCoin(Scene& s, GameObject& parent, const StreetLook& look, Vector3 at) {
     GameObject& coin = s.create("Coin", &parent).withTag("Coin");
     coin.setLocalPosition(at);
-    coin.setLocalEulerAngles({90, 0, 0});  // the face turned to the runner
     coin.add<SphereCollider>(0.5f, Vector3(0, 0, 0), true);
     coin.add<Animation>(std::vector{look.coinSpin});
-    coin.add<MeshRenderer>(look.coinMesh, look.paint("coin"));
+    GameObject& face = s.create("Face", &coin);
+    face.setLocalEulerAngles({90, 0, 0});  // turned to the runner
+    face.add<MeshRenderer>(look.coinMesh, look.street);
     return coin;
 }
 
@@ -315,7 +328,7 @@ GameObject& makePickup(Scene& s, GameObject& piece, const StreetLook& look, cons
     auto it = look.pickups.find(tag);
     if (it != look.pickups.end()) {
         pickup.setLocalEulerAngles(it->second.euler);
-        pickup.add<MeshRenderer>(it->second.mesh, it->second.material);
+        pickup.add<MeshRenderer>(it->second.mesh, look.street);
     }
     return pickup;
 }
@@ -463,34 +476,39 @@ void addMammoth(ObstacleKit& kit, const StreetLook& look, float x, float z, floa
 
 // ---- the look ----
 
+Color StreetLook::color(const std::string& name) const {
+    auto it = colors.find(name);
+    return it == colors.end() ? Color::white() : it->second;
+}
+
 std::shared_ptr<Material> StreetLook::paint(const std::string& name) const {
-    auto it = paints.find(name);
-    return it == paints.end() ? nullptr : it->second;
+    auto it = ownMaterials.find(name);
+    return it == ownMaterials.end() ? nullptr : it->second;
 }
 
 std::vector<std::shared_ptr<Material>> StreetLook::curvedMaterials() const {
-    std::vector<std::shared_ptr<Material>> out;
-    for (const auto& [name, m] : paints) out.push_back(m);
+    std::vector<std::shared_ptr<Material>> out{street};
+    for (const auto& [name, m] : ownMaterials) out.push_back(m);
     return out;
 }
 
 std::shared_ptr<const StreetLook> makeStreetLook() {
     auto look = std::make_shared<StreetLook>();
-    for (const Paint& p : kPaints) look->paints[p.name] = std::make_shared<Material>("curved", p.color);
+    look->street = std::make_shared<Material>("curved", Color::white());
+    for (const Paint& p : kPaints) look->colors[p.name] = p.color;
+    for (const char* name : kOwnMaterials) look->ownMaterials[name] = std::make_shared<Material>("curved", look->color(name));
     for (const PickupShape& p : kPickupShapes) {
-        auto material = std::make_shared<Material>("curved", p.color);
-        look->paints[std::string("pickup:") + p.tag] = material;
         const Vector3 euler = p.shape == Shape::Gem ? Vector3(45, 0, 45) : p.euler;
-        look->pickups[p.tag] = {shapeMesh(p), material, euler};
+        look->pickups[p.tag] = {coloured(shapeMesh(p), p.color), euler};
     }
-    look->coinMesh = Mesh::cylinder(0.36f, 0.09f, 18);
+    look->coinMesh = coloured(Mesh::cylinder(0.36f, 0.09f, 18), look->color("coin"));
 
-    // A coin turns once every 0.8 s about the vertical, its face kept upright.
+    // A coin's face turns once every 0.8 s about the vertical, kept upright.
     auto spin = std::make_shared<AnimationClip>();
     spin->name = "CoinSpin";
     spin->length = 0.8f;
     spin->wrapMode = WrapMode::Loop;
-    spin->curves.push_back({"", AnimationCurve::Property::Rotation, {{0, {90, 0, 0}}, {0.4f, {90, 180, 0}}, {0.8f, {90, 360, 0}}}});
+    spin->curves.push_back({"Face", AnimationCurve::Property::Rotation, {{0, {90, 0, 0}}, {0.4f, {90, 180, 0}}, {0.8f, {90, 360, 0}}}});
     look->coinSpin = spin;
     return look;
 }
@@ -1047,7 +1065,8 @@ Template burstEffect(const Look& look, const std::string& paint, float seconds) 
         const float a = glm::two_pi<float>() * float(i) / 6;
         appendBox(*mesh, {0.5f * std::cos(a), 0.5f * std::sin(a), 0}, {0.16f, 0.16f, 0.16f});
     }
-    auto material = look->paint(paint);
+    coloured(mesh, look->color(paint));
+    auto material = look->street;
     return [mesh, material, seconds](Scene& s) -> GameObject& {
         GameObject& burst = s.create("Burst");
         burst.add<MeshRenderer>(mesh, material);

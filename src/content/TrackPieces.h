@@ -30,22 +30,28 @@ inline constexpr float kCoinHeight = 0.8f;
 inline constexpr float kCruiseY = 11;
 inline constexpr float kAirCoinY = kCruiseY + kFeetAboveOrigin + kCoinHeight;
 
-// The shared look of the street: materials by name, the pickups' shapes and the coin.
+// The shared look of the street. Nearly everything draws with one white curved material, the
+// colours of its paints baked into the meshes, so the shader driver has few materials to bend.
 struct StreetLook {
     struct PickupLook {
-        std::shared_ptr<Mesh> mesh;
-        std::shared_ptr<Material> material;
-        Vector3 euler{0, 0, 0};  // how the shape stands
+        std::shared_ptr<Mesh> mesh;  // coloured
+        Vector3 euler{0, 0, 0};      // how the shape stands
     };
-    std::map<std::string, std::shared_ptr<Material>> paints;
-    std::map<std::string, PickupLook> pickups;  // by tag
-    std::shared_ptr<Mesh> coinMesh;
-    std::shared_ptr<const AnimationClip> coinSpin;  // the coins' default clip
+    std::shared_ptr<Material> street;            // white, curved; the meshes carry the colours
+    std::map<std::string, Color> colors;         // the paints, by name
+    std::map<std::string, PickupLook> pickups;   // by tag
+    std::shared_ptr<Mesh> coinMesh;              // coloured
+    std::shared_ptr<const AnimationClip> coinSpin;  // the coins' default clip: it turns their "Face"
 
-    // The material of that name; every name the pieces use is in the table.
+    // The colour of a paint; every name the pieces use is in the table.
+    Color color(const std::string& name) const;
+    // A curved material of its own in the colour of a paint, for a mesh without colours (the zombie's
+    // tints its paint); only the paints listed for it have one, others give nothing.
     std::shared_ptr<Material> paint(const std::string& name) const;
     // Every material of the street, for the shader driver.
     std::vector<std::shared_ptr<Material>> curvedMaterials() const;
+
+    std::map<std::string, std::shared_ptr<Material>> ownMaterials;  // by paint
 };
 std::shared_ptr<const StreetLook> makeStreetLook();
 

@@ -163,7 +163,7 @@ TEST_F(TrackPiecesTest, CoinsAndPickupsHangHiddenOutsideEverySolid) {
             ASSERT_NE(sphere, nullptr) << o.name();
             EXPECT_TRUE(sphere->isTrigger);
             EXPECT_FLOAT_EQ(sphere->radius, 0.5f);
-            EXPECT_NE(o.get<MeshRenderer>(), nullptr);
+            EXPECT_NE(o.getInChildren<MeshRenderer>(), nullptr);
             for (const Solid& s : all) EXPECT_FALSE(sphereTouches(o.position(), sphere->radius, s.b)) << o.name() << " in " << s.name;
         };
         auto checkCoins = [&](GameObject& group) {
