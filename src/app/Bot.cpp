@@ -4,6 +4,7 @@
 #include "platform/Input.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
+#include "platform/UI.h"
 #include "run/Controller.h"
 
 #include <algorithm>
@@ -349,9 +350,44 @@ std::vector<Bot::Pointer> Bot::swipeFrame() {
     return {{PointerKind::Up, at.x, at.y}};
 }
 
+std::vector<Bot::Pointer> Bot::tapBetweenRuns(Scene& scene, float dt) {
+    if (releaseOwed_) {
+        releaseOwed_ = false;
+        return {{PointerKind::Up, pressX_, pressY_}};
+    }
+    GameObject* shown = nullptr;
+    for (const std::string& name : settings_.playOn)
+        if ((shown = scene.findByName(name))) break;
+    if (!shown || shown != button_.get()) {
+        button_ = shown;
+        buttonShown_ = 0;
+        return {};
+    }
+    buttonShown_ += dt;
+    const auto* rect = shown->get<UIRect>();
+    if (!rect || buttonShown_ < settings_.tapAfter) return {};
+    const Rect r = rect->screenRect();
+    pressX_ = r.x + r.width / 2;
+    pressY_ = r.y + r.height / 2;
+    button_ = nullptr;
+    releaseOwed_ = true;
+    ++taps_;
+    return {{PointerKind::Down, pressX_, pressY_}};
+}
+
 std::vector<Bot::Pointer> Bot::beforeFrame(Scene& scene, float dt) {
     const long long next = frame_ + 1;
-    if (!player_) player_ = scene.findWithTag("Player");
+    if (!player_) {
+        // A new run (or none yet): nothing seen of this runner so far.
+        player_ = scene.findWithTag("Player");
+        seen_ = false;
+        plan_.clear();
+    }
+    // Between runs, in the menu or after a game over, it may start the next run.
+    if (!settings_.playOn.empty() && !swiping_ && (releaseOwed_ || !player_ || Controller::iDie)) {
+        frame_ = next;
+        return tapBetweenRuns(scene, dt);
+    }
     GameObject* player = player_.get();
     const float gameDt = dt * Time::timeScale;
     // While the game stands still so does the finger: the controller does not read it then.

@@ -25,6 +25,7 @@
 #include "platform/Physics.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class GameObject;
@@ -36,6 +37,10 @@ public:
         float view = 40;         // units ahead of the runner it sees
         float reaction = 0.15f;  // seconds from seeing an obstacle to acting on it
         int searchBudget = 4000; // runs of its model per search, at most
+        // Between runs, tap the shown button first found of these (the menu's play, game over's
+        // restart), so that runs follow one another as in a demo. Empty: it only runs.
+        std::vector<std::string> playOn{};
+        float tapAfter = 1.5f;  // seconds a button stands shown before the tap
     };
     enum class PointerKind { Down, Move, Up };
     struct Pointer {
@@ -55,6 +60,7 @@ public:
     long long swipes() const { return swipes_; }
     long long searches() const { return searches_; }
     long long rollouts() const { return rollouts_; }
+    long long taps() const { return taps_; }
 
     // What its model of the runner keeps track of.
     struct Body {
@@ -105,6 +111,7 @@ private:
     bool deepen(const Body& from, int fromFrame, std::vector<Step>& plan, long long firstEffect, int depth, int horizon,
                 std::vector<Step>& best, int& bestReach);
     std::vector<Pointer> swipeFrame();
+    std::vector<Pointer> tapBetweenRuns(Scene& scene, float dt);
 
     Settings settings_;
     std::vector<Piece> pieces_;
@@ -128,6 +135,10 @@ private:
     Command swipeCommand_ = Command::Left;
     int swipeStage_ = 0;  // frames of it fed so far
     float pressX_ = 0, pressY_ = 0;
-    long long swipes_ = 0, searches_ = 0;
+    // Between runs: the button it is about to tap, how long it has stood shown, a release owed.
+    Ref<GameObject> button_;
+    float buttonShown_ = 0;
+    bool releaseOwed_ = false;
+    long long swipes_ = 0, searches_ = 0, taps_ = 0;
     mutable long long rollouts_ = 0;
 };

@@ -2,6 +2,7 @@
 // no sooner than a player could, and plays the same run again from the same seed and the same frames.
 #include "app/AppSupport.h"
 #include "app/Bot.h"
+#include "app/Session.h"
 #include "support/BotDrive.h"
 
 #include <nlohmann/json.hpp>
@@ -133,4 +134,38 @@ TEST(Bot, TheSameSeedAndTheSameFramesGiveTheSameRunAndItsRecordingReplaysIt) {
     }
     EXPECT_GE(lines, 2400);
     EXPECT_GT(downs, 5);
+}
+
+TEST(Bot, AsADemoItStartsARunFromTheMenuAndAnotherAfterGameOver) {
+    REQUIRE_COLLISIONS();
+    resetGameState();
+    SimOptions o;
+    o.scene = "start";
+    o.seconds = 120;
+    Session session(o);
+    Bot bot(Bot::Settings{.playOn = {"PlayButton", "RestartButton"}});
+    auto play = [&](double secs, const std::function<bool()>& until) {
+        for (int f = 0; f < int(secs * 60) && !until(); ++f) {
+            for (const Bot::Pointer& p : bot.beforeFrame(session.engine().scene(), 1.0f / 60)) {
+                if (p.kind == Bot::PointerKind::Down) Input::pointerDown(p.x, p.y);
+                else if (p.kind == Bot::PointerKind::Up) Input::pointerUp(p.x, p.y);
+                else Input::pointerMove(p.x, p.y);
+            }
+            session.step();
+        }
+    };
+    play(20, [&] { return session.engine().activeSceneName() == "main" && Controller::Distance > 5; });
+    EXPECT_EQ(bot.taps(), 1);
+    EXPECT_GT(Controller::Distance, 5);
+
+    // A run that ends: game over, then the next run on a fresh scene.
+    Ref<GameObject> firstRunner = session.engine().scene().findWithTag("Player");
+    Controller::iDie = true;
+    play(20, [&] { return !firstRunner; });
+    EXPECT_FALSE(firstRunner);
+    EXPECT_EQ(bot.taps(), 2);
+    play(3, [] { return false; });
+    EXPECT_FALSE(Controller::iDie);
+    EXPECT_GT(Controller::Distance, 1);
+    EXPECT_LT(Controller::Distance, 5);
 }
