@@ -38,10 +38,10 @@ constexpr float kMoveShares[] = {0.3f, 0.6f, 1.5f};  // of the threshold, on the
 
 // ---- the search ----
 
-constexpr int kMaxHorizon = 360;     // frames
-constexpr float kLookAhead = 1.8f;   // seconds of running it plans for
-constexpr int kJumpTries = 12;    // effect frames tried on each side of the best one
-constexpr int kLaneTries = 48;
+constexpr int kMaxHorizon = 360;       // frames
+constexpr float kLookAhead = 1.8f;     // seconds of running it plans for
+constexpr int kJumpTries = 12;         // frames tried on each side of the best one for a jump or roll
+constexpr int kLaneTries = 48;         // beyond this many frames to try a lane change in, every other one
 constexpr int kFailedSearchPause = 6;  // frames before a search that found nothing is tried again
 
 using Body = Bot::Body;
