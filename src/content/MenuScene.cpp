@@ -131,10 +131,13 @@ void buildMenuScene(Scene& s) {
     rotate.Player = preview;
 
     // ---- main panel ----
+    // The main panel spans the screen, its small buttons in the screen's top corners; the rest sits
+    // in the frame. The shop, the gift's notice and the reward window share a frame over it.
+    GameObject& mainPanel = ui::node(s, root, "MainPanel", Place::fill());
+    GameObject& main = ui::frame(s, mainPanel, "Centre");
     GameObject& frame = ui::frame(s, root);
-    GameObject& main = ui::node(s, frame, "MainPanel", Place::fill());
-    menu.mainPanel = main;
-    GameObject* mainPtr = &main;
+    menu.mainPanel = mainPanel;
+    GameObject* mainPtr = &mainPanel;
     logo(s, main, -300, 176);
     ui::raisedLabel(s, main, "Tagline", "RUN  \xC2\xB7  DODGE  \xC2\xB7  COLLECT", Place::from(ui::kTop, 0, -425, 900, 70),
                     42, palette::text);
@@ -181,8 +184,8 @@ void buildMenuScene(Scene& s) {
     // The small round buttons along the top: the sound switch (two buttons in one place, each
     // swapping for the other when pressed), rating and the privacy policy.
     const Place topLeft = Place::from(ui::kTopLeft, 100, -96, 128, 128);
-    Button& soundOn = ui::iconButton(s, main, "SoundOnButton", uiart::icon("soundOn"), topLeft, palette::blue, nullptr);
-    Button& soundOff = ui::iconButton(s, main, "SoundOffButton", uiart::icon("soundOff"), topLeft, palette::red, nullptr);
+    Button& soundOn = ui::iconButton(s, mainPanel, "SoundOnButton", uiart::icon("soundOn"), topLeft, palette::blue, nullptr);
+    Button& soundOff = ui::iconButton(s, mainPanel, "SoundOffButton", uiart::icon("soundOff"), topLeft, palette::red, nullptr);
     soundOff.gameObject().setActive(false);
     soundOn.onClick = [&menu, &soundOn, &soundOff] {
         menu.Mute();
@@ -196,9 +199,9 @@ void buildMenuScene(Scene& s) {
     };
     menu.uMuteBtn = soundOn.gameObject();
     menu.muteBtn = soundOff.gameObject();
-    ui::iconButton(s, main, "RateButton", uiart::icon("starFull"), Place::from(ui::kTopRight, -100, -96, 128, 128),
+    ui::iconButton(s, mainPanel, "RateButton", uiart::icon("starFull"), Place::from(ui::kTopRight, -100, -96, 128, 128),
                    palette::purple, [&menu] { menu.rate(); });
-    ui::iconButton(s, main, "PrivacyButton", uiart::icon("lock"), Place::from(ui::kTopRight, -250, -96, 128, 128),
+    ui::iconButton(s, mainPanel, "PrivacyButton", uiart::icon("lock"), Place::from(ui::kTopRight, -250, -96, 128, 128),
                    palette::teal, [&menu] { menu.privacypolicy(); });
 
     // Daily gift: its message in a pill under the title, and a panel that shows for a few seconds

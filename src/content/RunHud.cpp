@@ -104,7 +104,7 @@ RunHud addRunHud(Scene& s) {
     // Game over.
     GameObject& over = ui::shade(s, root, "GameOverPanel");
     flow.GameOverPanel = &over;
-    GameObject& win = ui::window(s, over, "GameOverWindow", Place::at(0.5f, 0.5f, 900, 1260), "GAME OVER");
+    GameObject& win = ui::window(s, over, "GameOverWindow", Place::at(0.5f, 0.5f, 900, 1300), "GAME OVER");
     ui::picture(s, win, "Rays", Place::from(ui::kTop, 0, -250, 760, 420), uiart::rays(), {1, 0.95f, 0.6f, 0.5f});
     struct StarSlot {
         const char* name;
@@ -122,19 +122,19 @@ RunHud addRunHud(Scene& s) {
     flow.goCoin = &resultRow(s, win, "Coins", "COINS", -440, coinIcon, palette::accent);
     flow.goScore = &resultRow(s, win, "Score", "SCORE", -566, uiart::icon("distance"), palette::text);
     flow.goBScore = &resultRow(s, win, "Best", "BEST", -692, uiart::icon("starFull"), palette::text);
-    ui::button(s, win, "RestartButton", "RESTART", Place::from(ui::kTop, 0, -840, 620, 150), palette::green,
+    ui::button(s, win, "RestartButton", "RESTART", Place::from(ui::kTop, 0, -862, 620, 150), palette::green,
                [gc] {
                    if (gc) gc->isRestart();
                }, 58, uiart::icon("restart"));
-    ui::button(s, win, "MainMenuButton", "MAIN MENU", Place::from(ui::kTop, 0, -1006, 620, 140), palette::blue,
+    ui::button(s, win, "MainMenuButton", "MAIN MENU", Place::from(ui::kTop, 0, -1030, 620, 140), palette::blue,
                [gc] {
                    if (gc) gc->isMainMenu();
                }, 52, uiart::icon("home"));
-    ui::button(s, win, "VideoAdButton", "VIDEO AD", Place::from(ui::kTop, -210, -1150, 410, 110), palette::purple,
+    ui::button(s, win, "VideoAdButton", "VIDEO AD", Place::from(ui::kTop, -210, -1184, 410, 110), palette::purple,
                [gc] {
                    if (gc) gc->ShowINTERTITIALVIDEO();
                }, 34, uiart::icon("video"));
-    ui::button(s, win, "RewardedAdButton", "REWARDED AD", Place::from(ui::kTop, 210, -1150, 410, 110), palette::purple,
+    ui::button(s, win, "RewardedAdButton", "REWARDED AD", Place::from(ui::kTop, 210, -1184, 410, 110), palette::purple,
                [gc] {
                    if (gc) gc->ShowREWARDED();
                }, 34, uiart::icon("video"));
