@@ -79,6 +79,45 @@ void logo(Scene& s, GameObject& parent, float dy, float size) {
                     palette::accent);
 }
 
+// An upgrade at its top level: its buy button turns orange and drops the coin, as nothing is for
+// sale any more.
+class FullMark : public Behaviour {
+public:
+    void bind(Button& buy) {
+        price = ui::buttonText(buy);
+        GameObject& face = ui::buttonFace(buy);
+        coin = face.child("Icon");
+        this->face = face.get<Image>();
+        lip = buy.gameObject().child("Lip")->get<Image>();
+        caption = face.child("Caption")->get<UIRect>();
+        forSale = {this->face->sprite, lip->color, caption->offsetMin.x};
+        full = {uiart::gradient(ui::tone(palette::orange, 0.32f), palette::orange), ui::tone(palette::orange, -0.42f), 12};
+    }
+
+protected:
+    void LateUpdate() override {
+        if (!price || !face || !lip || !caption) return;
+        const bool top = price->text == Menu::levelPrice(5);
+        const Look& look = top ? full : forSale;
+        face->sprite = look.face;
+        lip->color = look.lip;
+        caption->offsetMin.x = look.textLeft;
+        if (coin) coin->setActive(!top);
+    }
+
+private:
+    struct Look {
+        std::shared_ptr<Sprite> face;
+        Color lip;
+        float textLeft;
+    };
+    Ref<Text> price;
+    Ref<GameObject> coin;
+    Ref<Image> face, lip;
+    Ref<UIRect> caption;
+    Look forSale, full;
+};
+
 }  // namespace
 
 void buildMenuScene(Scene& s) {
@@ -261,6 +300,7 @@ void buildMenuScene(Scene& s) {
             Button& buy = ui::button(s, line, std::string(r.name) + "Buy", "1000", Place::from(ui::kRight, -150, 0, 270, 150),
                                      palette::green, [&menu, f = r.buy] { (menu.*f)(); }, 46, uiart::icon("coin"));
             *r.price = ui::buttonText(buy);
+            buy.gameObject().add<FullMark>().bind(buy);
         }
         GameObject* storePtr = &storeLayer;
         ui::button(s, store, "StoreClose", "BACK", Place::from(ui::kBottom, 0, 120, 420, 130), palette::red, [storePtr, mainPtr] {
@@ -282,7 +322,7 @@ void buildMenuScene(Scene& s) {
         shop.SkinName = ui::raisedLabel(s, shopWin, "SkinName", "", Place::from(ui::kBottom, 0, 660, 800, 80), 50);
 
         GameObject& sheet = ui::window(s, shopWin, "Sheet", Place::from(ui::kBottom, 0, ui::kBannerStrip + 20 + 210, 1000, 420));
-        Button& buyBtn = ui::button(s, sheet, "BuyButton", "", Place::from(ui::kTop, 0, -110, 600, 150), palette::green,
+        Button& buyBtn = ui::button(s, sheet, "BuyButton", "10 000", Place::from(ui::kTop, 0, -110, 600, 150), palette::green,
                                     [&shop] { shop.BuyButton(); }, 60, uiart::icon("coin"));
         shop.price = ui::buttonText(buyBtn);
         shop.buyBtn = buyBtn.gameObject();

@@ -6,6 +6,8 @@
 #include "platform/UI.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,21 @@ const std::array<Line, 23> kLines{{
     {&MissionsList::shovel, "Shovel", "Shovels"},
 }};
 
+// Shows the lines of reached missions, which name their reward instead of a count, in green.
+class ReachedMark : public Behaviour {
+public:
+    std::vector<Ref<Text>> lines;
+
+protected:
+    void LateUpdate() override {
+        for (const Ref<Text>& t : lines)
+            if (t) t->color = t->text.find('/') == std::string::npos ? kReached : ui::palette::accent;
+    }
+
+private:
+    static constexpr Color kReached{0.55f, 1.0f, 0.45f, 1};
+};
+
 }  // namespace
 
 MissionsList& buildMissionsPanel(Scene& scene, GameObject* parent) {
@@ -52,6 +69,7 @@ MissionsList& buildMissionsPanel(Scene& scene, GameObject* parent) {
     }
     GameObject& panel = ui::node(scene, *parent, "MissionsPanel", ui::Place::fill());
     MissionsList& missions = panel.add<MissionsList>();
+    ReachedMark& mark = panel.add<ReachedMark>();
 
     // Two columns of rows: a picture on a light badge, the kind's name and its progress or reward.
     constexpr int kRows = 12;
@@ -66,8 +84,14 @@ MissionsList& buildMissionsPanel(Scene& scene, GameObject* parent) {
         ui::picture(scene, badge, "Picture", ui::Place::inset(6), pickupPicture(line.tag));
         ui::label(scene, row, "Caption", line.caption, {{0, 0.5f}, {1, 1}, {100, -4}, {-10, 0}}, 32, ui::palette::dim,
                   TextAnchor::MiddleLeft);
-        missions.*line.text = ui::raisedLabel(scene, row, "Progress", "", {{0, 0}, {1, 0.5f}, {100, 0}, {-10, 4}}, 38,
-                                              ui::palette::accent, TextAnchor::MiddleLeft);
+        Text& progress = ui::raisedLabel(scene, row, "Progress", "", {{0, 0}, {1, 0.5f}, {100, 0}, {-10, 4}}, 38,
+                                         ui::palette::accent, TextAnchor::MiddleLeft);
+        missions.*line.text = progress;
+        mark.lines.emplace_back(&progress);
     }
+    // The cell left over at the bottom of the second column.
+    const float top = 1 - float(kLines.size() % kRows) * kRowHeight;
+    ui::label(scene, panel, "Hint", "Collect them on your runs:\neach reward is paid once!",
+              {{0.5f, top - kRowHeight}, {1, top}, {14, 4}, {-10, -4}}, 26, ui::palette::dim);
     return missions;
 }

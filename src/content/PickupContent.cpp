@@ -120,12 +120,12 @@ PickupVolumes addPickupVolumes(Scene& scene, GameObject& player, GameObject* hud
     absorb.pwEntry = powerUpEntry();
 
     // The pop-up: the picture on a glow in a round badge at the left, the text beside it.
-    GameObject& window = ui::window(scene, *hud, "infoWindow", ui::Place::from(ui::kTop, 0, -480, 940, 300));
-    ui::picture(scene, window, "Glow", ui::Place::from(ui::kLeft, 150, 7, 300, 300), uiart::glow(), {1, 0.9f, 0.4f, 0.7f});
-    ui::panel(scene, window, "Badge", ui::Place::from(ui::kLeft, 150, 7, 210, 210), ui::palette::ink, 105);
-    ui::panel(scene, window, "BadgeFace", ui::Place::from(ui::kLeft, 150, 7, 196, 196), {0.98f, 0.96f, 0.86f, 1}, 98);
-    absorb.infoImage = ui::image(scene, window, "infoImage", ui::Place::from(ui::kLeft, 150, 7, 160, 160));
-    absorb.infoText = ui::raisedLabel(scene, window, "infoText", "", {{0, 0}, {1, 1}, {272, 34}, {-36, -20}}, 50,
+    GameObject& window = ui::window(scene, *hud, "infoWindow", ui::Place::from(ui::kTop, 0, -470, 1000, 280));
+    ui::picture(scene, window, "Glow", ui::Place::from(ui::kLeft, 132, 7, 290, 290), uiart::glow(), {1, 0.9f, 0.4f, 0.7f});
+    ui::panel(scene, window, "Badge", ui::Place::from(ui::kLeft, 132, 7, 196, 196), ui::palette::ink, 98);
+    ui::panel(scene, window, "BadgeFace", ui::Place::from(ui::kLeft, 132, 7, 182, 182), {0.98f, 0.96f, 0.86f, 1}, 91);
+    absorb.infoImage = ui::image(scene, window, "infoImage", ui::Place::from(ui::kLeft, 132, 7, 150, 150));
+    absorb.infoText = ui::raisedLabel(scene, window, "infoText", "", {{0, 0}, {1, 1}, {244, 34}, {-28, -20}}, 42,
                                       ui::palette::accent);
     absorb.infoWindow = window;
     window.setActive(false);

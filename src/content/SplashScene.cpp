@@ -13,6 +13,8 @@
 #include "platform/Time.h"
 #include "run/AnimationManager.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <string>
 
 using ui::Place;
@@ -53,6 +55,33 @@ private:
     float travelled_ = 0;
 };
 
+// Turns its object about the vertical axis.
+class Spin : public Behaviour {
+protected:
+    void Update() override { gameObject().rotate({0, 180 * Time::deltaTime, 0}); }
+};
+
+// Lines of coins in the outer lanes, the same every street period.
+void coins(Scene& s, float length) {
+    static const auto mesh = [] {
+        auto m = std::make_shared<Mesh>();
+        m->append(*Mesh::cylinder(0.34f, 0.08f, 20), glm::rotate(glm::mat4(1), glm::radians(90.0f), {1, 0, 0}));
+        return m;
+    }();
+    auto gold = std::make_shared<Material>("lit", Color{1.0f, 0.78f, 0.16f, 1});
+    GameObject& root = s.create("Coins");
+    for (float z0 = 8; z0 < length; z0 += kStagePeriod)
+        for (int i = 0; i < 5; ++i)
+            for (float x : {-2.0f, 2.0f}) {
+                const float z = z0 + float(i) * 1.6f + (x > 0 ? 11 : 0);
+                GameObject& coin = s.create("Coin", &root);
+                coin.setPosition({x, 0.75f, z});
+                coin.setEulerAngles({0, z * 25, 0});
+                coin.add<MeshRenderer>(mesh, gold);
+                coin.add<Spin>();
+            }
+}
+
 // Fills its image over the splash's time.
 class SplashBar : public Behaviour {
 protected:
@@ -92,6 +121,7 @@ void buildSplashScene(Scene& s) {
 
     // The street, seen from behind the runner.
     buildStage(s, {.podium = false, .length = 130});
+    coins(s, 130);
     GameObject& cam = s.create("Main Camera");
     cam.setPosition({0, 2.3f, -1.2f});
     cam.setEulerAngles({9, 0, 0});

@@ -17,10 +17,8 @@ std::shared_ptr<Sprite> gradient(Color top, Color bottom);
 std::shared_ptr<Texture> glow();
 // White rays round the centre, fading outwards: the burst behind a prize.
 std::shared_ptr<Texture> rays();
-// Icons, 128 x 128 with a transparent background: "coin", "starFull", "starEmpty", "heart", "pause",
-// "play", "home", "restart", "soundOn", "soundOff", "arrowLeft", "arrowRight", "distance", "gift",
-// "lock", "video". The glyphs (pause to arrows, video) are white with a dark edge, to sit on any
-// button. An unknown name gives nothing.
+// The icons of the game's pictures (pictures::icon: "coin", "starFull", "pause", ...) and "video",
+// a glyph for the advert buttons in the same style. An unknown name gives nothing.
 std::shared_ptr<Texture> icon(const std::string& name);
 
 }  // namespace uiart

@@ -50,7 +50,7 @@ private:
 
 // The boxes made for messages that run over several lines.
 bool wraps(const GameObject& o) {
-    for (const char* name : {"infoText", "Message", "Info"})
+    for (const char* name : {"Message", "Info"})
         if (o.name() == name || (o.parent() && o.parent()->name() == name)) return true;
     return false;
 }
