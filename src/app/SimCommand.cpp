@@ -1,8 +1,119 @@
+// lanerun sim: runs a scene headless on a fixed frame clock, optionally writing a CSV trace, and
+// prints one JSON summary line of the run on stdout.
 #include "app/Options.h"
+#include "app/Session.h"
+#include "flow/GameControll.h"
+#include "meta/ProtectedPrefs.h"
+#include "platform/Stats.h"
+#include "platform/Time.h"
+#include "run/Controller.h"
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <numeric>
+#include <string_view>
+#include <sys/resource.h>
+#include <vector>
 
-int runSim(const SimOptions&) {
-    std::fprintf(stderr, "lanerun sim: the run scene is not built yet\n");
-    return 1;
+namespace {
+
+constexpr const char* kTraceHeader =
+    "frame,t,x,y,z,speed,Distance,coin,iDie,iJump,iRoll,iFly,iPlane,iMagnet,doubleJump,zombieFollow,SaveMe";
+
+void writeTraceRow(std::ofstream& out, Session& session) {
+    const GameObject* player = session.player();
+    const Vector3 p = player ? player->position() : Vector3(0, 0, 0);
+    auto b = [](bool v) { return v ? 1 : 0; };
+    out << fmt::format("{},{:.6f},{:.6f},{:.6f},{:.6f},{:.6f},{:.6f},{},{},{},{},{},{},{},{},{},{}\n", session.frame(),
+                       Time::time, p.x, p.y, p.z, Controller::speed, Controller::Distance, GameControll::coin,
+                       b(Controller::iDie), b(Controller::iJump), b(Controller::iRoll), b(Controller::iFly),
+                       b(Controller::iPlane), b(Controller::iMagnet), b(Controller::doubleJump),
+                       b(Controller::zombieFollow), b(GameControll::SaveMe));
+}
+
+double rounded(double v) { return std::round(v * 1e6) / 1e6; }
+
+// Frame costs in microseconds: mean, 99th percentile and maximum.
+struct FrameCosts {
+    double mean = 0, p99 = 0, max = 0;
+};
+FrameCosts summarise(std::vector<double> us) {
+    if (us.empty()) return {};
+    FrameCosts c;
+    c.mean = std::accumulate(us.begin(), us.end(), 0.0) / double(us.size());
+    std::sort(us.begin(), us.end());
+    const size_t i = size_t(std::ceil(0.99 * double(us.size()))) - 1;
+    c.p99 = us[std::min(i, us.size() - 1)];
+    c.max = us.back();
+    return c;
+}
+
+nlohmann::ordered_json pickupCounts() {
+    constexpr std::string_view prefix = "pickup.";
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const auto& [name, n] : Stats::counters)
+        if (name.starts_with(prefix)) out[name.substr(prefix.size())] = n;
+    return out;
+}
+
+long peakRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;  // kilobytes on Linux
+}
+
+}  // namespace
+
+int runSim(const SimOptions& o) {
+    try {
+        Session session(o);
+
+        std::ofstream trace;
+        if (!o.traceFile.empty()) {
+            trace.open(o.traceFile, std::ios::out | std::ios::trunc);
+            if (!trace) throw SessionError(fmt::format("--trace {}: cannot be written", o.traceFile), 2);
+            trace << kTraceHeader << '\n';
+        }
+
+        std::vector<double> frameUs;
+        bool died = false;
+        size_t maxObjects = session.engine().scene().objectCount();
+        while (session.step()) {
+            frameUs.push_back(session.engine().lastFrameMicros);
+            died = died || Controller::iDie;
+            maxObjects = std::max(maxObjects, session.engine().scene().objectCount());
+            if (trace.is_open()) writeTraceRow(trace, session);
+        }
+
+        const FrameCosts cost = summarise(std::move(frameUs));
+        nlohmann::ordered_json s;
+        s["seed"] = o.seed;
+        s["frames"] = session.frame();
+        s["seconds"] = rounded(session.clock());
+        s["distance"] = rounded(Controller::Distance);
+        s["coins"] = GameControll::coin;
+        s["died"] = died;
+        s["game_over"] = Stats::get("game_over") > 0;
+        s["revives"] = Stats::get("revives");
+        s["saved_coins"] = ProtectedPrefs::GetInt("Coins");
+        s["best"] = rounded(ProtectedPrefs::GetFloat("HighScore"));
+        s["pickups"] = pickupCounts();
+        s["pieces_spawned"] = Stats::get("pieces_spawned");
+        s["max_live_objects"] = maxObjects;
+        s["sim_us_mean"] = rounded(cost.mean);
+        s["sim_us_p99"] = rounded(cost.p99);
+        s["sim_us_max"] = rounded(cost.max);
+        s["rss_kb"] = peakRssKb();
+        std::cout << s.dump() << std::endl;
+        return 0;
+    } catch (const SessionError& e) {
+        std::fprintf(stderr, "lanerun sim: %s\n", e.what());
+        return e.exitCode;
+    }
 }

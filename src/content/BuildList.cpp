@@ -1,3 +1,15 @@
 #include "content/BuildList.h"
 
-std::vector<BuildEntry> gameBuildList() { return {}; }
+#include "content/MenuScene.h"
+#include "content/SplashScene.h"
+
+// Index 0 is the splash; 1, 2 and 7 are the menu ("start"); 8 is the run ("main").
+std::vector<BuildEntry> gameBuildList(const RunSceneOptions& run) {
+    return {
+        {0, "splash", buildSplashScene},
+        {1, "start", buildMenuScene},
+        {2, "start", buildMenuScene},
+        {7, "start", buildMenuScene},
+        {8, "main", [run](Scene& scene) { buildRunScene(scene, run); }},
+    };
+}

@@ -1,8 +1,10 @@
 // src/content/BuildList.h: the game's scenes by index and name.
 #pragma once
 
+#include "content/RunScene.h"
 #include "platform/Engine.h"
 
 #include <vector>
 
-std::vector<BuildEntry> gameBuildList();
+// `run` chooses how the run scene is built (the track kind).
+std::vector<BuildEntry> gameBuildList(const RunSceneOptions& run = {});

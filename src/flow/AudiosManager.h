@@ -1,4 +1,9 @@
 // src/flow/AudiosManager.h: plays the game's sound effects by name and keeps the music in step.
+//
+// One manager lives in the menu scene and one in the run scene; the one that started last is
+// `instance`, through which everything plays its sounds. The music source's mute state is the master
+// switch: while it is muted no effect plays either. In the run the music stops when the player dies
+// and comes back when a revival starts.
 #pragma once
 
 #include "platform/Audio.h"
@@ -12,17 +17,21 @@ class AudiosManager : public Behaviour {
 public:
     struct SoundGroup {
         std::shared_ptr<AudioClip> audioClip;
-        std::string soundName;
-        float volume = 1;
+        std::string soundName;  // compared exactly
+        float volume = 1;       // 0 to 1
     };
+
+    ~AudiosManager() override;
 
     std::vector<SoundGroup> musicClips;
     static inline AudiosManager* instance = nullptr;  // the manager that started last
-    Ref<AudioSource> sourcebg;
+    Ref<AudioSource> sourcebg;                         // the music; its mute silences every effect
     bool isMainMenu = false;
-    Ref<AudioSource> rate1, rate2, rate3;
+    Ref<AudioSource> rate1, rate2, rate3;              // further sources of the run scene
 
+    // Plays the sound registered under `name`; a name the table lacks plays nothing.
     void PlayingSound(const std::string& name);
+    // Index of the first record named `name`, or the number of records when there is none.
     int FindSound(const std::string& name) const;
 
 protected:
@@ -31,5 +40,5 @@ protected:
     void OnDestroy() override;
 
 private:
-    int svalue = 0;
+    int svalue = 0;  // the sound setting read at start: non-zero is sound on
 };

@@ -1,1 +1,191 @@
 #include "flow/GameControll.h"
+
+#include "meta/AdsManager.h"
+#include "meta/ProtectedPrefs.h"
+#include "pickups/itemAbsorb.h"
+#include "run/Controller.h"
+
+#include "platform/Random.h"
+#include "platform/SafeMath.h"
+#include "platform/SceneManager.h"
+#include "platform/Stats.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+
+#include <fmt/core.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+void setText(const Ref<Text>& t, std::string s) {
+    if (t) t->text = std::move(s);
+}
+
+void show(const Ref<GameObject>& o, bool on) {
+    if (o) o->setActive(on);
+}
+
+void setDial(const Ref<Image>& dial, float fill) {
+    if (dial) dial->setFillAmount(fill);
+}
+
+// Rounded half away from zero; adding 0.0 turns a negative zero into "0".
+double whole(float d) { return std::round(double(d)) + 0.0; }
+
+}  // namespace
+
+std::string GameControll::distanceText(float d) { return fmt::format("{:07.0f}0", whole(d)); }
+
+std::string GameControll::scoreText(float d) { return fmt::format("{:.0f}0", whole(d)); }
+
+int GameControll::starsFor(float d) {
+    if (d <= 10) return 0;
+    if (d <= 50) return 1;
+    if (d <= 100) return 2;
+    return 3;
+}
+
+void GameControll::Start() {
+    Time::timeScale = 1;
+    stopAllRoutines();
+
+    dist = 0;
+    coin = 0;
+    changeScorecolor = false;
+    if (distance) distance->color = Color::white();
+
+    pause = showAd = SaveMe = false;
+    lifesave = false;
+
+    lcoin = ProtectedPrefs::HasKey("Coins") ? ProtectedPrefs::GetInt("Coins") : 0;
+    GetPotato();
+    sl = saveButton ? saveButton->get<Image>() : nullptr;
+
+    rand = Random::Range(0, 8);
+    if (rand == 3) std::fputs("ADS\n", stderr);
+}
+
+void GameControll::GetPotato() {
+    pCount = ProtectedPrefs::HasKey("Potatos") ? ProtectedPrefs::GetInt("Potatos") : 0;
+    setText(potatoCount, fmt::format("{}", pCount));
+    itemAbsorb::getPotato = false;
+}
+
+void GameControll::Update() {
+    secondChanceCountdown();
+    if (itemAbsorb::getPotato) GetPotato();
+    setText(coine, fmt::format("{}", coin));
+    setText(distance, distanceText(Controller::Distance));
+    bestScoreFlash();
+    deathCheck();
+}
+
+// The offer's dial empties in 2 s; when it is empty the run is over.
+void GameControll::secondChanceCountdown() {
+    if (!lifesave || !Controller::iDie || loadS || SaveMe) return;
+    show(SaveLifePanel, true);
+    timerl += Time::deltaTime;
+    if (sl) setDial(sl, sl->fillAmount() - 0.5f * Time::deltaTime);
+    if (timerl >= 2) {
+        timerl = 0;
+        setDial(sl, 1);
+        show(SaveLifePanel, false);
+        startRoutine(GameOver());
+        loadS = true;
+    }
+}
+
+// Red and white for 2.5 s once the run passes the best score, then yellow for the rest of the run.
+// A frame that lands exactly on a boundary keeps the colour it has.
+void GameControll::bestScoreFlash() {
+    const float d = Controller::Distance;
+    if (!(d > 50 && d > ProtectedPrefs::GetFloat("HighScore")) || changeScorecolor) return;
+    cc += Time::deltaTime;
+    if (!distance) return;
+    if (cc < 1) distance->color = Color::red();
+    else if (cc > 1 && cc < 1.5f) distance->color = Color::white();
+    else if (cc > 1.5f && cc < 2) distance->color = Color::red();
+    else if (cc > 2 && cc < 2.5f) distance->color = Color::white();
+    else if (cc > 2.5f) {
+        distance->color = Color::yellow();
+        changeScorecolor = true;
+        cc = 0;
+    }
+}
+
+void GameControll::deathCheck() {
+    if (!Controller::iDie) return;
+    const std::int32_t potatoes = ProtectedPrefs::GetInt("Potatos");
+    if (potatoes <= 0 && !(GameOverPanel && GameOverPanel->activeSelf())) {
+        show(MainMenuPanel, false);
+        startRoutine(GameOver());
+    } else if (potatoes >= 1 && !lifesave) {
+        // The offer opens from the next frame on.
+        show(MainMenuPanel, false);
+        lifesave = true;
+        loadS = false;
+    }
+}
+
+void GameControll::SaveLife() {
+    show(SaveLifePanel, false);
+    const std::int32_t potatoes = ProtectedPrefs::GetInt("Potatos");
+    ProtectedPrefs::SetInt("Potatos", satAdd(potatoes, -1));
+    Controller::iDie = false;
+    SaveMe = true;
+    lifesave = false;
+    GetPotato();
+    show(MainMenuPanel, true);
+    timerl = 0;
+    setDial(sl, 1);
+    Stats::count("revives");
+}
+
+void GameControll::isPause() {
+    if (auto* ads = AdsManager::Instance()) ads->ShowRewardedVideoInterstitial();
+    pause = true;
+    Time::timeScale = 0;
+}
+
+void GameControll::isContinue() {
+    Time::timeScale = 1;
+    pause = false;
+}
+
+void GameControll::isRestart() { SceneManager::LoadScene(8); }
+
+void GameControll::isMainMenu() { SceneManager::LoadScene(7); }
+
+void GameControll::ShowINTERTITIALVIDEO() {
+    if (auto* ads = AdsManager::Instance()) ads->ShowVideoInterstitial();
+}
+
+void GameControll::ShowREWARDED() {
+    if (auto* ads = AdsManager::Instance()) ads->ShowRewardedVideoInterstitial();
+}
+
+void GameControll::showStars(float d) {
+    const int n = starsFor(d);
+    for (int i = 0; i < 3 && i < int(starsRate.size()); ++i) show(starsRate[size_t(i)], i < n);
+}
+
+Routine GameControll::GameOver() {
+    Stats::count("game_over");
+    dist = Controller::Distance;
+    showStars(dist);
+    show(GameOverPanel, true);
+    show(powerPanel, false);
+    ProtectedPrefs::SetInt("Coins", satAdd(lcoin, coin));
+    setText(goCoin, fmt::format("{}", coin));
+    setText(goScore, scoreText(dist));
+    if (dist > ProtectedPrefs::GetFloat("HighScore")) ProtectedPrefs::SetFloat("HighScore", dist);
+    setText(goBScore, scoreText(ProtectedPrefs::HasKey("HighScore") ? ProtectedPrefs::GetFloat("HighScore") : dist));
+    if (!showAd && rand == 3) {
+        std::fputs("GAME OVER\n", stderr);
+        showAd = true;
+    }
+    if (auto* ads = AdsManager::Instance()) ads->ShowVideoInterstitial();
+    co_await nextFrame();
+}

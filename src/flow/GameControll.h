@@ -3,6 +3,13 @@
 
 #include "platform/GameObject.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Image;
+class Text;
+
 class GameControll : public Behaviour {
 public:
     // Game-flow flags, shared by the run scene's components and read in place.
@@ -16,4 +23,57 @@ public:
         coin = 0;
         pause = SaveMe = loadS = showAd = false;
     }
+
+    // Set by the scene.
+    Ref<Text> coine;          // HUD coin counter
+    Ref<Text> distance;       // HUD distance counter; flashes when the best score is beaten
+    Ref<Text> goCoin;         // game-over panel: coins of this run
+    Ref<Text> goScore;        // game-over panel: score of this run
+    Ref<Text> goBScore;       // game-over panel: best score
+    Ref<Text> potatoCount;    // HUD count of saved potatoes
+    Ref<GameObject> MainMenuPanel;  // the in-run buttons; hidden while dead
+    Ref<GameObject> GameOverPanel;
+    Ref<GameObject> powerPanel;     // power-up timers; hidden at game over
+    Ref<GameObject> SaveLifePanel;  // the second-chance offer
+    Ref<GameObject> saveButton;     // the offer's button; its image is the countdown dial
+    std::vector<Ref<GameObject>> starsRate = std::vector<Ref<GameObject>>(3);
+
+    // Bound to the run scene's buttons.
+    void SaveLife();
+    void isPause();
+    void isContinue();
+    void isRestart();
+    void isMainMenu();
+    void ShowINTERTITIALVIDEO();
+    void ShowREWARDED();
+
+    void GetPotato();
+    Routine GameOver();
+
+    // The HUD's texts: the rounded distance with at least seven digits and a trailing "0", and the
+    // rounded score with the same "0" (the shown score is ten times the distance).
+    static std::string distanceText(float d);
+    static std::string scoreText(float d);
+    // Stars earned by a run distance: none up to 10, one up to 50, two up to 100, else three.
+    static int starsFor(float d);
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    void secondChanceCountdown();
+    void bestScoreFlash();
+    void deathCheck();
+    void showStars(float d);
+
+    std::int32_t lcoin = 0;   // saved coin total read at start
+    std::int32_t pCount = 0;  // saved potato count last read
+    float timerl = 0;         // seconds the current offer has been shown
+    bool lifesave = false;    // a death with potatoes in store has opened the offer
+    Ref<Image> sl;            // the dial on saveButton
+    bool changeScorecolor = false;  // the best-score flash has finished
+    float cc = 0;             // seconds into the best-score flash
+    float dist = 0;           // run distance taken at game over
+    int rand = 0;             // advert draw of this run, in [0, 8)
 };

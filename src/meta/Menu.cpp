@@ -126,12 +126,12 @@ void Menu::Quit() {
 
 void Menu::Mute() {
     ProtectedPrefs::SetInt("Mute", 0);
-    if (bAudio) bAudio->mute = true;
+    if (bAudio) bAudio->setMute(true);
 }
 
 void Menu::uMute() {
     ProtectedPrefs::SetInt("Mute", 1);
-    if (bAudio) bAudio->mute = false;
+    if (bAudio) bAudio->setMute(false);
 }
 
 void Menu::GoToMenu() { SceneManager::LoadScene(2); }

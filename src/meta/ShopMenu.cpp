@@ -36,7 +36,7 @@ const char* ShopMenu::characterPriceLabel(std::int32_t k) { return k >= 1 && k <
 void ShopMenu::laySkin(GameObject* obj, const std::shared_ptr<Texture>& skin) {
     if (!obj) return;
     for (const auto& c : obj->components())
-        if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && r->material) r->material->mainTexture = skin;
+        if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && r->material) r->setMainTexture(skin);
     for (auto* ch : obj->children()) laySkin(ch, skin);
 }
 

@@ -1,1 +1,247 @@
 #include "pickups/itemAbsorb.h"
+
+#include "flow/AudiosManager.h"
+#include "flow/GameControll.h"
+#include "meta/ProtectedPrefs.h"
+#include "pickups/Catalogue.h"
+#include "platform/SafeMath.h"
+#include "platform/Physics.h"
+#include "platform/Stats.h"
+#include "platform/Time.h"
+#include "run/Controller.h"
+
+#include <array>
+#include <string>
+
+namespace {
+
+using Picture = std::shared_ptr<Texture> itemAbsorb::*;
+
+struct Popup {
+    const char* text;
+    Picture picture;
+};
+
+// The pop-ups by id (1 to 24). Each collectible kind shows its own picture on pickup as well.
+const std::array<Popup, 24> kPopups{{
+    {"COMPLETED!\n YOUR BONUS: 10K GOLD.", &itemAbsorb::eggEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 35K GOLD.", &itemAbsorb::bombEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 30K GOLD.", &itemAbsorb::arbuzEffectIco},
+    {"COMPLETED!\n YOUR BONUS: SWORD.", &itemAbsorb::swordEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 50K GOLD.", &itemAbsorb::keyEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 70K GOLD.", &itemAbsorb::cakeEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 10K GOLD.", &itemAbsorb::duckEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 75K GOLD.", &itemAbsorb::kirkaEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 80K GOLD.", &itemAbsorb::bowEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 50K GOLD.", &itemAbsorb::bultEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 65K GOLD.", &itemAbsorb::cleaverEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 110K GOLD.", &itemAbsorb::firewoodEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 60K GOLD.", &itemAbsorb::malletEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 30K GOLD.", &itemAbsorb::meatEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 10K GOLD.", &itemAbsorb::motykaEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 100K GOLD.", &itemAbsorb::rub1EffectIco},
+    {"COMPLETED!\n YOUR BONUS: 100K GOLD.", &itemAbsorb::rub2EffectIco},
+    {"COMPLETED!\n YOUR BONUS: 100K GOLD.", &itemAbsorb::rub3EffectIco},
+    {"COMPLETED!\n YOUR BONUS: 45K GOLD.", &itemAbsorb::shovelEffectIco},
+    {"YAHOO-H!\n BAG +150 GOLD.", &itemAbsorb::bagGold},
+    {"COMPLETED!\n YOUR BONUS: 50K GOLD.", &itemAbsorb::bookEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 18K GOLD.", &itemAbsorb::emeraldEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 50K GOLD.", &itemAbsorb::korzEffectIco},
+    {"COMPLETED!\n YOUR BONUS: 20K GOLD.", &itemAbsorb::pigEffectIco},
+}};
+
+const Popup* findPopup(std::int32_t id) { return id >= 1 && id <= 24 ? &kPopups[std::size_t(id - 1)] : nullptr; }
+
+// The kinds whose last read count is kept in a field.
+struct CounterField {
+    const char* tag;
+    std::int32_t itemAbsorb::*field;
+};
+constexpr std::array<CounterField, 5> kCounterFields{{
+    {"Sword", &itemAbsorb::swordCount},
+    {"Pig", &itemAbsorb::pigCount},
+    {"Korz", &itemAbsorb::korzCount},
+    {"Emerald", &itemAbsorb::emeraldCount},
+    {"Book", &itemAbsorb::bookCount},
+}};
+
+void play(const std::string& sound) {
+    if (AudiosManager::instance) AudiosManager::instance->PlayingSound(sound);
+}
+
+// A sprite of the whole texture, or none without a texture.
+std::shared_ptr<Sprite> wholeSprite(const std::shared_ptr<Texture>& texture, Vector2 pivot, float pixelsPerUnit) {
+    if (!texture) return nullptr;
+    return Sprite::Create(texture, {0, 0, float(texture->width), float(texture->height)}, pivot, pixelsPerUnit);
+}
+
+void addCoins(std::int32_t n) { GameControll::coin = satAdd(GameControll::coin, n); }
+
+}  // namespace
+
+// A timed power-up pickup: its effect, flag, opening operation and the counter an extension lowers.
+struct itemAbsorb::PowerUpPickup {
+    const char* tag;
+    Template itemAbsorb::*effect;  // none for the rides
+    bool* flag;
+    void (itemAbsorb::*open)();    // none for the plane
+    float* elapsed;                // none for the plane: a second plane changes nothing
+    const float* duration;
+};
+
+void itemAbsorb::Start() {
+    doubleCoin = false;
+    cointimer = 0;
+}
+
+void itemAbsorb::OnTriggerEnter(Collider& other) {
+    GameObject& p = other.gameObject();
+    if (p.destroyPending()) return;  // taken already: a second collider of it must not pay again
+    const std::string& tag = p.tag();
+
+    if (tag == "Coin") {
+        spawnEffect(prefCoinDie, {1.2f, 4, 7});
+        addCoins(doubleCoin ? 2 : 1);
+        play("Coin");
+        scene().destroy(&p);
+    } else if (takePowerUp(p)) {
+        // switched on or lengthened
+    } else if (tag == "Potato") {
+        takePotato(p);
+    } else if (const Collectible* kind = findCollectible(tag)) {
+        takeCollectible(*kind, p);
+    } else if (tag == "GoldPack") {
+        addCoins(doubleCoin ? 300 : 150);
+        scene().destroy(&p);
+        startRoutine(GetAchievement(20));  // every bag, with no flag
+    } else {
+        return;  // not a pickup
+    }
+    Stats::count("pickup." + tag);
+}
+
+bool itemAbsorb::takePowerUp(GameObject& pickup) {
+    static const PowerUpPickup rows[] = {
+        {"Magnet", &itemAbsorb::prefmagnetDie, &Controller::iMagnet, &itemAbsorb::mg, &Controller::cM, &Controller::magnetTime},
+        {"Fly", nullptr, &Controller::iFly, &itemAbsorb::kv, &Controller::cF, &Controller::flyTime},
+        {"Plane", nullptr, &Controller::iPlane, nullptr, nullptr, nullptr},
+        {"Bots", &itemAbsorb::preftapDie, &Controller::doubleJump, &itemAbsorb::bt, &Controller::cJ, &Controller::doubleJumpTime},
+        {"Star", &itemAbsorb::prefdoubleDie, &doubleCoin, &itemAbsorb::dc, &cointimer, &Controller::doubleCoinTime},
+    };
+    const PowerUpPickup* found = nullptr;
+    for (const PowerUpPickup& r : rows)
+        if (pickup.tag() == r.tag) found = &r;
+    if (!found) return false;
+    const PowerUpPickup& row = *found;
+
+    if (row.effect) spawnEffect(this->*row.effect, {0, 3, 2});
+    if (!*row.flag) {
+        *row.flag = true;
+        if (row.open) (this->*row.open)();
+    } else if (row.elapsed) {
+        *row.elapsed -= *row.duration;  // one more full duration, with no upper limit
+    }
+    play("Power");
+    scene().destroy(&pickup);
+    return true;
+}
+
+void itemAbsorb::takeCollectible(const Collectible& kind, GameObject& pickup) {
+    showItemEffect(this->*findPopup(kind.popup)->picture);
+    play("Item");
+    const std::int32_t before = ProtectedPrefs::GetInt(kind.countKey);
+    for (const CounterField& c : kCounterFields)
+        if (pickup.tag() == c.tag) this->*c.field = before;
+    ProtectedPrefs::SetInt(kind.countKey, satAdd(before, 1));
+    scene().destroy(&pickup);
+    // Only the pickup that lands exactly on the target announces it, and only while it is unpaid.
+    if (ProtectedPrefs::GetInt(kind.countKey) == kind.target && ProtectedPrefs::GetInt(kind.flagKey) == 0)
+        startRoutine(GetAchievement(kind.popup));
+}
+
+void itemAbsorb::takePotato(GameObject& pickup) {
+    showItemEffect(lifeEffectIco);
+    potatoCount = ProtectedPrefs::GetInt("Potatos");
+    play("Life");
+    ProtectedPrefs::SetInt("Potatos", satAdd(potatoCount, 1));
+    scene().destroy(&pickup);
+    getPotato = true;
+}
+
+void itemAbsorb::showItemEffect(const std::shared_ptr<Texture>& picture) {
+    if (itemEffectMaterial) itemEffectMaterial->mainTexture = picture;
+    if (!itemEffectObject) return;
+    GameObject& effect = scene().spawn(itemEffectObject, gameObject().position() + Vector3(0, 3, 2), gameObject().rotation());
+    effect.setParent(&gameObject(), true);  // the effect travels with the player
+}
+
+void itemAbsorb::spawnEffect(const Template& effect, const Vector3& offset) {
+    if (effect) scene().spawn(effect, gameObject().position() + offset, gameObject().rotation());
+}
+
+// ---- power-up HUD ----
+
+void itemAbsorb::mg() { openEntry(mPanel, mIco, mIco2, mLoad, magnetIco, 128); }
+void itemAbsorb::kv() { openEntry(kPanel, kIco, kIco2, kvLoad, koverIco, 100); }
+void itemAbsorb::bt() { openEntry(bPanel, bIco, bIco2, bLoad, botIco, 100); }
+void itemAbsorb::dc() { openEntry(sPanel, sIco, sIco2, sLoad, starIco, 100); }
+
+void itemAbsorb::openEntry(Ref<GameObject>& panel, Ref<Image>& overlay, Ref<Image>& picture,
+                           const std::shared_ptr<Texture>& overlayTexture,
+                           const std::shared_ptr<Texture>& pictureTexture, float pixelsPerUnit) {
+    if (!pwEntry) return;
+    // An entry left over from a power-up that ended in the frame before this pickup would otherwise stay
+    // on the HUD for good, since the field now points at the new one.
+    if (panel) scene().destroy(panel.get());
+    GameObject& entry = scene().spawn(pwEntry);
+    panel = entry;
+    if (pwList) entry.setParent(pwList.get(), true);
+    if (GameObject* icon2 = entry.child("Icon2")) {
+        picture = icon2->get<Image>();
+        if (picture) picture->sprite = wholeSprite(pictureTexture, {0, 0}, pixelsPerUnit);
+    }
+    if (GameObject* icon = entry.child("Icon")) {
+        overlay = icon->get<Image>();
+        if (overlay) overlay->sprite = wholeSprite(overlayTexture, {0, 0}, pixelsPerUnit);
+    }
+}
+
+void itemAbsorb::Update() {
+    // Double coins runs on its own timer; at a time scale of 0 the frame time is 0 and it stands still.
+    if (doubleCoin) {
+        cointimer += Time::deltaTime;
+        if (cointimer >= Controller::doubleCoinTime) {
+            doubleCoin = false;
+            cointimer = 0;
+        }
+    }
+    if (GameControll::pause) return;
+
+    // Each overlay is empty a little before its power-up ends; the fly ride's before its descent.
+    showTimer(Controller::doubleJump, Controller::cJ, Controller::doubleJumpTime - 0.3f, bIco, bPanel);
+    showTimer(Controller::iFly, Controller::cF, Controller::flyTime + 2.7f, kIco, kPanel);
+    showTimer(Controller::iMagnet, Controller::cM, Controller::magnetTime - 0.3f, mIco, mPanel);
+    showTimer(doubleCoin, cointimer, Controller::doubleCoinTime - 0.3f, sIco, sPanel);
+}
+
+void itemAbsorb::showTimer(bool on, float elapsed, float divisor, Ref<Image>& overlay, Ref<GameObject>& panel) {
+    if (on) {
+        // A negative elapsed time (after an extension) shows full: the image keeps its fill within 0..1.
+        if (overlay) overlay->setFillAmount(divisor > 0 ? 1 - elapsed / divisor : 0);
+    } else if (panel) {
+        scene().destroy(panel.get());
+    }
+}
+
+// ---- completion pop-up ----
+
+Routine itemAbsorb::GetAchievement(std::int32_t id) {
+    const Popup* row = findPopup(id);
+    if (infoText) infoText->text = row ? row->text : "";
+    if (infoImage) infoImage->sprite = row ? wholeSprite(this->*row->picture, {0.5f, 0.5f}, 100) : nullptr;
+    // Pop-ups share the window: a later one overwrites it, the first to end hides it.
+    if (infoWindow) infoWindow->setActive(true);
+    play("Push");
+    co_await waitSeconds(5);
+    if (infoWindow) infoWindow->setActive(false);
+}

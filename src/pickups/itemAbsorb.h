@@ -1,18 +1,99 @@
 // src/pickups/itemAbsorb.h: the player's pickup volume: credits pickups, opens power-ups, pop-ups.
+//
+// Sits on the trigger volume that travels with the player. A pickup entering it is recognised by its
+// tag: coins and bags go to the run's coin count, collectible items and potatoes to their saved counts,
+// power-ups are switched on (or lengthened) and get an entry in the power-up HUD list. A collection
+// count that lands on its target starts the completion pop-up.
 #pragma once
 
 #include "platform/GameObject.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+#include "platform/UI.h"
+
+#include <cstdint>
+#include <memory>
+
+struct Collectible;
 
 class itemAbsorb : public Behaviour {
 public:
     // Power-up flags, shared with the rest of the run.
     static inline bool doubleCoin = false;  // double coins is on
-    static inline float cointimer = 0;      // seconds double coins has run
-    static inline bool getPotato = false;   // the lives display must be refreshed
+    static inline float cointimer = 0;      // seconds double coins has run; negative after an extension
 
+    // Pickup effects, spawned where the pickup was taken.
+    Template prefCoinDie;
+    Template preftapDie;
+    Template prefdoubleDie;
+    Template prefmagnetDie;
+
+    // The power-up HUD: entries made from pwEntry (children "Icon" and "Icon2") go under pwList.
+    Template pwEntry;
+    Ref<GameObject> pwList;
+    std::shared_ptr<Texture> magnetIco, koverIco, botIco, starIco;  // pictures ("Icon2")
+    std::shared_ptr<Texture> mLoad, kvLoad, bLoad, sLoad;           // draining timer overlays ("Icon")
+    Ref<Image> mIco, kIco, bIco, sIco;                              // overlay images of the live entries
+    Ref<Image> mIco2, kIco2, bIco2, sIco2;                          // picture images of the live entries
+    Ref<GameObject> mPanel, kPanel, bPanel, sPanel;                 // the live entries, absent when none
+
+    // Saved counts as read at the last pickup of that kind, before the increment.
+    std::int32_t bookCount = 0;
+    std::int32_t emeraldCount = 0;
+    std::int32_t korzCount = 0;
+    std::int32_t pigCount = 0;
+    std::int32_t potatoCount = 0;
+    std::int32_t swordCount = 0;
+
+    static inline bool getPotato = false;  // the lives display must be refreshed
+
+    // The effect of a collectible or potato pickup; its material shows the picture of that kind.
+    Template itemEffectObject;
+    std::shared_ptr<Material> itemEffectMaterial;
+
+    // Pictures of the bag of gold and of each kind, for the pickup effect and the pop-up.
+    std::shared_ptr<Texture> bagGold;
+    std::shared_ptr<Texture> bookEffectIco, arbuzEffectIco, bombEffectIco, bowEffectIco, bultEffectIco,
+        cakeEffectIco, cleaverEffectIco, duckEffectIco, eggEffectIco, emeraldEffectIco, firewoodEffectIco,
+        keyEffectIco, kirkaEffectIco, korzEffectIco, lifeEffectIco, malletEffectIco, meatEffectIco,
+        motykaEffectIco, pigEffectIco, rub1EffectIco, rub2EffectIco, rub3EffectIco, shovelEffectIco,
+        swordEffectIco;
+
+    // The pop-up window.
+    Ref<GameObject> infoWindow;
+    Ref<Image> infoImage;
+    Ref<Text> infoText;
+
+    // Opening operations: each adds the HUD entry of its power-up (magnet, fly ride, boots, double coins).
+    void mg();
+    void kv();
+    void bt();
+    void dc();
+
+    // The pop-up routine: shows pop-up `id` for 5 seconds. Start it on this component.
+    Routine GetAchievement(std::int32_t id);
+
+    // Back to the values a fresh process starts with (tests use it; the game never does).
     static void resetClassState() {
         doubleCoin = false;
         cointimer = 0;
         getPotato = false;
     }
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(Collider& other) override;
+
+private:
+    struct PowerUpPickup;
+    bool takePowerUp(GameObject& pickup);  // false: not a power-up
+    void takeCollectible(const Collectible& kind, GameObject& pickup);
+    void takePotato(GameObject& pickup);
+    void showItemEffect(const std::shared_ptr<Texture>& picture);
+    void spawnEffect(const Template& effect, const Vector3& offset);
+    void openEntry(Ref<GameObject>& panel, Ref<Image>& overlay, Ref<Image>& picture,
+                   const std::shared_ptr<Texture>& overlayTexture, const std::shared_ptr<Texture>& pictureTexture,
+                   float pixelsPerUnit);
+    void showTimer(bool on, float elapsed, float divisor, Ref<Image>& overlay, Ref<GameObject>& panel);
 };

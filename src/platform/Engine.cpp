@@ -1,5 +1,6 @@
 #include "platform/Engine.h"
 
+#include "platform/AdsService.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
@@ -17,11 +18,13 @@ Engine::Engine()
     Time::reset();
     Input::reset();
     scene_ = std::make_unique<Scene>(this);
+    ads_ = std::make_unique<AdsService>(*this);
     openUrl = [this](const std::string& url) { openedUrls.push_back(url); };
 }
 
 Engine::~Engine() {
     scene_.reset();
+    ads_.reset();
     physics_.reset();
     if (current == this) current = nullptr;
 }

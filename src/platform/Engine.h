@@ -6,8 +6,7 @@
 //   physics       fixed steps of 0.02 s of scaled time: physics-step callbacks, then trigger callbacks
 //   ui            button presses and releases
 //   update        every component's per-frame update
-//   routines      routines and delayed calls whose wait is over
-//   animation     clip players advance
+//   routines      routines and delayed calls whose wait is over (clip players advance in their update)
 //   after-update  every component's after-update work
 //   render        the backend draws (headless: nothing)
 //   end of frame  destroys take effect, then a requested scene load
@@ -44,6 +43,8 @@ public:
     Scene& scene() { return *scene_; }
     PhysicsWorld& physics() { return *physics_; }
     AudioOut& audio() { return *audio_; }
+    // The advertising SDK (a local advert service); it hooks overlayInput.
+    AdsService& ads() { return *ads_; }
     // Replaces the sound output (the headless one records what would play).
     void setAudio(std::unique_ptr<AudioOut> out);
 
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<AudioOut> audio_;
+    std::unique_ptr<AdsService> ads_;
     std::vector<BuildEntry> buildList_;
     std::string activeScene_;
     const BuildEntry* pendingLoad_ = nullptr;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-bool Input::GetMouseButtonDown(int button) { return button == 0 && down_; }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && up_; }
-bool Input::GetMouseButton(int button) { return button == 0 && held_; }
+bool Input::GetMouseButtonDown(int button) { return button == 0 && down_ && !swallowed_; }
+bool Input::GetMouseButtonUp(int button) { return button == 0 && up_ && !swallowed_; }
+bool Input::GetMouseButton(int button) { return button == 0 && held_ && !swallowed_; }
 Vector3 Input::mousePosition() { return {pointer_.x, pointer_.y, 0}; }
-bool Input::GetKey(KeyCode key) { return keys_[static_cast<int>(key)]; }
+bool Input::GetKey(KeyCode key) { return keys_[static_cast<int>(key)] && !swallowed_; }
 
 void Input::pointerDown(float x, float y) { queue_.push_back({Event::Down, 0, TouchPhase::Began, x, y}); }
 void Input::pointerMove(float x, float y) { queue_.push_back({Event::Move, 0, TouchPhase::Moved, x, y}); }
@@ -38,6 +38,7 @@ void Input::beginFrame() {
         t.deltaPosition = {0, 0};
     }
     down_ = up_ = false;
+    swallowed_ = false;
 
     std::vector<Event> events;
     events.swap(queue_);
@@ -81,6 +82,7 @@ void Input::beginFrame() {
 void Input::reset() {
     queue_.clear();
     down_ = up_ = held_ = false;
+    swallowed_ = false;
     pointer_ = {0, 0};
     touches_.clear();
     keys_[0] = keys_[1] = false;

@@ -28,10 +28,14 @@ public:
     static bool GetMouseButtonUp(int button);    // released this frame
     static bool GetMouseButton(int button);      // held
     static Vector3 mousePosition();
-    static int touchCount() { return static_cast<int>(touches_.size()); }
-    static const Touch& GetTouch(int i) { return touches_.at(static_cast<size_t>(i)); }
-    static const std::vector<Touch>& touches() { return touches_; }
+    static int touchCount() { return static_cast<int>(touches().size()); }
+    static const Touch& GetTouch(int i) { return touches().at(static_cast<size_t>(i)); }
+    static const std::vector<Touch>& touches() { return swallowed_ ? noTouches_ : touches_; }
     static bool GetKey(KeyCode key);
+
+    // Something on top of the game (an advert) took this frame's input: until the next frame the
+    // game reads no press, release, hold, touch or key.
+    static void swallow() { swallowed_ = true; }
 
     // What a backend feeds, between frames.
     static void pointerDown(float x, float y);
@@ -60,6 +64,8 @@ private:
     static inline bool down_ = false, up_ = false, held_ = false;
     static inline Vector2 pointer_{0, 0};
     static inline std::vector<Touch> touches_;
+    static inline const std::vector<Touch> noTouches_;
+    static inline bool swallowed_ = false;
     static inline bool keys_[2] = {false, false};
 };
 

@@ -1,8 +1,14 @@
 // src/platform/Physics.h: colliders, trigger volumes, ray probes and the capsule character mover.
 //
 // Colliders live on objects; a trigger reports other colliders (solid or trigger) entering it
-// (OnTriggerEnter, once per new overlap) and staying in it (OnTriggerStay, every physics step)
-// to the components of both objects. A hidden or destroyed collider leaves its overlaps silently.
+// (OnTriggerEnter, once per new overlap) and staying in it (OnTriggerStay, every physics step,
+// the step of the enter included) to the components of both objects. A hidden or destroyed
+// collider leaves its overlaps silently: no further callbacks, and a new enter when it comes back.
+// Two colliders of one object do not meet.
+//
+// A collider's centre and size are in its object's local space: they follow the object's world
+// position, rotation and scale, which the world picks up at each physics step (and the mover at
+// each Move). The character mover's capsule stays upright whatever the object's rotation.
 #pragma once
 
 #include "platform/GameObject.h"
@@ -22,7 +28,7 @@ public:
     };
     virtual Bounds bounds() const = 0;
 
-    // Physics-world bookkeeping, owned by PhysicsWorld.
+    // Physics-world bookkeeping, owned by PhysicsWorld: set while the collider is in the world.
     void* physicsHandle = nullptr;
 
 protected:
@@ -99,9 +105,11 @@ public:
     float height = 2;  // a height below 2 x radius gives the smallest capsule, a sphere
     float stepOffset = 0.3f;
 
-    // Moves by `motion` (world units), sliding along solid colliders; triggers never block.
+    // Moves by `motion` (world units), sliding along solid colliders; triggers never block. Climbs
+    // steps up to stepOffset high while on the ground, and keeps a gap of 0.01 from what it
+    // touches. Does nothing while the mover is not live.
     void Move(const Vector3& motion);
-    // Whether the last Move ended standing on something.
+    // Whether the last Move ended standing on something below.
     bool isGrounded() const { return grounded_; }
     Bounds bounds() const override;
 
@@ -117,7 +125,8 @@ public:
 
     void add(Collider& c);
     void remove(Collider& c);
-    // One physics step: colliders synced to their objects, then trigger enter and stay callbacks.
+    // One physics step: colliders synced to their objects (those that moved), then trigger enter
+    // and stay callbacks in registration order.
     void step();
     bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance);
     void move(CharacterController& mover, const Vector3& motion, bool& grounded);

@@ -1,0 +1,303 @@
+#include "app/Session.h"
+
+#include "platform/Clock.h"
+
+#include "content/BuildList.h"
+#include "content/SplashScene.h"
+#include "flow/GameControll.h"
+#include "meta/ProtectedPrefs.h"
+#include "pickups/itemAbsorb.h"
+#include "platform/AdsService.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
+#include "platform/Physics.h"
+#include "platform/Random.h"
+#include "platform/Stats.h"
+#include "platform/UI.h"
+#include "run/Controller.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr double kMaxDt = 10;            // the longest frame a script may ask for
+constexpr double kMinFps = 0.1, kMaxFps = 100000;
+constexpr double kMaxPixel = 1e6;        // pointer positions beyond this are not a screen
+constexpr long long kMaxFrame = 1'000'000'000'000LL;
+constexpr double kDefaultSeconds = 60;
+constexpr float kGiveSize = 0.6f;        // edge of the trigger a --give spawns
+constexpr float kGiveLifetime = 0.5f;    // seconds it stays if nothing takes it
+
+const char* pointerName(PointerEvent::Kind k) {
+    switch (k) {
+    case PointerEvent::Kind::Down: return "down";
+    case PointerEvent::Kind::Up: return "up";
+    case PointerEvent::Kind::Move: break;
+    }
+    return "move";
+}
+
+[[noreturn]] void bad(const std::string& message) { throw SessionError(message, 2); }
+
+PointerEvent parsePointerLine(const nlohmann::json& j, long long& frame) {
+    if (!j.is_object()) bad("expected a JSON object");
+    const auto f = j.find("frame");
+    if (f == j.end() || !f->is_number_integer()) bad("\"frame\" must be a whole number");
+    if (f->is_number_unsigned()) {
+        const auto u = f->get<std::uint64_t>();
+        if (u > std::uint64_t(kMaxFrame)) bad("\"frame\" is out of range");
+        frame = static_cast<long long>(u);
+    } else {
+        frame = f->get<std::int64_t>();
+    }
+    if (frame < 1) bad("\"frame\" counts from 1");
+
+    PointerEvent e;
+    const auto p = j.find("pointer");
+    if (p == j.end() || !p->is_string()) bad("\"pointer\" must be \"down\", \"move\" or \"up\"");
+    const std::string& kind = p->get_ref<const std::string&>();
+    if (kind == "down") e.kind = PointerEvent::Kind::Down;
+    else if (kind == "move") e.kind = PointerEvent::Kind::Move;
+    else if (kind == "up") e.kind = PointerEvent::Kind::Up;
+    else bad("\"pointer\" must be \"down\", \"move\" or \"up\"");
+
+    for (const char* axis : {"x", "y"}) {
+        const auto v = j.find(axis);
+        if (v == j.end() || !v->is_number() || !std::isfinite(v->get<double>()) || std::abs(v->get<double>()) > kMaxPixel)
+            bad(fmt::format("\"{}\" must be a number of pixels", axis));
+        (axis[0] == 'x' ? e.x : e.y) = static_cast<float>(v->get<double>());
+    }
+    if (const auto d = j.find("dt"); d != j.end()) {
+        if (!d->is_number() || !(d->get<double>() >= 0 && d->get<double>() <= kMaxDt))
+            bad(fmt::format("\"dt\" must be a number of seconds from 0 to {}", kMaxDt));
+        e.dt = d->get<double>();
+    }
+    return e;
+}
+
+}  // namespace
+
+PointerScript readPointerScript(std::istream& in, const std::string& sourceName) {
+    PointerScript script;
+    std::string line;
+    for (long long n = 1; std::getline(in, line); ++n) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded()) throw SessionError(fmt::format("{}:{}: not a JSON line", sourceName, n), 2);
+        try {
+            long long frame = 0;
+            PointerEvent e = parsePointerLine(j, frame);
+            script.emplace(frame, e);
+        } catch (const SessionError& err) {
+            throw SessionError(fmt::format("{}:{}: {}", sourceName, n, err.what()), 2);
+        }
+    }
+    return script;
+}
+
+TimedName parseTimedName(const std::string& value, const char* option) {
+    const size_t at = value.rfind('@');
+    if (at == std::string::npos || at == 0 || at + 1 == value.size())
+        bad(fmt::format("{} {}: expected NAME@SECONDS", option, value));
+    const std::string secs = value.substr(at + 1);
+    char* end = nullptr;
+    const double s = std::strtod(secs.c_str(), &end);
+    if (end != secs.c_str() + secs.size() || !std::isfinite(s) || s < 0)
+        bad(fmt::format("{} {}: the time must be a number of seconds, 0 or more", option, value));
+    return {value.substr(0, at), s};
+}
+
+// ---- set-up ----
+
+Session::Session(const SimOptions& options) : options_(options) {
+    if (options_.bot) bad("--bot: the autoplay bot is not built yet");
+    if (!(options_.fps >= kMinFps && options_.fps <= kMaxFps))
+        bad(fmt::format("--fps {}: expected {} to {} frames per second", options_.fps, kMinFps, kMaxFps));
+
+    for (const auto& p : options_.presses) presses_.push_back(parseTimedName(p, "--press"));
+    for (const auto& g : options_.gives) gives_.push_back(parseTimedName(g, "--give"));
+    auto byTime = [](const TimedName& a, const TimedName& b) { return a.at < b.at; };
+    std::stable_sort(presses_.begin(), presses_.end(), byTime);
+    std::stable_sort(gives_.begin(), gives_.end(), byTime);
+
+    if (!options_.inputFile.empty()) {
+        std::ifstream in(options_.inputFile);
+        if (!in) bad(fmt::format("--input {}: cannot be read", options_.inputFile));
+        script_ = readPointerScript(in, options_.inputFile);
+    }
+    if (!options_.recordFile.empty()) {
+        record_.open(options_.recordFile, std::ios::out | std::ios::trunc);
+        if (!record_) bad(fmt::format("--record {}: cannot be written", options_.recordFile));
+    }
+
+    if (options_.common.dataDir.empty()) {
+        tempDir_.emplace();
+        dataDir_ = tempDir_->path();
+    } else {
+        dataDir_ = options_.common.dataDir;
+    }
+    try {
+        settings_ = loadSettings(options_.common.configFile);
+        store_ = openSavedState(settings_, dataDir_);
+    } catch (const SettingsError& e) {
+        throw SessionError(e.what(), 1);
+    }
+    Settings::current = &settings_;
+
+    // Class-wide state lives for the whole process: a session starts from a fresh process's values.
+    Controller::resetClassState();
+    GameControll::resetFlags();
+    itemAbsorb::resetClassState();
+    Stats::reset();
+
+    engine_ = std::make_unique<Engine>();
+    const Track track = options_.track == "flat" ? Track::Flat : Track::Normal;
+    engine_->setBuildList(gameBuildList({.track = track}));
+    Screen::width = options_.screenWidth;
+    Screen::height = options_.screenHeight;
+    Random::InitState(options_.seed);
+
+    if (options_.potatoes) ProtectedPrefs::SetInt("Potatos", *options_.potatoes);
+    // The local date and time the game sees.
+    if (!options_.now.empty()) {
+        const auto now = DateTime::parseIso(options_.now);
+        if (!now) bad(fmt::format("--now {}: expected YYYY-MM-DDTHH:MM:SS", options_.now));
+        Clock::setNow(now);
+    }
+    // --ads auto: adverts are ready at once and each closes itself after 1 s, rewarded ones watched
+    // to the end; off: nothing is ever ready.
+    if (options_.ads != "auto" && options_.ads != "off") bad(fmt::format("--ads {}: expected auto or off", options_.ads));
+    AdsConfig ads;
+    ads.enabled = options_.ads == "auto";
+    ads.loadDelaySeconds = 0;
+    ads.videoSeconds = ads.autoCloseSeconds = 1;
+    engine_->ads().configure(ads);
+
+    if (options_.frames) frameLimit_ = std::max(0LL, *options_.frames);
+    else secondsLimit_ = options_.seconds.value_or(kDefaultSeconds);
+
+    if (!engine_->loadSceneNow(options_.scene)) bad(fmt::format("--scene {}: that scene is not built yet", options_.scene));
+    // A scene started directly gets what the splash would have left: the advert component, with
+    // the advert SDK started.
+    if (options_.scene != "splash") {
+        addAdsManager(engine_->scene());
+        engine_->ads().initialize();
+    }
+}
+
+Session::~Session() {
+    engine_.reset();
+    Clock::setNow(std::nullopt);
+    store_.reset();
+    if (Settings::current == &settings_) Settings::current = nullptr;
+}
+
+GameObject* Session::player() {
+    if (!player_) player_ = engine_->scene().findWithTag("Player");
+    return player_.get();
+}
+
+// ---- frames ----
+
+bool Session::finished() const {
+    if (options_.frames) return frame_ >= frameLimit_;
+    // A small allowance so that float frame times adding up to the limit end the run there.
+    return !(clock_ < secondsLimit_ - 1e-9);
+}
+
+double Session::nextDt() const {
+    double dt = 1.0 / options_.fps;
+    const auto [first, last] = script_.equal_range(frame_ + 1);
+    for (auto it = first; it != last; ++it)
+        if (it->second.dt) dt = *it->second.dt;
+    return dt;
+}
+
+bool Session::step() {
+    if (finished()) return false;
+    const long long f = frame_ + 1;
+    const double dt = nextDt();
+    const std::streampos recorded = record_.is_open() ? record_.tellp() : std::streampos(0);
+
+    feedPointer(f, dt);
+    feedPresses(clock_ + dt);
+    feedGives(clock_ + dt);
+    // Every frame appears in the record, so that replaying it gives every frame its time.
+    if (record_.is_open() && record_.tellp() == recorded) record(f, {PointerEvent::Kind::Move, pointerX_, pointerY_, {}}, dt);
+
+    engine_->step(static_cast<float>(dt));
+    frame_ = f;
+    clock_ += dt;
+    lastDt_ = dt;
+    return true;
+}
+
+void Session::feedPointer(long long frame, double dt) {
+    const auto [first, last] = script_.equal_range(frame);
+    for (auto it = first; it != last; ++it) {
+        const PointerEvent& e = it->second;
+        switch (e.kind) {
+        case PointerEvent::Kind::Down: Input::pointerDown(e.x, e.y); break;
+        case PointerEvent::Kind::Move: Input::pointerMove(e.x, e.y); break;
+        case PointerEvent::Kind::Up: Input::pointerUp(e.x, e.y); break;
+        }
+        pointerX_ = e.x;
+        pointerY_ = e.y;
+        record(frame, e, dt);
+    }
+}
+
+void Session::feedPresses(double frameEnd) {
+    for (; nextPress_ < presses_.size() && presses_[nextPress_].at <= frameEnd + 1e-9; ++nextPress_) {
+        const TimedName& p = presses_[nextPress_];
+        GameObject* obj = engine_->scene().findByName(p.name);
+        const UIRect* rect = obj ? obj->get<UIRect>() : nullptr;
+        if (!rect) {
+            std::fprintf(stderr, "lanerun: --press %s: no shown object of that name with a screen rectangle\n", p.name.c_str());
+            continue;
+        }
+        const Rect r = rect->screenRect();
+        const float x = r.x + r.width / 2, y = r.y + r.height / 2;
+        // A press and a release fed together: the release is seen in the following frame.
+        Input::pointerDown(x, y);
+        Input::pointerUp(x, y);
+        pointerX_ = x;
+        pointerY_ = y;
+        record(frame_ + 1, {PointerEvent::Kind::Down, x, y, {}}, nextDt());
+        record(frame_ + 1, {PointerEvent::Kind::Up, x, y, {}}, nextDt());
+    }
+}
+
+void Session::feedGives(double frameEnd) {
+    Scene& scene = engine_->scene();
+    for (; nextGive_ < gives_.size() && gives_[nextGive_].at <= frameEnd + 1e-9; ++nextGive_) {
+        const TimedName& g = gives_[nextGive_];
+        const itemAbsorb* absorb = scene.findObjectOfType<itemAbsorb>();
+        const GameObject* at = absorb ? &absorb->gameObject() : player();
+        if (!at) {
+            std::fprintf(stderr, "lanerun: --give %s: the scene has no player to give it to\n", g.name.c_str());
+            continue;
+        }
+        GameObject& pickup = scene.create("Give " + g.name).withTag(g.name);
+        pickup.setPosition(at->position());
+        pickup.add<BoxCollider>(Vector3(kGiveSize), Vector3(0, 0, 0), true);
+        scene.destroy(&pickup, kGiveLifetime);
+    }
+}
+
+void Session::record(long long frame, const PointerEvent& e, double dt) {
+    if (!record_.is_open()) return;
+    nlohmann::ordered_json j;
+    j["frame"] = frame;
+    j["pointer"] = pointerName(e.kind);
+    j["x"] = e.x;
+    j["y"] = e.y;
+    j["dt"] = dt;
+    record_ << j.dump() << '\n';
+}

@@ -1,0 +1,95 @@
+// src/app/Session.h: one game session on a fixed frame clock, shared by `sim` and `shot`.
+//
+// A session sets up the engine with the game's scenes, the screen size, the random seed, the settings
+// and the saved state of the data directory (a fresh temporary one unless --data-dir); resets the run's class-wide state; loads the first scene; and then runs
+// frames one at a time, feeding what the command line scripted before each frame: pointer events of
+// an --input script, --press taps and --give pickups. With --record it writes the pointer script of
+// the run, every frame's time included.
+#pragma once
+
+#include "app/AppSupport.h"
+#include "app/Options.h"
+#include "platform/Engine.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A session that cannot start: a bad option value or input file (exit code 2) or a bad setting (1).
+struct SessionError : std::runtime_error {
+    SessionError(const std::string& message, int exitCode) : std::runtime_error(message), exitCode(exitCode) {}
+    int exitCode;
+};
+
+// One line of a pointer script.
+struct PointerEvent {
+    enum class Kind { Down, Move, Up } kind = Kind::Move;
+    float x = 0, y = 0;
+    std::optional<double> dt;  // the frame's time, when the line gives it
+};
+
+// Pointer events by frame (frames count from 1), in the order the script gives them.
+using PointerScript = std::multimap<long long, PointerEvent>;
+
+// Reads a script of JSON lines; throws SessionError naming the line of the first bad one.
+PointerScript readPointerScript(std::istream& in, const std::string& sourceName);
+
+// NAME@S or TAG@S of --press and --give.
+struct TimedName {
+    std::string name;
+    double at = 0;  // seconds
+};
+TimedName parseTimedName(const std::string& value, const char* option);
+
+class Session {
+public:
+    // Sets everything up and loads the scene; throws SessionError when it cannot.
+    explicit Session(const SimOptions& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Engine& engine() { return *engine_; }
+    const SimOptions& options() const { return options_; }
+    const std::string& dataDir() const { return dataDir_; }
+
+    // Runs the next frame; false once the run has its full length (--seconds or --frames).
+    bool step();
+    bool finished() const;
+    long long frame() const { return frame_; }
+    // Seconds of frame time run so far. Game time stands still while paused; this clock does not.
+    double clock() const { return clock_; }
+    // The frame time of the frame just run.
+    double lastDt() const { return lastDt_; }
+    // The object tagged "Player", when the scene has one.
+    GameObject* player();
+
+private:
+    double nextDt() const;
+    void feedPointer(long long frame, double dt);
+    void feedPresses(double frameEnd);
+    void feedGives(double frameEnd);
+    void record(long long frame, const PointerEvent& e, double dt);
+
+    SimOptions options_;
+    Settings settings_;
+    std::optional<TempDir> tempDir_;
+    std::string dataDir_;
+    std::unique_ptr<SettingsStore> store_;  // the saved state of dataDir_, current while the session runs
+    std::unique_ptr<Engine> engine_;
+    PointerScript script_;
+    std::vector<TimedName> presses_, gives_;
+    size_t nextPress_ = 0, nextGive_ = 0;
+    std::ofstream record_;
+    long long frame_ = 0;
+    long long frameLimit_ = 0;  // with --frames
+    double secondsLimit_ = 0;   // otherwise
+    double clock_ = 0;
+    double lastDt_ = 0;
+    float pointerX_ = 0, pointerY_ = 0;
+    Ref<GameObject> player_;
+};

@@ -1,0 +1,17 @@
+// src/content/PickupPictures.h: the pictures of the pickups and of the power-up HUD, drawn in code.
+#pragma once
+
+#include "platform/Render.h"
+
+#include <memory>
+#include <string>
+
+class itemAbsorb;
+
+// The picture of a pickup by its tag ("Sword", ..., "Potato", "GoldPack"), or of the power-up HUD by
+// name ("magnet", "fly", "boots", "star" and their timer rings "magnetLoad", "flyLoad", "bootsLoad",
+// "starLoad"). Made once and shared; an unknown name gives nothing.
+std::shared_ptr<Texture> pickupPicture(const std::string& name);
+
+// Gives the component its 25 item pictures and 8 power-up HUD pictures.
+void assignPickupPictures(itemAbsorb& absorb);

@@ -1,0 +1,108 @@
+// The run scene, top to bottom: light, runner, world (street, zombie, camera, fog), sound. Other
+// parts of the run add themselves in the marked places.
+#include "content/RunScene.h"
+
+#include "content/PickupContent.h"
+#include "content/RunHud.h"
+#include "content/RunnerContent.h"
+#include "content/WorldContent.h"
+#include "flow/AudiosManager.h"
+#include "platform/Animation.h"
+#include "platform/Audio.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/UI.h"
+#include "run/AnimationManager.h"
+#include "run/Controller.h"
+
+namespace {
+
+// The player's object stands 0.35 below its capsule's bottom, so on the floor (y = 0) it is at -0.35.
+constexpr Vector3 kPlayerStart{0, -0.35f, 0};
+
+void setLighting() {
+    RenderSettings::lightDirection = {-0.4f, -1.0f, 0.5f};
+    RenderSettings::ambient = {0.45f, 0.48f, 0.55f, 1};
+    // The fog belongs to the street: the world sets it to close before the street's far end.
+}
+
+// ---- runner ----
+
+// The point the controller's probes start from: inside the capsule, 0.65 above the road. The downward
+// lava probe (0.7) reaches just below the feet, and the head-on probe meets a low gate (underside 0.6)
+// that a rolling runner (top 0.5) passes under.
+GameObject& buildRaycastPoint(Scene& scene, GameObject& player) {
+    GameObject& point = scene.create("Raycast", &player);
+    point.setLocalPosition({0, 1.0f, 0});
+    return point;
+}
+
+GameObject& buildPlayer(Scene& scene) {
+    GameObject& player = scene.create("Player").withTag("Player");
+    player.setPosition(kPlayerStart);
+    // Radius 0.25: the rolling capsule (a sphere at 0.6) then keeps its bottom where the standing one
+    // has it (1.1 - 0.75 = 0.35), and the side probes (0.25) reach just to the capsule's skin.
+    player.add<CharacterController>(CharacterController::Settings{.radius = 0.25f, .height = 1.5f, .center = {0, 1.1f, 0}});
+    Controller& controller = player.add<Controller>();
+    AnimationManager& animationManager = player.add<AnimationManager>();
+    Animation& clips = player.add<Animation>();
+
+    buildRunnerModel(scene, player);
+    addRunnerClips(clips, animationManager);
+    buildShadowPlane(scene, player);
+    controller.raycast = &buildRaycastPoint(scene, player);
+
+    const RunnerProps props = buildRunnerProps(scene, player);
+    controller.jpuckObject = props.jetpack;
+    controller.planeObject = props.plane;
+    controller.magnetObject = props.magnet;
+    controller.lTap = props.bootL;
+    controller.rTap = props.bootR;
+    controller.dieEffect = props.dieEffect;
+    controller.shieldEffect = props.shieldEffect;
+    return player;
+}
+
+// ---- sound ----
+
+AudioSource& loopingSource(GameObject& obj, std::shared_ptr<AudioClip> clip, float volume) {
+    AudioSource& s = obj.add<AudioSource>();
+    s.clip = std::move(clip);
+    s.loop = true;
+    s.playOnAwake = true;
+    s.volume = volume;
+    return s;
+}
+
+void buildSoundManager(Scene& scene) {
+    GameObject& obj = scene.create("AudiosManager");
+    AudiosManager& sound = obj.add<AudiosManager>();
+    sound.sourcebg = &loopingSource(obj, runMusic(), 0.5f);
+    sound.rate1 = &loopingSource(obj, ambientLoop(1), 0.3f);
+    sound.rate2 = &loopingSource(obj, ambientLoop(2), 0.2f);
+    sound.rate3 = &loopingSource(obj, ambientLoop(3), 0.2f);
+    sound.musicClips = runSoundTable();
+}
+
+}  // namespace
+
+void buildRunScene(Scene& scene, const RunSceneOptions& options) {
+    setLighting();
+    GameObject& player = buildPlayer(scene);
+    // ---- World: street, zombie, camera rig and shader driver. ----
+    addWorld(scene, player, {.flat = options.track == Track::Flat});
+    // ---- Game flow: HUD, pause, second chance and game over. ----
+    const RunHud hud = addRunHud(scene);
+    // ---- Pickups: the pickup, look-ahead and magnet volumes travel with the player; the power-up
+    //      list sits in the HUD's power panel, which game over hides. ----
+    addPickupVolumes(scene, player, &hud.canvas);
+    if (GameObject* list = hud.canvas.child("pwList")) {
+        list->setParent(&hud.powerPanel, false);
+        if (auto* rect = list->get<UIRect>()) {
+            rect->anchorMin = {0, 0};
+            rect->anchorMax = {1, 1};
+            rect->offsetMin = rect->offsetMax = {0, 0};
+        }
+    }
+    buildSoundManager(scene);
+}

@@ -1,0 +1,771 @@
+// The street's piece templates, one function per template, each a table of boxes read top to bottom.
+// Meshes and materials are made once per template; every spawned copy shares them.
+#include "content/TrackPieces.h"
+
+#include "platform/Physics.h"
+#include "world/AnimPl.h"
+#include "world/DestroyEffect.h"
+#include "world/FX_Die.h"
+#include "world/ObRandom.h"
+#include "world/SetAnimationSpeed.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+#include <functional>
+#include <utility>
+
+namespace track {
+namespace {
+
+// ---- the look ----
+
+struct Paint {
+    const char* name;
+    Color color;
+};
+
+const Paint kPaints[] = {
+    // Street.
+    {"road", {0.33f, 0.34f, 0.37f, 1}},
+    {"marking", {0.94f, 0.94f, 0.88f, 1}},
+    {"sidewalk", {0.63f, 0.61f, 0.58f, 1}},
+    {"kerb", {0.8f, 0.8f, 0.82f, 1}},
+    {"plaza", {0.72f, 0.68f, 0.62f, 1}},
+    {"grass", {0.36f, 0.62f, 0.3f, 1}},
+    // Obstacles.
+    {"barrier", {0.86f, 0.16f, 0.12f, 1}},
+    {"stripe", {0.96f, 0.96f, 0.96f, 1}},
+    {"bar", {0.96f, 0.74f, 0.1f, 1}},
+    {"post", {0.3f, 0.3f, 0.33f, 1}},
+    {"sign", {0.14f, 0.42f, 0.78f, 1}},
+    {"wagon", {0.22f, 0.46f, 0.74f, 1}},
+    {"wagonTrim", {0.86f, 0.87f, 0.9f, 1}},
+    {"truck", {0.9f, 0.5f, 0.12f, 1}},
+    {"truckCab", {0.24f, 0.26f, 0.3f, 1}},
+    {"lava", {1.0f, 0.36f, 0.04f, 1}},
+    {"lavaCrust", {0.28f, 0.12f, 0.08f, 1}},
+    {"mammoth", {0.46f, 0.32f, 0.22f, 1}},
+    {"tusk", {0.95f, 0.92f, 0.84f, 1}},
+    // Buildings.
+    {"brick", {0.63f, 0.31f, 0.25f, 1}},
+    {"cream", {0.9f, 0.84f, 0.7f, 1}},
+    {"teal", {0.3f, 0.56f, 0.56f, 1}},
+    {"towerGrey", {0.56f, 0.58f, 0.62f, 1}},
+    {"towerBlue", {0.42f, 0.55f, 0.7f, 1}},
+    {"towerSand", {0.8f, 0.72f, 0.56f, 1}},
+    {"roof", {0.26f, 0.23f, 0.23f, 1}},
+    {"window", {0.2f, 0.3f, 0.43f, 1}},
+    {"glass", {0.55f, 0.72f, 0.82f, 1}},
+    {"awningRed", {0.8f, 0.24f, 0.28f, 1}},
+    {"awningGreen", {0.24f, 0.6f, 0.38f, 1}},
+    {"lampPost", {0.2f, 0.2f, 0.23f, 1}},
+    {"lampGlow", {1.0f, 0.95f, 0.72f, 1}},
+    {"trunk", {0.42f, 0.29f, 0.18f, 1}},
+    {"leaves", {0.22f, 0.52f, 0.26f, 1}},
+    {"fence", {0.9f, 0.9f, 0.86f, 1}},
+    // Pickups and effects.
+    {"coin", {1.0f, 0.8f, 0.12f, 1}},
+    {"spark", {1.0f, 0.95f, 0.55f, 1}},
+    {"zombie", {0.46f, 0.58f, 0.42f, 1}},
+};
+
+enum class Shape { Box, Sphere, Cylinder, Gem };
+
+struct PickupShape {
+    const char* tag;
+    Shape shape;
+    Vector3 size;  // box: size; sphere: x is the radius; cylinder: x radius, y height; gem: edge
+    Color color;
+    Vector3 euler{0, 0, 0};
+};
+
+// The shapes of the pickups, power-ups first, then the collectibles.
+const PickupShape kPickupShapes[] = {
+    {"Magnet", Shape::Box, {0.7f, 0.5f, 0.25f}, {0.86f, 0.12f, 0.12f, 1}},
+    {"Fly", Shape::Cylinder, {0.25f, 0.7f, 0}, {0.95f, 0.5f, 0.1f, 1}},
+    {"Plane", Shape::Box, {0.9f, 0.15f, 0.6f}, {0.3f, 0.6f, 0.95f, 1}},
+    {"Bots", Shape::Box, {0.4f, 0.45f, 0.55f}, {0.2f, 0.75f, 0.3f, 1}},
+    {"Star", Shape::Gem, {0.5f, 0.5f, 0.5f}, {1.0f, 0.9f, 0.2f, 1}},
+    {"Potato", Shape::Sphere, {0.33f, 0, 0}, {0.7f, 0.5f, 0.28f, 1}},
+    {"GoldPack", Shape::Box, {0.6f, 0.6f, 0.45f}, {0.95f, 0.72f, 0.1f, 1}},
+    {"Sword", Shape::Box, {0.12f, 0.9f, 0.2f}, {0.8f, 0.82f, 0.88f, 1}, {0, 0, 30}},
+    {"Pig", Shape::Sphere, {0.32f, 0, 0}, {0.98f, 0.6f, 0.7f, 1}},
+    {"Korz", Shape::Cylinder, {0.3f, 0.4f, 0}, {0.72f, 0.55f, 0.3f, 1}},
+    {"Emerald", Shape::Gem, {0.42f, 0.42f, 0.42f}, {0.1f, 0.8f, 0.45f, 1}},
+    {"Book", Shape::Box, {0.5f, 0.62f, 0.15f}, {0.2f, 0.3f, 0.75f, 1}},
+    {"Bomb", Shape::Sphere, {0.3f, 0, 0}, {0.12f, 0.12f, 0.14f, 1}},
+    {"Bow", Shape::Box, {0.12f, 0.85f, 0.12f}, {0.55f, 0.35f, 0.15f, 1}, {0, 0, -25}},
+    {"Butl", Shape::Cylinder, {0.16f, 0.6f, 0}, {0.15f, 0.5f, 0.3f, 1}},
+    {"Cake", Shape::Cylinder, {0.32f, 0.35f, 0}, {0.98f, 0.8f, 0.85f, 1}},
+    {"Cleaver", Shape::Box, {0.5f, 0.35f, 0.06f}, {0.65f, 0.67f, 0.7f, 1}},
+    {"Duck", Shape::Sphere, {0.28f, 0, 0}, {1.0f, 0.85f, 0.15f, 1}},
+    {"Egg", Shape::Sphere, {0.24f, 0, 0}, {0.96f, 0.94f, 0.88f, 1}},
+    {"Firewood", Shape::Cylinder, {0.13f, 0.7f, 0}, {0.45f, 0.3f, 0.16f, 1}, {0, 0, 90}},
+    {"Key", Shape::Box, {0.16f, 0.6f, 0.06f}, {0.85f, 0.7f, 0.2f, 1}},
+    {"Kirpa", Shape::Box, {0.55f, 0.25f, 0.3f}, {0.7f, 0.3f, 0.2f, 1}},
+    {"Mallet", Shape::Box, {0.45f, 0.28f, 0.28f}, {0.6f, 0.42f, 0.22f, 1}},
+    {"Meat", Shape::Sphere, {0.3f, 0, 0}, {0.75f, 0.2f, 0.2f, 1}},
+    {"Motyka", Shape::Box, {0.1f, 0.8f, 0.1f}, {0.5f, 0.5f, 0.55f, 1}, {0, 0, 20}},
+    {"Rub1", Shape::Gem, {0.36f, 0.36f, 0.36f}, {0.9f, 0.1f, 0.2f, 1}},
+    {"Rub2", Shape::Gem, {0.36f, 0.36f, 0.36f}, {0.15f, 0.3f, 0.95f, 1}},
+    {"Rub3", Shape::Gem, {0.36f, 0.36f, 0.36f}, {0.6f, 0.2f, 0.85f, 1}},
+    {"Shovel", Shape::Box, {0.3f, 0.8f, 0.06f}, {0.45f, 0.47f, 0.5f, 1}},
+    {"Arbuz", Shape::Sphere, {0.34f, 0, 0}, {0.2f, 0.6f, 0.25f, 1}},
+};
+
+std::shared_ptr<Mesh> shapeMesh(const PickupShape& p) {
+    switch (p.shape) {
+    case Shape::Sphere: return Mesh::sphere(p.size.x, 14, 8);
+    case Shape::Cylinder: return Mesh::cylinder(p.size.x, p.size.y, 14);
+    case Shape::Box:
+    case Shape::Gem: break;
+    }
+    return Mesh::box(p.size);
+}
+
+// ---- parts ----
+
+enum class Role { Look, Floor, Obstacle, Lava };
+
+const char* tagOf(Role role) {
+    switch (role) {
+    case Role::Floor: return "Floor";
+    case Role::Obstacle: return "Obstracles";
+    case Role::Lava: return "Lava";
+    case Role::Look: break;
+    }
+    return "Scenery";
+}
+
+// One box of a piece as a table gives it, centred at `centre` in the piece's space. `on` names the
+// part it hangs from (shown and hidden with it); a part without paint draws nothing.
+struct Box {
+    const char* name;
+    Vector3 centre;
+    Vector3 size;
+    const char* paint;
+    Role role = Role::Look;
+    const char* on = nullptr;
+};
+
+// A part with its mesh made: what a template keeps and builds every copy from.
+struct Part {
+    std::string name;
+    Vector3 centre;
+    Vector3 size;
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Material> material;
+    Role role = Role::Look;
+    std::string on;
+};
+
+using Parts = std::vector<Part>;
+
+void add(Parts& parts, const StreetLook& look, const Box& b) {
+    Part p{b.name, b.centre, b.size, nullptr, nullptr, b.role, b.on ? b.on : ""};
+    if (b.paint) {
+        p.mesh = Mesh::box(b.size);
+        p.material = look.paint(b.paint);
+    }
+    parts.push_back(std::move(p));
+}
+
+void add(Parts& parts, const StreetLook& look, std::initializer_list<Box> boxes) {
+    for (const Box& b : boxes) add(parts, look, b);
+}
+
+// A part drawn with a mesh made of many boxes, already placed in the piece's space.
+void addMerged(Parts& parts, const StreetLook& look, const char* name, std::shared_ptr<Mesh> mesh, const char* paint) {
+    parts.push_back({name, {0, 0, 0}, {0, 0, 0}, std::move(mesh), look.paint(paint), Role::Look, ""});
+}
+
+void appendBox(Mesh& mesh, Vector3 centre, Vector3 size) {
+    mesh.append(*Mesh::box(size), glm::translate(glm::mat4(1), centre));
+}
+
+// The objects built for a piece's parts, by name.
+class Built {
+public:
+    void put(const std::string& name, GameObject& obj, Vector3 centre) { made_.push_back({name, &obj, centre}); }
+    GameObject* find(const std::string& name) const {
+        for (const auto& m : made_)
+            if (m.name == name) return m.obj;
+        return nullptr;
+    }
+    Vector3 centre(const std::string& name) const {
+        for (const auto& m : made_)
+            if (m.name == name) return m.centre;
+        return {0, 0, 0};
+    }
+
+private:
+    struct Made {
+        std::string name;
+        GameObject* obj;
+        Vector3 centre;
+    };
+    std::vector<Made> made_;
+};
+
+Built buildParts(Scene& s, GameObject& root, const Parts& parts) {
+    Built built;
+    for (const Part& p : parts) {
+        GameObject* parent = p.on.empty() ? nullptr : built.find(p.on);
+        GameObject& obj = s.create(p.name, parent ? parent : &root).withTag(tagOf(p.role));
+        obj.setLocalPosition(parent ? p.centre - built.centre(p.on) : p.centre);
+        if (p.mesh) obj.add<MeshRenderer>(p.mesh, p.material);
+        if (p.role != Role::Look) obj.add<BoxCollider>(p.size);
+        built.put(p.name, obj, p.centre);
+    }
+    return built;
+}
+
+// ---- the street ----
+
+constexpr float kDash = 1.6f;  // lane-marking dashes and the gaps between them
+
+// Road, kerbs, sidewalks and dashed lane markings over `length`.
+void addRoad(Parts& parts, const StreetLook& look, float length) {
+    const float c = length / 2;
+    const float sidewalk = kSidewalkOuter - kStreetHalfWidth;
+    add(parts, look,
+        {
+            {"Road", {0, -0.5f, c}, {2 * kStreetHalfWidth, 1, length}, "road", Role::Floor},
+            {"SidewalkL", {-kStreetHalfWidth - sidewalk / 2, 0.075f, c}, {sidewalk, 0.15f, length}, "sidewalk"},
+            {"SidewalkR", {kStreetHalfWidth + sidewalk / 2, 0.075f, c}, {sidewalk, 0.15f, length}, "sidewalk"},
+            {"KerbL", {-kStreetHalfWidth - 0.05f, 0.09f, c}, {0.1f, 0.18f, length}, "kerb"},
+            {"KerbR", {kStreetHalfWidth + 0.05f, 0.09f, c}, {0.1f, 0.18f, length}, "kerb"},
+        });
+    // Dashes between the lanes.
+    auto dashes = std::make_shared<Mesh>();
+    for (float x : {-1.0f, 1.0f})
+        for (float z = kDash / 2; z + kDash / 2 <= length; z += 2 * kDash)
+            appendBox(*dashes, {x, 0.005f, z + kDash / 2}, {0.1f, 0.01f, kDash});
+    addMerged(parts, look, "LaneMarkings", dashes, "marking");
+}
+
+// ---- coin lines ----
+
+using Line = std::vector<Vector3>;
+constexpr float kCoinStep = 1.4f;
+
+// `n` coins along a lane from z0.
+Line straight(float x, float z0, int n, float y = kCoinHeight) {
+    Line line;
+    for (int i = 0; i < n; ++i) line.push_back({x, y, z0 + kCoinStep * float(i)});
+    return line;
+}
+
+// Seven coins over a jump that peaks above zc.
+Line arc(float x, float zc) {
+    Line line;
+    for (int i = -3; i <= 3; ++i) {
+        const float t = float(i) / 3.5f;
+        line.push_back({x, kCoinHeight + 1.5f * (1 - t * t), zc + float(i)});
+    }
+    return line;
+}
+
+// `n` coins from (x0, z0) to (x1, z1), across lanes.
+Line switching(float x0, float z0, float x1, float z1, int n) {
+    Line line;
+    for (int i = 0; i < n; ++i) {
+        const float t = n > 1 ? float(i) / float(n - 1) : 0;
+        line.push_back({x0 + (x1 - x0) * t, kCoinHeight, z0 + (z1 - z0) * t});
+    }
+    return line;
+}
+
+Line join(Line a, const Line& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+GameObject& makeCoin(Scene& s, GameObject& parent, const StreetLook& look, Vector3 at) {
+    GameObject& coin = s.create("Coin", &parent).withTag("Coin");
+    coin.setLocalPosition(at);
+    coin.setLocalEulerAngles({90, 0, 0});  // the face turned to the runner
+    coin.add<SphereCollider>(0.5f, Vector3(0, 0, 0), true);
+    coin.add<Animation>(std::vector{look.coinSpin});
+    coin.add<MeshRenderer>(look.coinMesh, look.paint("coin"));
+    return coin;
+}
+
+GameObject& makeCoinGroup(Scene& s, GameObject& piece, const StreetLook& look, const char* name, const Line& coins) {
+    GameObject& group = s.create(name, &piece);
+    group.setActive(false);
+    for (const Vector3& at : coins) makeCoin(s, group, look, at);
+    return group;
+}
+
+GameObject& makePickup(Scene& s, GameObject& piece, const StreetLook& look, const std::string& tag, Vector3 at) {
+    GameObject& pickup = s.create(tag, &piece).withTag(tag);
+    pickup.setLocalPosition(at);
+    pickup.add<SphereCollider>(0.5f, Vector3(0, 0, 0), true);
+    auto it = look.pickups.find(tag);
+    if (it != look.pickups.end()) {
+        pickup.setLocalEulerAngles(it->second.euler);
+        pickup.add<MeshRenderer>(it->second.mesh, it->second.material);
+    }
+    return pickup;
+}
+
+// ---- obstacle pieces ----
+
+struct ObstacleKit {
+    std::string name;
+    Parts parts{};
+    std::vector<Line> coinLines{};
+    std::vector<std::string> slots{};
+    std::vector<Vector3> spots{};  // where the slots stand, taken in turn
+    Line airCoins{};
+    // Hazards that need more than boxes, given the built parts.
+    std::function<void(Scene&, GameObject&, const Built&)> extra{};
+};
+
+Template obstacleTemplate(const Look& look, ObstacleKit kit) {
+    auto shared = std::make_shared<const ObstacleKit>(std::move(kit));
+    return [look, shared](Scene& s) -> GameObject& {
+        const ObstacleKit& k = *shared;
+        GameObject& piece = s.create(k.name);
+        const Built built = buildParts(s, piece, k.parts);
+        if (k.extra) k.extra(s, piece, built);
+
+        ObRandom& dressing = piece.add<ObRandom>();
+        for (const Line& line : k.coinLines) dressing.coinLine.push_back(&makeCoinGroup(s, piece, *look, "CoinLine", line));
+        for (size_t i = 0; i < k.slots.size() && !k.spots.empty(); ++i) {
+            GameObject& pickup = makePickup(s, piece, *look, k.slots[i], k.spots[i % k.spots.size()]);
+            pickup.setActive(false);
+            dressing.powerUp.push_back(&pickup);
+        }
+        dressing.airCoin = &makeCoinGroup(s, piece, *look, "AirCoins", k.airCoins);
+        return piece;
+    };
+}
+
+// Air coins along a lane over the whole piece.
+Line airLine(float x) { return straight(x, 1.0f, 11, kAirCoinY); }
+
+constexpr float kPickupY = kCoinHeight;
+constexpr float kObMid = kObstacleLength / 2;
+
+// A low barrier across `width` at (x, z): its top at 0.95, red with white stripes.
+void addBarrier(Parts& parts, const StreetLook& look, const char* name, float x, float z, float width) {
+    add(parts, look, {name, {x, 0.475f, z}, {width, 0.95f, 0.3f}, "barrier", Role::Obstacle});
+    const int stripes = std::max(1, int(width / 1.5f));
+    for (int i = 0; i < stripes; ++i) {
+        const float sx = x - width / 2 + width * (float(i) + 0.5f) / float(stripes);
+        add(parts, look, {"Stripe", {sx, 0.62f, z}, {0.55f, 0.26f, 0.32f}, "stripe", Role::Look, name});
+    }
+}
+
+}  // namespace
+
+// ---- the look ----
+
+std::shared_ptr<Material> StreetLook::paint(const std::string& name) const {
+    auto it = paints.find(name);
+    return it == paints.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<Material>> StreetLook::curvedMaterials() const {
+    std::vector<std::shared_ptr<Material>> out;
+    for (const auto& [name, m] : paints) out.push_back(m);
+    return out;
+}
+
+std::shared_ptr<const StreetLook> makeStreetLook() {
+    auto look = std::make_shared<StreetLook>();
+    for (const Paint& p : kPaints) look->paints[p.name] = std::make_shared<Material>("curved", p.color);
+    for (const PickupShape& p : kPickupShapes) {
+        auto material = std::make_shared<Material>("curved", p.color);
+        look->paints[std::string("pickup:") + p.tag] = material;
+        const Vector3 euler = p.shape == Shape::Gem ? Vector3(45, 0, 45) : p.euler;
+        look->pickups[p.tag] = {shapeMesh(p), material, euler};
+    }
+    look->coinMesh = Mesh::cylinder(0.36f, 0.09f, 18);
+
+    // A coin turns once every 0.8 s about the vertical, its face kept upright.
+    auto spin = std::make_shared<AnimationClip>();
+    spin->name = "CoinSpin";
+    spin->length = 0.8f;
+    spin->wrapMode = WrapMode::Loop;
+    spin->curves.push_back({"", AnimationCurve::Property::Rotation, {{0, {90, 0, 0}}, {0.4f, {90, 180, 0}}, {0.8f, {90, 360, 0}}}});
+    look->coinSpin = spin;
+    return look;
+}
+
+// ---- floor ----
+
+Template floorPiece(const Look& look) {
+    auto parts = std::make_shared<Parts>();
+    addRoad(*parts, *look, kObstacleLength);
+    return [parts](Scene& s) -> GameObject& {
+        GameObject& piece = s.create("FloorPiece");
+        buildParts(s, piece, *parts);
+        return piece;
+    };
+}
+
+// ---- buildings ----
+
+namespace {
+
+struct House {
+    float z0, depth, height;
+    const char* wall;
+};
+
+// A house on side `side` (-1 left, +1 right) whose front stands at |x| = front, `width` deep.
+// Shops get a glass front and an awning on the ground floor.
+void addHouse(Parts& parts, const StreetLook& look, float side, float front, float width, const House& h, bool shop,
+              const char* awning) {
+    const float zc = h.z0 + h.depth / 2;
+    add(parts, look,
+        {
+            {"House", {side * (front + width / 2), h.height / 2, zc}, {width, h.height, h.depth}, h.wall},
+            {"Roof", {side * (front + width / 2), h.height + 0.1f, zc}, {width + 0.2f, 0.2f, h.depth + 0.2f}, "roof"},
+        });
+    if (shop) {
+        add(parts, look,
+            {
+                {"ShopWindow", {side * (front - 0.03f), 1.2f, zc}, {0.06f, 1.5f, h.depth - 1.6f}, "glass"},
+                {"Awning", {side * (front - 0.45f), 2.6f, zc}, {0.9f, 0.1f, h.depth - 0.8f}, awning},
+            });
+    }
+    auto windows = std::make_shared<Mesh>();
+    for (float y = shop ? 3.8f : 1.8f; y + 0.9f < h.height; y += 2.2f)
+        for (float z = h.z0 + 0.9f; z + 0.5f < h.z0 + h.depth; z += 1.5f)
+            appendBox(*windows, {side * (front - 0.03f), y, z}, {0.06f, 1.0f, 0.8f});
+    if (!windows->vertices.empty()) addMerged(parts, look, "Windows", windows, "window");
+}
+
+void addLamps(Parts& parts, const StreetLook& look, std::initializer_list<float> zs) {
+    for (float side : {-1.0f, 1.0f})
+        for (float z : zs)
+            add(parts, look,
+                {
+                    {"LampPost", {side * 4.6f, 2.1f, z}, {0.14f, 4.2f, 0.14f}, "lampPost"},
+                    {"Lamp", {side * 4.4f, 4.2f, z}, {0.6f, 0.14f, 0.3f}, "lampGlow"},
+                });
+}
+
+void addGround(Parts& parts, const StreetLook& look, const char* paint) {
+    const float c = kBuildingLength / 2;
+    add(parts, look,
+        {
+            {"GroundL", {-(kSidewalkOuter + 5), 0.07f, c}, {10, 0.14f, kBuildingLength}, paint},
+            {"GroundR", {kSidewalkOuter + 5, 0.07f, c}, {10, 0.14f, kBuildingLength}, paint},
+        });
+}
+
+Template buildingTemplate(const char* name, std::shared_ptr<const Parts> parts,
+                          std::function<void(Scene&, GameObject&, const Built&)> extra = {}) {
+    return [name, parts, extra](Scene& s) -> GameObject& {
+        GameObject& piece = s.create(name).withTag("Scenery");
+        const Built built = buildParts(s, piece, *parts);
+        if (extra) extra(s, piece, built);
+        return piece;
+    };
+}
+
+}  // namespace
+
+Template shopsPiece(const Look& look) {
+    constexpr float kFront = 5.6f, kWidth = 6;
+    const House left[] = {{0.2f, 5.4f, 5.2f, "brick"}, {5.8f, 5.0f, 6.8f, "cream"}, {11.0f, 5.6f, 4.6f, "teal"}};
+    const House right[] = {{0.2f, 4.6f, 6.2f, "cream"}, {5.0f, 6.0f, 4.8f, "teal"}, {11.2f, 5.4f, 5.6f, "brick"}};
+    auto parts = std::make_shared<Parts>();
+    addGround(*parts, *look, "plaza");
+    int n = 0;
+    for (const House& h : left) addHouse(*parts, *look, -1, kFront, kWidth, h, true, n++ % 2 ? "awningGreen" : "awningRed");
+    for (const House& h : right) addHouse(*parts, *look, 1, kFront, kWidth, h, true, n++ % 2 ? "awningGreen" : "awningRed");
+    addLamps(*parts, *look, {3.2f, 11.6f});
+    // Shop signs hanging from arms over the sidewalk, swinging in the wind.
+    for (auto [side, z] : {std::pair{-1.0f, 2.6f}, std::pair{1.0f, 8.0f}}) {
+        const char* sign = side < 0 ? "SignL" : "SignR";
+        add(*parts, *look,
+            {
+                {"SignArm", {side * 5.1f, 3.65f, z}, {1.0f, 0.06f, 0.06f}, "lampPost"},
+                {sign, {side * 5.05f, 3.6f, z}, {0, 0, 0}, nullptr},
+                {"SignBoard", {side * 5.05f, 3.15f, z}, {0.9f, 0.7f, 0.08f}, "sign", Role::Look, sign},
+            });
+    }
+    auto swing = std::make_shared<AnimationClip>();
+    swing->name = "SignSwing";
+    swing->length = 2;
+    swing->wrapMode = WrapMode::Loop;
+    swing->curves.push_back({"", AnimationCurve::Property::Rotation, {{0, {-8, 0, 0}}, {1, {8, 0, 0}}, {2, {-8, 0, 0}}}});
+    return buildingTemplate("ShopsPiece", parts, [swing](Scene&, GameObject&, const Built& built) {
+        for (const char* name : {"SignL", "SignR"}) {
+            GameObject* sign = built.find(name);
+            if (!sign) continue;
+            Animation& anim = sign->add<Animation>(std::vector<std::shared_ptr<const AnimationClip>>{swing});
+            anim.Play();
+            sign->add<SetAnimationSpeed>();
+        }
+    });
+}
+
+Template towersPiece(const Look& look) {
+    constexpr float kFront = 5.8f, kWidth = 7;
+    const House left[] = {{0.3f, 7.8f, 14.0f, "towerGrey"}, {8.4f, 8.1f, 10.5f, "towerBlue"}};
+    const House right[] = {{0.3f, 8.0f, 11.0f, "towerBlue"}, {8.6f, 7.9f, 15.5f, "towerSand"}};
+    auto parts = std::make_shared<Parts>();
+    addGround(*parts, *look, "plaza");
+    for (const House& h : left) addHouse(*parts, *look, -1, kFront, kWidth, h, false, nullptr);
+    for (const House& h : right) addHouse(*parts, *look, 1, kFront, kWidth, h, false, nullptr);
+    addLamps(*parts, *look, {4.2f, 12.6f});
+    // A ventilator turning on the first tower's roof.
+    const Vector3 fan{-(kFront + kWidth / 2), left[0].height + 0.55f, left[0].z0 + left[0].depth / 2};
+    add(*parts, *look,
+        {
+            {"FanHousing", fan - Vector3(0, 0.25f, 0), {0.8f, 0.3f, 0.8f}, "roof"},
+            {"Fan", fan, {0, 0, 0}, nullptr},
+            {"BladeA", fan, {2.4f, 0.08f, 0.3f}, "lampPost", Role::Look, "Fan"},
+            {"BladeB", fan, {0.3f, 0.08f, 2.4f}, "lampPost", Role::Look, "Fan"},
+        });
+    return buildingTemplate("TowersPiece", parts, [](Scene&, GameObject&, const Built& built) {
+        if (GameObject* fanObj = built.find("Fan")) fanObj->add<FX_Die>().rotation = {0, 90, 0};
+    });
+}
+
+Template parkPiece(const Look& look) {
+    auto parts = std::make_shared<Parts>();
+    addGround(*parts, *look, "grass");
+    const float c = kBuildingLength / 2;
+    for (float side : {-1.0f, 1.0f}) {
+        add(*parts, *look,
+            {
+                {"Fence", {side * 5.3f, 0.4f, c}, {0.08f, 0.8f, kBuildingLength - 0.4f}, "fence"},
+                {"Pavilion", {side * 14.0f, 1.6f, c}, {3, 3.2f, kBuildingLength - 1.6f}, "cream"},
+                {"PavilionRoof", {side * 14.0f, 3.3f, c}, {3.4f, 0.2f, kBuildingLength - 1.2f}, "roof"},
+            });
+        for (float x : {7.2f, 10.4f})
+            for (float z : {2.8f, 8.4f, 14.0f}) {
+                const float zz = x > 8 ? z + 1.4f : z;  // the back row stands staggered
+                if (zz > kBuildingLength - 1) continue;
+                add(*parts, *look,
+                    {
+                        {"Trunk", {side * x, 0.9f, zz}, {0.3f, 1.8f, 0.3f}, "trunk"},
+                        {"Crown", {side * x, 2.5f, zz}, {2.0f, 1.8f, 2.0f}, "leaves"},
+                    });
+            }
+    }
+    addLamps(*parts, *look, {4.2f, 12.6f});
+    return buildingTemplate("ParkPiece", parts);
+}
+
+std::vector<Template> buildingPieces(const Look& look) { return {shopsPiece(look), towersPiece(look), parkPiece(look)}; }
+
+// ---- obstacle pieces ----
+
+Template barrierPiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit{"BarrierPiece"};
+    addRoad(kit.parts, *look, kObstacleLength);
+    addBarrier(kit.parts, *look, "Barrier", 0, kObMid, 2 * kStreetHalfWidth);
+    kit.coinLines = {arc(0, kObMid), arc(-2, kObMid), straight(2, 1.5f, 5)};
+    kit.spots = {{2, kPickupY, 12.5f}, {-2, kPickupY, 13.0f}, {0, kPickupY, 3.0f}};
+    kit.airCoins = airLine(0);
+    kit.slots = slots;
+    return obstacleTemplate(look, std::move(kit));
+}
+
+Template gatePiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit{"GatePiece"};
+    addRoad(kit.parts, *look, kObstacleLength);
+    // A low gate: its underside is at 0.6 above the road, under the head-on probe (0.65) and over a
+    // rolling runner (0.5). Too tall to jump, so a runner must roll under it. Posts on the sidewalks.
+    add(kit.parts, *look,
+        {
+            {"Bar", {0, 1.31f, kObMid}, {7.6f, 1.4f, 0.4f}, "bar", Role::Obstacle},
+            {"BarStripe", {-1.5f, 1.3f, kObMid}, {0.8f, 1.42f, 0.42f}, "post", Role::Look, "Bar"},
+            {"BarStripe", {1.5f, 1.3f, kObMid}, {0.8f, 1.42f, 0.42f}, "post", Role::Look, "Bar"},
+            {"GateSign", {0, 2.45f, kObMid}, {4, 0.9f, 0.2f}, "sign", Role::Look, "Bar"},
+            {"PostL", {-3.7f, 1.5f, kObMid}, {0.35f, 3.0f, 0.35f}, "post", Role::Look, "Bar"},
+            {"PostR", {3.7f, 1.5f, kObMid}, {0.35f, 3.0f, 0.35f}, "post", Role::Look, "Bar"},
+        });
+    // The coin lines break at the gate and go on behind it.
+    kit.coinLines = {join(straight(0, 3, 3), straight(0, kObMid + 1.2f, 4)),
+                     join(straight(-2, 3, 3), straight(-2, kObMid + 1.2f, 4)),
+                     join(straight(2, 1.5f, 4), straight(2, kObMid + 1.2f, 5))};
+    kit.spots = {{0, kPickupY, 13.5f}, {-2, kPickupY, 3.0f}, {2, kPickupY, 15.5f}};
+    kit.airCoins = airLine(-2);
+    kit.slots = slots;
+    return obstacleTemplate(look, std::move(kit));
+}
+
+Template wagonPiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit{"WagonPiece"};
+    addRoad(kit.parts, *look, kObstacleLength);
+    // A wagon over the left and middle lanes; the right lane stays free.
+    add(kit.parts, *look,
+        {
+            {"Wagon", {-1, 1.1f, kObMid}, {3.8f, 2.2f, 10}, "wagon", Role::Obstacle},
+            {"WagonRoof", {-1, 2.25f, kObMid}, {3.9f, 0.1f, 10.1f}, "wagonTrim", Role::Look, "Wagon"},
+            {"WagonDoor", {0.92f, 1.1f, kObMid - 2.5f}, {0.04f, 1.4f, 2.0f}, "wagonTrim", Role::Look, "Wagon"},
+            {"WagonDoor", {0.92f, 1.1f, kObMid + 2.5f}, {0.04f, 1.4f, 2.0f}, "wagonTrim", Role::Look, "Wagon"},
+        });
+    kit.coinLines = {
+        straight(2, 1, 11),
+        join(switching(0, 0.4f, 2, 2.8f, 3), straight(2, 4.2f, 8)),
+        join(switching(-2, 0.2f, 2, 2.8f, 5), straight(2, 4.2f, 5)),
+    };
+    kit.spots = {{2, kPickupY, 15.5f}, {0, kPickupY, 15.2f}, {-2, kPickupY, 15.5f}};
+    kit.airCoins = airLine(2);
+    kit.slots = slots;
+    return obstacleTemplate(look, std::move(kit));
+}
+
+Template trucksPiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit{"TrucksPiece"};
+    addRoad(kit.parts, *look, kObstacleLength);
+    // A truck in the middle lane, then one in the right lane; the left lane stays free.
+    add(kit.parts, *look,
+        {
+            {"TruckA", {0, 1.1f, 6}, {1.8f, 2.2f, 6}, "truck", Role::Obstacle},
+            {"CabA", {0, 0.9f, 3.4f}, {1.84f, 1.8f, 0.8f}, "truckCab", Role::Look, "TruckA"},
+            {"TruckB", {2, 1.1f, 11}, {1.8f, 2.2f, 6}, "truck", Role::Obstacle},
+            {"CabB", {2, 0.9f, 8.4f}, {1.84f, 1.8f, 0.8f}, "truckCab", Role::Look, "TruckB"},
+        });
+    kit.coinLines = {
+        straight(-2, 1, 11),
+        straight(2, 1, 5),
+        join(switching(-2, 9.6f, 0, 12.0f, 3), straight(0, 13.4f, 3)),
+    };
+    kit.spots = {{0, kPickupY, 15.2f}, {2, kPickupY, 2.0f}, {-2, kPickupY, 15.6f}};
+    kit.airCoins = airLine(0);
+    kit.slots = slots;
+    return obstacleTemplate(look, std::move(kit));
+}
+
+Template lavaPiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit{"LavaPiece"};
+    addRoad(kit.parts, *look, kObstacleLength);
+    // Thin patches on the road: the runner's downward probe finds them; a jump clears them.
+    add(kit.parts, *look,
+        {
+            {"LavaA", {0, 0, 7}, {1.9f, 0.06f, 3}, "lava", Role::Lava},
+            {"CrustA", {0, -0.005f, 7}, {2.0f, 0.04f, 3.1f}, "lavaCrust", Role::Look, "LavaA"},
+            {"LavaB", {-2, 0, 11.5f}, {1.9f, 0.06f, 3}, "lava", Role::Lava},
+            {"CrustB", {-2, -0.005f, 11.5f}, {2.0f, 0.04f, 3.1f}, "lavaCrust", Role::Look, "LavaB"},
+        });
+    addBarrier(kit.parts, *look, "LowBarrier", 2, 9, 1.9f);
+    kit.coinLines = {arc(0, 7), straight(-2, 1, 6), arc(2, 9)};
+    kit.spots = {{0, kPickupY, 13.5f}, {-2, kPickupY, 15.2f}, {2, kPickupY, 3.0f}};
+    kit.airCoins = airLine(-2);
+    kit.slots = slots;
+    return obstacleTemplate(look, std::move(kit));
+}
+
+Template mammothPiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit{"MammothPiece"};
+    addRoad(kit.parts, *look, kObstacleLength);
+    // The beast stands in the left lane facing the runner. Its root carries the collider; the parts
+    // under it are what the clip moves.
+    const Vector3 root{-2, 1.4f, 9.6f};
+    const Vector3 body = root + Vector3(0, 0.5f, 0.3f);
+    const Vector3 head = body + Vector3(0, 0.35f, -1.9f);
+    add(kit.parts, *look,
+        {
+            {"Mammoth", root, {1.9f, 2.8f, 4.8f}, nullptr, Role::Obstacle},
+            {"Body", body, {1.8f, 1.6f, 3.2f}, "mammoth", Role::Look, "Mammoth"},
+            {"Head", head, {1.2f, 1.1f, 1.0f}, "mammoth", Role::Look, "Body"},
+            {"Trunk", head + Vector3(0, -0.8f, -0.45f), {0.3f, 1.2f, 0.3f}, "mammoth", Role::Look, "Head"},
+            {"TuskL", head + Vector3(-0.4f, -0.5f, -0.6f), {0.12f, 0.12f, 0.8f}, "tusk", Role::Look, "Head"},
+            {"TuskR", head + Vector3(0.4f, -0.5f, -0.6f), {0.12f, 0.12f, 0.8f}, "tusk", Role::Look, "Head"},
+            {"EarL", head + Vector3(-0.7f, 0.1f, 0.1f), {0.2f, 0.8f, 0.7f}, "mammoth", Role::Look, "Head"},
+            {"EarR", head + Vector3(0.7f, 0.1f, 0.1f), {0.2f, 0.8f, 0.7f}, "mammoth", Role::Look, "Head"},
+            {"LegFL", {-2.55f, 0.6f, body.z - 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Body"},
+            {"LegFR", {-1.45f, 0.6f, body.z - 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Body"},
+            {"LegBL", {-2.55f, 0.6f, body.z + 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Mammoth"},
+            {"LegBR", {-1.45f, 0.6f, body.z + 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Mammoth"},
+        });
+    addBarrier(kit.parts, *look, "LowBarrier", 2, 12.5f, 1.9f);
+
+    // "Mamont": the beast rears up and stomps down 0.85 s in, when the camera shakes.
+    auto stomp = std::make_shared<AnimationClip>();
+    stomp->name = "Mamont";
+    stomp->length = 1.2f;
+    stomp->wrapMode = WrapMode::Once;
+    const Vector3 b = body - root, h = head - body;
+    stomp->curves = {
+        {"Body", AnimationCurve::Property::Position, {{0, b}, {0.55f, b + Vector3(0, 0.3f, 0.1f)}, {0.85f, b + Vector3(0, -0.05f, 0)}, {1.2f, b}}},
+        {"Body", AnimationCurve::Property::Rotation, {{0, {0, 0, 0}}, {0.55f, {14, 0, 0}}, {0.85f, {-2, 0, 0}}, {1.2f, {0, 0, 0}}}},
+        {"Body/Head", AnimationCurve::Property::Position, {{0, h}, {1.2f, h}}},
+        {"Body/Head", AnimationCurve::Property::Rotation, {{0, {0, 0, 0}}, {0.55f, {-20, 0, 0}}, {0.85f, {8, 0, 0}}, {1.2f, {0, 0, 0}}}},
+    };
+    kit.extra = [stomp](Scene& s, GameObject& piece, const Built& built) {
+        GameObject* beast = built.find("Mammoth");
+        if (!beast) return;
+        beast->add<Animation>(std::vector<std::shared_ptr<const AnimationClip>>{stomp});
+        // The trigger lies well ahead, so the stomp lands as the runner comes level with the beast.
+        GameObject& trigger = s.create("StompTrigger", &piece);
+        trigger.setLocalPosition({0, 1.5f, 2.5f});
+        trigger.add<BoxCollider>(Vector3(2 * kStreetHalfWidth, 3, 1), Vector3(0, 0, 0), true);
+        trigger.add<AnimPl>().obj = beast;
+    };
+    kit.coinLines = {
+        straight(0, 1, 11),
+        arc(2, 12.5f),
+        join(straight(0, 1, 8), switching(0, 12.8f, -2, 15.6f, 3)),
+    };
+    kit.spots = {{2, kPickupY, 4.0f}, {-2, kPickupY, 3.5f}, {2, kPickupY, 8.0f}};
+    kit.airCoins = airLine(0);
+    kit.slots = slots;
+    return obstacleTemplate(look, std::move(kit));
+}
+
+// ---- power-up slots ----
+
+const std::vector<SlotKind>& slotKinds() {
+    // Power-ups, lives and the bag of gold, then the collectibles: the kinds a mission wants many
+    // of come twice as often as the others.
+    static const std::vector<SlotKind> kinds = {
+        {"Magnet", 4}, {"Star", 4}, {"Bots", 3}, {"Fly", 2}, {"Potato", 2}, {"Plane", 1}, {"GoldPack", 1},
+        {"Sword", 2}, {"Rub1", 2}, {"Rub2", 2}, {"Rub3", 2}, {"Cake", 2}, {"Butl", 2}, {"Firewood", 2},
+        {"Kirpa", 2}, {"Mallet", 2}, {"Bow", 2}, {"Key", 2}, {"Book", 1}, {"Cleaver", 1}, {"Arbuz", 1},
+        {"Bomb", 1}, {"Shovel", 1}, {"Korz", 1}, {"Egg", 1}, {"Pig", 1}, {"Emerald", 1}, {"Motyka", 1},
+        {"Meat", 1}, {"Duck", 1},
+    };
+    return kinds;
+}
+
+std::vector<std::vector<std::string>> dealSlots(int pieces) {
+    std::vector<std::vector<std::string>> out(static_cast<size_t>(std::max(pieces, 0)));
+    if (out.empty()) return out;
+    size_t next = 0;
+    for (const SlotKind& kind : slotKinds())
+        for (int i = 0; i < kind.slots; ++i) out[next++ % out.size()].push_back(kind.tag);
+    return out;
+}
+
+std::vector<Template> obstaclePieces(const Look& look) {
+    using Maker = Template (*)(const Look&, const std::vector<std::string>&);
+    const Maker makers[] = {barrierPiece, gatePiece, wagonPiece, trucksPiece, lavaPiece, mammothPiece};
+    const auto slots = dealSlots(static_cast<int>(std::size(makers)));
+    std::vector<Template> out;
+    for (size_t i = 0; i < std::size(makers); ++i) out.push_back(makers[i](look, slots[i]));
+    return out;
+}
+
+// ---- effects ----
+
+Template burstEffect(const Look& look, const std::string& paint, float seconds) {
+    auto mesh = std::make_shared<Mesh>();
+    for (int i = 0; i < 6; ++i) {
+        const float a = glm::two_pi<float>() * float(i) / 6;
+        appendBox(*mesh, {0.5f * std::cos(a), 0.5f * std::sin(a), 0}, {0.16f, 0.16f, 0.16f});
+    }
+    auto material = look->paint(paint);
+    return [mesh, material, seconds](Scene& s) -> GameObject& {
+        GameObject& burst = s.create("Burst");
+        burst.add<MeshRenderer>(mesh, material);
+        burst.add<FX_Die>().rotation = {0, 0, 360};
+        burst.add<DestroyEffect>().time = seconds;
+        return burst;
+    };
+}
+
+}  // namespace track

@@ -1,0 +1,87 @@
+// src/content/TrackPieces.h: the street's piece templates. A plain floor piece, the building pieces
+// beside the road and the obstacle pieces with their coin lines, power-up slots and air coins.
+//
+// Every piece has its root at its start and runs along +Z from there; the road's top is at y = 0,
+// the lanes are at x = -2, 0 and +2 and the street spans x = -3 to +3. All track materials are drawn
+// with the curving shader and shared by every copy of every piece.
+#pragma once
+
+#include "platform/Animation.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace track {
+
+inline constexpr float kObstacleLength = 16.85f;
+inline constexpr float kBuildingLength = 16.8f;
+inline constexpr float kLaneX[3] = {-2, 0, 2};
+inline constexpr float kStreetHalfWidth = 3;
+inline constexpr float kSidewalkOuter = 5;
+// The runner's object stands this far below its capsule's bottom (capsule centre 1.1, height 1.5).
+inline constexpr float kFeetAboveOrigin = 0.35f;
+// Coins hang at the runner's middle: this high above the road, or above its feet in flight.
+inline constexpr float kCoinHeight = 0.8f;
+// The runner cruises with its object at y = 11 during rides.
+inline constexpr float kCruiseY = 11;
+inline constexpr float kAirCoinY = kCruiseY + kFeetAboveOrigin + kCoinHeight;
+
+// The shared look of the street: materials by name, the pickups' shapes and the coin.
+struct StreetLook {
+    struct PickupLook {
+        std::shared_ptr<Mesh> mesh;
+        std::shared_ptr<Material> material;
+        Vector3 euler{0, 0, 0};  // how the shape stands
+    };
+    std::map<std::string, std::shared_ptr<Material>> paints;
+    std::map<std::string, PickupLook> pickups;  // by tag
+    std::shared_ptr<Mesh> coinMesh;
+    std::shared_ptr<const AnimationClip> coinSpin;  // the coins' default clip
+
+    // The material of that name; every name the pieces use is in the table.
+    std::shared_ptr<Material> paint(const std::string& name) const;
+    // Every material of the street, for the shader driver.
+    std::vector<std::shared_ptr<Material>> curvedMaterials() const;
+};
+std::shared_ptr<const StreetLook> makeStreetLook();
+
+using Look = std::shared_ptr<const StreetLook>;
+
+// Plain road, sidewalks and lane markings; the road boxes are tagged "Floor".
+Template floorPiece(const Look& look);
+
+// Buildings on both sides of the road, tagged "Scenery", clear of the street.
+Template shopsPiece(const Look& look);
+Template towersPiece(const Look& look);
+Template parkPiece(const Look& look);
+std::vector<Template> buildingPieces(const Look& look);
+
+// Obstacle pieces, each on the plain road, dressed by ObRandom. `slots` are the tags of its
+// power-up slots.
+Template barrierPiece(const Look& look, const std::vector<std::string>& slots);  // jump the barrier
+Template gatePiece(const Look& look, const std::vector<std::string>& slots);     // roll under the bar
+Template wagonPiece(const Look& look, const std::vector<std::string>& slots);    // a block over two lanes
+Template trucksPiece(const Look& look, const std::vector<std::string>& slots);   // blocks in two lanes, one after the other
+Template lavaPiece(const Look& look, const std::vector<std::string>& slots);     // lava patches and a low barrier
+Template mammothPiece(const Look& look, const std::vector<std::string>& slots);  // the stomping beast
+// All of them, with the power-up slots dealt out over them.
+std::vector<Template> obstaclePieces(const Look& look);
+
+// What the power-up slots offer: every pickup tag, and how many slots carry it across the obstacle
+// pieces (the rare ones fewer).
+struct SlotKind {
+    const char* tag;
+    int slots;
+};
+const std::vector<SlotKind>& slotKinds();
+// The slot tags of each of `pieces` obstacle pieces, dealt out in turn.
+std::vector<std::vector<std::string>> dealSlots(int pieces);
+
+// A short burst that spins and removes itself after `seconds`, for pickups and hits.
+Template burstEffect(const Look& look, const std::string& paint, float seconds);
+
+}  // namespace track

@@ -1,0 +1,15 @@
+#include "pickups/CoinRotation.h"
+
+#include "meta/ProtectedPrefs.h"
+#include "pickups/Catalogue.h"
+#include "platform/Animation.h"
+#include "platform/Physics.h"
+
+void CoinRotation::OnTriggerEnter(Collider& other) {
+    GameObject& p = other.gameObject();
+    if (p.compareTag("Coin")) {
+        if (auto* spin = p.get<Animation>()) spin->Play();
+    } else if (const Collectible* kind = findCollectible(p.tag())) {
+        if (ProtectedPrefs::GetInt(kind->flagKey) == 1) p.setActive(false);  // hidden, not destroyed
+    }
+}

@@ -1,0 +1,4 @@
+#include "pickups/GPSManager.h"
+
+void GPSManager::SignOUT() {}
+void GPSManager::ShowLeaders() {}

@@ -1,0 +1,27 @@
+#include "pickups/Magnet.h"
+
+#include "flow/GameControll.h"
+#include "platform/Time.h"
+#include "run/Controller.h"
+
+void Magnet::OnTriggerStay(Collider& other) {
+    if (!other.gameObject().compareTag("Coin")) return;
+    if (!Controller::iMagnet || GameControll::pause) return;
+    isLoop = true;
+    b = other;
+    startRoutine(Com());
+}
+
+Routine Magnet::Com() {
+    // Neither the magnet flag nor the pause is looked at here: a pull under way finishes.
+    while (isLoop) {
+        Collider* target = b.get();
+        if (!target || !magnetAbsorbPos) co_return;  // collected and gone
+        GameObject& coin = target->gameObject();
+        const Vector3 to = magnetAbsorbPos->position();
+        coin.setPosition(mathf::lerp(coin.position(), to, Controller::speed * Time::smoothDeltaTime));
+        coin.setLocalScale(mathf::lerp(coin.localScale(), Vector3(0.1f), Controller::speed / 6 * Time::smoothDeltaTime));
+        if (mathf::distance(coin.position(), to) < 4) isLoop = false;
+        co_await nextFrame();
+    }
+}

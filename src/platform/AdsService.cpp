@@ -1,0 +1,362 @@
+#include "platform/AdsService.h"
+
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Settings.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+const char* adKindName(AdKind kind) {
+    switch (kind) {
+    case AdKind::Banner: return "banner";
+    case AdKind::Interstitial: return "interstitial";
+    case AdKind::Video: return "video";
+    case AdKind::RewardedVideo: return "rewarded video";
+    }
+    return "advert";
+}
+
+AdsConfig adsConfigFrom(const Settings& settings) {
+    AdsConfig c;
+    c.enabled = settings.flag("ads.enabled");
+    c.loadDelaySeconds = std::max(0.0f, static_cast<float>(settings.number("ads.load_delay_s")));
+    return c;
+}
+
+namespace {
+
+// The advert canvas's layout, in canvas units of a 1080 x 1920 reference screen.
+constexpr Vector2 kReference{1080, 1920};
+constexpr float kBannerHeight = 150;
+constexpr Vector2 kCloseMin{-190, -190}, kCloseMax{-40, -40};  // from the top right corner
+constexpr int kSortOrder = 30000;                                // above every canvas of the game
+constexpr float kEpsilon = 1e-5f;
+
+bool contains(const Rect& r, Vector3 p) {
+    return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+}
+
+// Brings the service into the after-update phase of the frame.
+class AdsLayer : public Component {
+public:
+    explicit AdsLayer(AdsService& service) : service_(&service) {}
+
+protected:
+    void LateUpdate() override { service_->afterUpdates(); }
+
+private:
+    AdsService* service_;
+};
+
+// Anchors and offsets of a UI object.
+struct Place {
+    Vector2 anchorMin, anchorMax, offsetMin{0, 0}, offsetMax{0, 0};
+};
+
+GameObject& uiObject(Scene& scene, GameObject* parent, const char* name, Place p) {
+    GameObject& o = scene.create(name, parent);
+    o.add<UIRect>(p.anchorMin, p.anchorMax, p.offsetMin, p.offsetMax);
+    return o;
+}
+
+Text& label(Scene& scene, GameObject& parent, const char* name, Place p, int size, std::string text) {
+    GameObject& o = uiObject(scene, &parent, name, p);
+    Text& t = o.add<Text>();
+    t.text = std::move(text);
+    t.fontSize = size;
+    return t;
+}
+
+}  // namespace
+
+AdsService::AdsService(Engine& engine) : engine_(engine) {
+    engine_.overlayInput = [this] { return uiPhase(); };
+}
+
+AdsService::~AdsService() { engine_.overlayInput = nullptr; }
+
+double AdsService::now() const { return Time::unscaledTime; }
+
+// ---- initialisation and loading ----
+
+void AdsService::initialize() {
+    if (initialized_) return;
+    initialized_ = true;
+    makeCanvas();
+    if (config_.enabled) queue(Event::ConfigurationLoaded);
+    else queue(Event::ConfigurationFailed, AdKind::Banner, {}, "adverts are switched off");
+}
+
+void AdsService::requestBanner(const std::string& tag, BannerSize /*size: one standard size*/) {
+    load(AdKind::Banner, tag);
+}
+
+void AdsService::load(AdKind kind, const std::string& tag) {
+    if (!initialized_) {
+        queue(Event::Error, kind, tag, "the advert service is not initialised");
+        return;
+    }
+    auto it = loads_.find({kind, tag});
+    if (it != loads_.end()) {
+        if (it->second.ready) queue(Event::Available, kind, tag);
+        else it->second.refresh = false;  // already on its way; now asked for by the game
+        return;
+    }
+    startLoad(kind, tag, false);
+}
+
+void AdsService::startLoad(AdKind kind, const std::string& tag, bool refresh) {
+    Load& l = loads_[{kind, tag}];
+    l.ready = false;
+    l.refresh = refresh;
+    l.readyAt = now() + config_.loadDelaySeconds;
+    if (config_.loadDelaySeconds <= 0) advanceLoads();
+}
+
+void AdsService::advanceLoads() {
+    const double t = now() + kEpsilon;
+    for (auto it = loads_.begin(); it != loads_.end();) {
+        Load& l = it->second;
+        const AdKind kind = it->first.first;
+        const std::string& tag = it->first.second;
+        if (l.ready || t < l.readyAt) {
+            ++it;
+            continue;
+        }
+        if (!config_.enabled) {
+            queue(l.refresh ? Event::RefreshFailed : Event::NotAvailable, kind, tag);
+            it = loads_.erase(it);
+            continue;
+        }
+        l.ready = true;
+        queue(l.refresh ? Event::Refreshed : Event::Available, kind, tag);
+        ++it;
+    }
+}
+
+bool AdsService::isReady(AdKind kind, const std::string& tag) const {
+    auto it = loads_.find({kind, tag});
+    return it != loads_.end() && it->second.ready;
+}
+
+// ---- showing ----
+
+void AdsService::showFullScreen(AdKind kind, const std::string& tag, const std::string& userId) {
+    if (!isReady(kind, tag) || overlay_.state != Overlay::None) {
+        queue(Event::DisplayFailed, kind, tag);
+        return;
+    }
+    loads_.erase({kind, tag});  // used up
+    overlay_ = Overlay{};
+    overlay_.state = Overlay::Pending;
+    overlay_.kind = kind;
+    overlay_.tag = tag;
+    overlay_.userId = userId;
+    queue(Event::WillDisplay, kind, tag);
+}
+
+void AdsService::afterUpdates() {
+    if (overlay_.state == Overlay::Showing) {
+        // The game set its clock going under the advert (a scene that loaded meanwhile started):
+        // that is the time scale it gets back on close, and until then it stands still.
+        if (Time::timeScale != 0) {
+            overlay_.savedTimeScale = Time::timeScale;
+            Time::timeScale = 0;
+        }
+        return;
+    }
+    if (overlay_.state != Overlay::Pending) return;
+    // Whatever the game did to the clock in this frame is what it gets back on close.
+    overlay_.state = Overlay::Showing;
+    overlay_.savedTimeScale = Time::timeScale;
+    Time::timeScale = 0;
+    if (auto* o = overlayObject_.get()) o->setActive(true);
+    refreshOverlayTexts();
+    queue(Event::Displayed, overlay_.kind, overlay_.tag);
+}
+
+void AdsService::closeOverlay() {
+    if (overlay_.state == Overlay::None) return;
+    finishOverlay();
+}
+
+void AdsService::finishOverlay() {
+    const Overlay o = overlay_;
+    overlay_ = Overlay{};
+    if (o.state == Overlay::Showing) Time::timeScale = o.savedTimeScale;
+    if (auto* obj = overlayObject_.get()) obj->setActive(false);
+    if (o.kind == AdKind::RewardedVideo && o.elapsed + kEpsilon >= config_.videoSeconds) {
+        queue(Event::RewardValidated, o.kind, o.tag);
+    }
+    queue(Event::Closed, o.kind, o.tag);
+    if (o.kind == AdKind::Video || o.kind == AdKind::RewardedVideo) startLoad(o.kind, o.tag, true);
+    // A finger still down on the close button must not land in the game when the advert goes.
+    if (Input::GetMouseButton(0)) swallowUntilRelease_ = true;
+}
+
+void AdsService::showBanner(BannerPosition /*position: the strip is at the bottom*/, const std::string& tag) {
+    if (!isReady(AdKind::Banner, tag)) {
+        queue(Event::DisplayFailed, AdKind::Banner, tag);
+        return;
+    }
+    const bool wasShowing = bannerTag_ == tag;
+    bannerTag_ = tag;
+    if (auto* b = bannerObject_.get()) b->setActive(true);
+    if (!wasShowing) {
+        queue(Event::WillDisplay, AdKind::Banner, tag);
+        queue(Event::Displayed, AdKind::Banner, tag);
+    }
+}
+
+void AdsService::hideBanner(const std::string& tag) {
+    if (bannerTag_ != tag) return;
+    bannerTag_.clear();
+    if (auto* b = bannerObject_.get()) b->setActive(false);
+}
+
+void AdsService::destroyBanner(const std::string& tag) {
+    hideBanner(tag);
+    loads_.erase({AdKind::Banner, tag});
+}
+
+// ---- the frame ----
+
+bool AdsService::uiPhase() {
+    advanceLoads();
+    const bool took = handlePointer();
+    refreshOverlayTexts();
+
+    // Events raised while these are delivered wait for the next frame.
+    std::vector<Queued> batch;
+    batch.swap(queue_);
+    for (const auto& q : batch) deliver(q);
+    return took;
+}
+
+bool AdsService::handlePointer() {
+    const bool down = Input::GetMouseButtonDown(0);
+    const Vector3 at = Input::mousePosition();
+
+    if (overlay_.state == Overlay::Showing) {
+        overlay_.elapsed += Time::unscaledDeltaTime;
+        if (down) {
+            if (contains(closeButtonArea(), at)) finishOverlay();
+            else queue(Event::Clicked, overlay_.kind, overlay_.tag);
+        }
+        if (overlay_.state == Overlay::Showing && config_.autoCloseSeconds > 0 &&
+            overlay_.elapsed + kEpsilon >= config_.autoCloseSeconds)
+            finishOverlay();
+        Input::swallow();
+        return true;
+    }
+    if (swallowUntilRelease_) {
+        if (!Input::GetMouseButton(0)) swallowUntilRelease_ = false;
+        Input::swallow();
+        return true;
+    }
+    if (bannerShowing() && down && contains(bannerArea(), at)) {
+        queue(Event::Clicked, AdKind::Banner, bannerTag_);
+        swallowUntilRelease_ = Input::GetMouseButton(0);
+        Input::swallow();
+        return true;
+    }
+    return false;
+}
+
+void AdsService::queue(Event event, AdKind kind, std::string tag, std::string message) {
+    queue_.push_back({event, {kind, std::move(tag)}, std::move(message)});
+}
+
+void AdsService::deliver(const Queued& q) {
+    switch (q.event) {
+    case Event::ConfigurationLoaded: onConfigurationLoaded.raise(); break;
+    case Event::ConfigurationFailed: onConfigurationFailedToLoad.raise(q.message); break;
+    case Event::Available: onAdAvailable.raise(q.info); break;
+    case Event::NotAvailable: onAdNotAvailable.raise(q.info); break;
+    case Event::Refreshed: onAdRefreshed.raise(q.info); break;
+    case Event::RefreshFailed: onAdFailedToRefresh.raise(q.info); break;
+    case Event::WillDisplay: onAdWillDisplay.raise(q.info); break;
+    case Event::Displayed: onAdDidDisplay.raise(q.info); break;
+    case Event::DisplayFailed: onAdFailedToDisplay.raise(q.info); break;
+    case Event::Clicked: onAdClicked.raise(q.info); break;
+    case Event::Closed: onAdClosed.raise(q.info); break;
+    case Event::Error: onAdError.raise(q.info, q.message); break;
+    case Event::RewardValidated: onRewardedVideoValidated.raise(q.info, config_.reward); break;
+    }
+}
+
+// ---- the placeholder adverts ----
+
+static Rect areaOf(const Ref<GameObject>& o) {
+    const UIRect* r = o ? o->get<UIRect>() : nullptr;
+    return r ? r->screenRect() : Rect{};
+}
+Rect AdsService::closeButtonArea() const { return areaOf(closeObject_); }
+Rect AdsService::bannerArea() const { return areaOf(bannerObject_); }
+
+GameObject* AdsService::canvas() const { return canvas_.get(); }
+GameObject* AdsService::overlayObject() const { return overlayObject_.get(); }
+GameObject* AdsService::bannerObject() const { return bannerObject_.get(); }
+
+void AdsService::makeCanvas() {
+    if (canvas_) return;
+    Scene& scene = engine_.scene();
+    GameObject& root = scene.create("AdsCanvas");
+    Canvas& canvas = root.add<Canvas>();
+    canvas.referenceSize = kReference;
+    canvas.sortOrder = kSortOrder;
+    root.add<UIRect>(Vector2{0, 0}, Vector2{1, 1});
+    root.add<AdsLayer>(*this);
+    scene.keepOnLoad(root);
+    canvas_ = &root;
+
+    GameObject& overlay = uiObject(scene, &root, "AdOverlay", Place{{0, 0}, {1, 1}});
+    Image& back = overlay.add<Image>();
+    back.color = {0.07f, 0.07f, 0.1f, 1};
+    back.raycastTarget = true;
+    label(scene, overlay, "AdTitle", Place{{0, 0.55f}, {1, 0.65f}}, 96, "ADVERT");
+    kindText_ = &label(scene, overlay, "AdKind", Place{{0, 0.47f}, {1, 0.53f}}, 56, "");
+    timerText_ = &label(scene, overlay, "AdTimer", Place{{0, 0.38f}, {1, 0.44f}}, 44, "");
+    GameObject& close = uiObject(scene, &overlay, "AdCloseButton", Place{{1, 1}, {1, 1}, kCloseMin, kCloseMax});
+    Image& closeImage = close.add<Image>();
+    closeImage.color = {0.85f, 0.85f, 0.88f, 1};
+    closeImage.cornerRadius = 75;
+    label(scene, close, "Label", Place{{0, 0}, {1, 1}}, 72, "X").color = Color::black();
+    overlay.setActive(false);
+    overlayObject_ = &overlay;
+    closeObject_ = &close;
+
+    GameObject& banner = uiObject(scene, &root, "AdBanner", Place{{0, 0}, {1, 0}, {0, 0}, {0, kBannerHeight}});
+    Image& strip = banner.add<Image>();
+    strip.color = {0.93f, 0.93f, 0.96f, 1};
+    strip.raycastTarget = true;
+    label(scene, banner, "Label", Place{{0, 0}, {1, 1}}, 48, "Advert banner").color = {0.2f, 0.2f, 0.25f, 1};
+    banner.setActive(false);
+    bannerObject_ = &banner;
+}
+
+void AdsService::refreshOverlayTexts() {
+    if (overlay_.state != Overlay::Showing) return;
+    if (auto* t = kindText_.get()) {
+        switch (overlay_.kind) {
+        case AdKind::Interstitial: t->text = "Interstitial advert"; break;
+        case AdKind::Video: t->text = "Video advert"; break;
+        case AdKind::RewardedVideo: t->text = "Rewarded video"; break;
+        case AdKind::Banner: t->text.clear(); break;
+        }
+    }
+    if (auto* t = timerText_.get()) {
+        const float left = config_.videoSeconds - overlay_.elapsed;
+        const int seconds = left > 0 ? static_cast<int>(std::ceil(std::min(left, 1e6f))) : 0;
+        switch (overlay_.kind) {
+        case AdKind::Video: t->text = seconds > 0 ? fmt::format("Video ends in {} s", seconds) : "Video finished"; break;
+        case AdKind::RewardedVideo: t->text = seconds > 0 ? fmt::format("Reward in {} s", seconds) : "Reward earned"; break;
+        default: t->text.clear(); break;
+        }
+    }
+}

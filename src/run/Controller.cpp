@@ -1,0 +1,454 @@
+#include "run/Controller.h"
+
+#include "flow/AudiosManager.h"
+#include "flow/GameControll.h"
+#include "meta/ProtectedPrefs.h"
+#include "platform/Input.h"
+#include "platform/Time.h"
+#include "run/AnimationManager.h"
+
+#include <cmath>
+
+namespace {
+
+void show(const Ref<GameObject>& obj, bool on) {
+    if (obj) obj->setActive(on);
+}
+
+// Capsule and shadow of the runner standing and rolling.
+constexpr Vector3 kStandCenter{0, 1.1f, 0};
+constexpr float kStandHeight = 1.5f;
+constexpr Vector3 kStandShadow{0.7f, 0.7f, 0.1f};
+constexpr Vector3 kRollCenter{0, 0.6f, 0};
+constexpr float kRollHeight = 0;  // below the diameter: the smallest capsule, a sphere
+constexpr Vector3 kRollShadow{0.85f, 0.85f, 0.1f};
+
+}  // namespace
+
+float Controller::PowerUpDuration(std::int32_t level) {
+    switch (level) {
+    case 1: return 15;
+    case 2: return 20;
+    case 3: return 25;
+    case 4: return 30;
+    case 5: return 35;
+    default: return 10;
+    }
+}
+
+void Controller::playSound(const char* name) {
+    if (AudiosManager::instance) AudiosManager::instance->PlayingSound(name);
+}
+
+void Controller::setAnimation(void (AnimationManager::*state)()) {
+    if (animationManager) animationManager->animationState = state;
+}
+
+// ---- start ----
+
+void Controller::Start() {
+    Distance = 0;
+    speed = 3.5f;
+    zombieFollow = true;
+
+    show(dieEffect, false);
+    show(shieldEffect, false);
+
+    sSwipeDirection = SwipeDirection::Null;
+    iTouchStateFlag = 0;
+    fInitialX = fInitialY = fFinalX = fFinalY = inputX = inputY = 0;
+
+    animationManager = get<AnimationManager>();
+    controller = get<CharacterController>();
+    ShadowPlane = gameObject().child("ShadowPlane");
+
+    doubleJump = iMagnet = iDie = iFly = iPlane = false;
+    canControl = true;
+    cM = cJ = cF = pl = rollTime = 0;
+
+    mgn = ProtectedPrefs::GetInt("m_LvL");
+    kvr = ProtectedPrefs::GetInt("k_LvL");
+    x2t = ProtectedPrefs::GetInt("d_LvL");
+    bts = ProtectedPrefs::GetInt("b_LvL");
+    magnetTime = PowerUpDuration(mgn);
+    flyTime = PowerUpDuration(kvr);
+    doubleCoinTime = PowerUpDuration(x2t);
+    doubleJumpTime = PowerUpDuration(bts);
+}
+
+// ---- every frame ----
+
+void Controller::Update() {
+    const float dt = Time::deltaTime;
+
+    // Chaser: the zombie stays close for 5 s after it was set.
+    if (zombieFollow) {
+        zt += dt;
+        if (zt > 5) {
+            zombieFollow = false;
+            zt = 0;
+        }
+    }
+
+    // Shield period after a revive or a ride: iDie is held false while it lasts.
+    if (GameControll::SaveMe) {
+        savingTime += dt;
+        show(shieldEffect, true);
+        if (!animPlaySaving) {
+            setAnimation(&AnimationManager::Run);
+            animPlaySaving = true;
+        }
+        if (savingTime > 4) {
+            savingTime = 0;
+            GameControll::SaveMe = false;
+            animPlaySaving = false;
+            show(shieldEffect, false);
+        }
+        iDie = false;
+        show(dieEffect, false);
+    }
+
+    if (canControl && !iDie && !GameControll::pause) SwipeInput();
+
+    // Move: forward at twice the speed (twice again on a ride), gravity, then ease x onto the lane.
+    moveDirection = gameObject().transformDirection(moveDirection);
+    moveDirection.z = (speed + speed) * float(speedBonus);
+    if (iDie) moveDirection.z = 0;
+    moveDirection.y -= gravity * dt * float(gPower);
+    if (controller) controller->Move(moveDirection * dt);
+    const Vector3 pos = gameObject().position();
+    gameObject().setPosition(mathf::lerp(pos, Vector3(curPosition, pos.y, pos.z), 9 * dt));
+
+    if (GameControll::pause || iDie) return;
+
+    if (probeHits({0, 0, 1}, 0.5f, "Obstracles") && !GameControll::SaveMe) Dead();
+
+    speedBonus = (iFly || iPlane) ? 2 : 1;
+
+    Distance += dt * (speed * 0.5f * float(speedBonus) / 3);
+    if (Distance > speedAddDistance) AddSpeed();
+
+    if (iJump) {
+        timeJumping -= dt;
+        if (timeJumping < 0 && grounded()) {
+            jumpUsed = 0;
+            iJump = false;
+        }
+    }
+
+    if (!grounded() && !iJump && !iFly && !iPlane) setAnimation(&AnimationManager::JumpEnd);
+
+    PowerUpTimers();
+    Rides();
+
+    if (gameObject().position().y < -7) iDie = true;
+
+    RollStep();
+}
+
+void Controller::AddSpeed() {
+    speed += 0.4f;
+    speedAddDistance = 2 * speedAddDistance;
+    if (speed > 30) speed = 30;
+}
+
+// ---- every physics step ----
+
+void Controller::FixedUpdate() {
+    setShadow();
+
+    if (grounded()) moveDirection.y = 0;
+
+    // Side contacts bounce the runner back one lane, or kill while the zombie is close.
+    if (probeHits({1, 0, 0}, 0.25f, "Obstracles", "Floor")) {
+        if (zombieFollow) {
+            Dead();
+        } else {
+            zombieFollow = true;
+            Left();
+        }
+    }
+    if (probeHits({-1, 0, 0}, 0.25f, "Obstracles", "Floor")) {
+        if (zombieFollow) {
+            Dead();
+        } else {
+            zombieFollow = true;
+            Right();
+        }
+    }
+    if (probeHits({0, -1, 0}, 0.7f, "Lava")) {
+        if (zombieFollow) {
+            Dead();
+        } else {
+            zombieFollow = true;
+            setAnimation(&AnimationManager::Lava);
+        }
+    }
+
+    // A ride climbs; the frame's gravity and the cruise height hold it up there.
+    if (iFly || iPlane) moveDirection.y = jumpHeight;
+}
+
+bool Controller::probeHits(const Vector3& direction, float length, const char* tag, const char* otherTag) const {
+    if (!raycast) return false;
+    RaycastHit hit;
+    if (!Physics::Raycast(raycast->position(), direction, hit, length) || !hit.gameObject) return false;
+    return hit.gameObject->compareTag(tag) || (otherTag && hit.gameObject->compareTag(otherTag));
+}
+
+// ---- swipe input ----
+
+void Controller::SwipeInput() {
+    if (iTouchStateFlag == 0 && Input::GetMouseButtonDown(0)) {
+        const Vector3 p = Input::mousePosition();
+        fInitialX = p.x;
+        fInitialY = p.y;
+        sSwipeDirection = SwipeDirection::Null;
+        iTouchStateFlag = 1;
+    }
+    if (iTouchStateFlag == 1) {
+        const Vector3 p = Input::mousePosition();
+        fFinalX = p.x;
+        fFinalY = p.y;
+        sSwipeDirection = swipeDirection();
+        if (sSwipeDirection != SwipeDirection::Null)
+            iTouchStateFlag = 2;  // recognised: tracking ends until the next press
+        else if (Input::GetMouseButtonUp(0))
+            iTouchStateFlag = 0;
+    }
+    if (iTouchStateFlag == 2) iTouchStateFlag = 0;
+
+    if (sSwipeDirection == SwipeDirection::Null) return;
+    const SwipeDirection taken = sSwipeDirection;
+    sSwipeDirection = SwipeDirection::Null;
+    switch (taken) {
+    case SwipeDirection::Duck: iRoll = true; break;
+    case SwipeDirection::Jump: Jump(); break;
+    case SwipeDirection::Right: Right(); break;
+    case SwipeDirection::Left: Left(); break;
+    case SwipeDirection::Null: break;
+    }
+}
+
+Controller::SwipeDirection Controller::swipeDirection() {
+    inputX = fFinalX - fInitialX;
+    inputY = fFinalY - fInitialY;
+    slope = inputY / inputX;  // a vertical swipe gives an infinity, a tap NaN: both are fine below
+    fDistance = std::sqrt(inputX * inputX + inputY * inputY);
+
+    if (fDistance <= float(Screen::width) / fSensitivity) return SwipeDirection::Null;
+    if ((inputX >= 0 && inputY > 0 && slope > 1) || (inputX <= 0 && inputY > 0 && slope < -1))
+        return SwipeDirection::Jump;
+    if (inputX > 0 && ((inputY >= 0 && slope >= 0 && slope < 1) || (inputY <= 0 && slope > -1 && slope <= 0)))
+        return SwipeDirection::Right;
+    if (inputX < 0 && ((inputY >= 0 && slope > -1 && slope <= 0) || (inputY <= 0 && slope >= 0 && slope < 1)))
+        return SwipeDirection::Left;
+    if ((inputX >= 0 && inputY < 0 && slope < -1) || (inputX <= 0 && inputY < 0 && slope > 1))
+        return SwipeDirection::Duck;
+    return SwipeDirection::Null;
+}
+
+// ---- manoeuvres ----
+
+void Controller::Jump() {
+    if (iPlane || iFly || jumpUsed > 1 || iJump) return;
+    gPower = 1;
+    iRoll = false;  // an accepted jump ends a roll or a fast drop
+    if (grounded() && !doubleJump) {
+        setAnimation(&AnimationManager::JumpStart2);
+        moveDirection.y = jumpHeight;
+        iJump = true;
+        playSound("Jump");
+        jumpUsed += 1;
+    }
+    if (doubleJump) {
+        // Boots: on the ground or in the air, twice per flight.
+        setAnimation(&AnimationManager::JumpStart);
+        moveDirection.y = jumpHeight;
+        jumpUsed += 1;
+        playSound("Jump");
+        if (jumpUsed >= 2) iJump = true;
+    }
+}
+
+void Controller::laneChangeAnimation(bool toLeft) {
+    if (iFly)
+        setAnimation(toLeft ? &AnimationManager::FlyLeft : &AnimationManager::FlyRight);
+    else if (iPlane)
+        setAnimation(toLeft ? &AnimationManager::PlaneLeft : &AnimationManager::PlaneRight);
+    else
+        setAnimation(toLeft ? &AnimationManager::TurnLeft : &AnimationManager::TurnRight);
+}
+
+void Controller::Left() {
+    if (curPosition == 0) {
+        curPosition = -swipeDistance;
+        playSound("Swipe");
+        laneChangeAnimation(true);
+    } else if (curPosition == swipeDistance) {
+        curPosition = 0;
+        playSound("Swipe");
+        laneChangeAnimation(true);
+    } else if (!iPlane && !iFly && !iJump) {
+        // Against the left edge of the street: a bump.
+        setAnimation(&AnimationManager::TurnRight);
+        playSound("Hit");
+    }
+}
+
+void Controller::Right() {
+    if (curPosition == 0) {
+        curPosition = swipeDistance;
+        playSound("Swipe");
+        laneChangeAnimation(false);
+    } else if (curPosition == -swipeDistance) {
+        curPosition = 0;
+        playSound("Swipe");
+        laneChangeAnimation(false);
+    } else if (!iPlane && !iFly && !iJump) {
+        setAnimation(&AnimationManager::TurnLeft);
+        playSound("Hit");
+    }
+}
+
+void Controller::Dead() {
+    if (iDie) return;
+    playSound("Hit");
+    iDie = true;
+    setAnimation(&AnimationManager::Die);
+    show(dieEffect, true);
+}
+
+// ---- power-up timers, rides, roll and shadow ----
+
+void Controller::PowerUpTimers() {
+    const float dt = Time::deltaTime;
+    if (iMagnet) {
+        show(magnetObject, true);
+        cM += dt;
+        if (cM >= magnetTime) {
+            iMagnet = false;
+            show(magnetObject, false);
+            cM = 0;
+        }
+    }
+    if (doubleJump) {
+        show(lTap, true);
+        show(rTap, true);
+        cJ += dt;
+        if (cJ >= doubleJumpTime) {
+            doubleJump = false;
+            show(lTap, false);
+            show(rTap, false);
+            cJ = 0;
+        }
+    }
+}
+
+void Controller::FlyAnim() {
+    flyAnimation = true;
+    setAnimation(&AnimationManager::FlyUp);
+}
+
+void Controller::PlaneAnim() {
+    planeAnimation = true;
+    setAnimation(&AnimationManager::PlaneUp);
+}
+
+void Controller::Rides() {
+    const float dt = Time::deltaTime;
+    // Up there the runner cruises at height 11, where the air coins hang.
+    auto cruise = [this] {
+        const Vector3 p = gameObject().position();
+        if (p.y >= 10) {
+            coinIsVisible = true;
+            gameObject().setPosition({p.x, 11, p.z});
+        }
+    };
+
+    if (iFly) {
+        show(jpuckObject, true);
+        if (!flyAnimation) FlyAnim();
+        cF += dt;
+        cruise();
+        if (cF >= flyTime + 3) {
+            coinIsVisible = false;
+            show(jpuckObject, false);
+            gravity = 30;
+            flyAnimation = false;
+            moveDirection.y += dt * -30;
+        }
+        if (cF >= flyTime + 3.1f) {
+            iFly = false;
+            cF = 0;
+            setGrav = true;
+            GameControll::SaveMe = true;  // the landing is shielded
+        }
+    } else if (iPlane) {
+        show(planeObject, true);
+        if (!planeAnimation) PlaneAnim();
+        pl += dt;
+        cruise();
+        if (pl >= 18) {
+            coinIsVisible = false;
+            show(planeObject, false);
+            gravity = 22;
+            planeAnimation = false;
+            moveDirection.y += dt * -22;
+        }
+        if (pl >= 18.1f) {
+            iPlane = false;
+            pl = 0;
+            setGrav = true;
+            GameControll::SaveMe = true;
+        }
+    } else if (setGrav && grounded()) {
+        setGrav = false;
+        gravity = 30;
+    }
+}
+
+void Controller::RollStep() {
+    if (!iRoll) {
+        if (controller) {
+            controller->center = kStandCenter;
+            controller->height = kStandHeight;
+        }
+        if (ShadowPlane) ShadowPlane->setLocalScale(kStandShadow);
+        return;
+    }
+
+    if (grounded() && !iFly && !iPlane && !iJump && rollTime == 0) {
+        setAnimation(&AnimationManager::Roll);
+        if (controller) {
+            controller->center = kRollCenter;
+            controller->height = kRollHeight;
+        }
+        gPower = 1;
+        if (ShadowPlane) ShadowPlane->setLocalScale(kRollShadow);
+        playSound("Swipe");
+    } else if (!grounded() && !iFly && !iPlane && gPower != 5) {
+        // A roll asked for in the air pulls the runner down fast.
+        gPower = 5;
+        playSound("Swipe");
+        iRoll = false;
+        return;
+    }
+
+    rollTime += Time::deltaTime;
+    if (rollTime >= 0.55f) {
+        iRoll = false;
+        rollTime = 0;
+    }
+}
+
+void Controller::setShadow() {
+    if (!ShadowPlane) return;
+    ShadowPlane->setActive(!iPlane && !iFly && !iDie && (grounded() || iJump));
+    const Vector3 p = gameObject().position();
+    if (jumpUsed >= 1) ShadowPlane->setPosition({p.x, p.y + jumpHeight / -7, p.z});
+    if (grounded()) {
+        const Vector3 lp = gameObject().localPosition();
+        ShadowPlane->setPosition({lp.x, 0.1f, lp.z - 0.35f});
+    }
+}

@@ -1,0 +1,12 @@
+// src/world/DestroyEffect.h: removes an effect object a set time after it starts.
+#pragma once
+
+#include "platform/GameObject.h"
+
+class DestroyEffect : public Behaviour {
+public:
+    float time = 0;  // seconds until the object goes
+
+protected:
+    void Start() override;
+};

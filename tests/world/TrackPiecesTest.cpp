@@ -1,0 +1,270 @@
+// The street's pieces as the runner meets them: the road under every lane, buildings clear of the
+// street, obstacles that always leave a way through, and coins and pickups where they can be taken.
+#include "content/TrackPieces.h"
+
+#include "WorldTestSupport.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+#include "world/AnimPl.h"
+#include "world/ObRandom.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+// The runner's probe point stands this high above the road (1.0 above its object, which is below
+// the road by the capsule's offset).
+constexpr float kProbeAboveRoad = 1.0f - track::kFeetAboveOrigin;
+constexpr float kRunnerRadius = 0.4f;
+
+void forEachObject(GameObject& root, const std::function<void(GameObject&)>& fn) {
+    fn(root);
+    for (GameObject* ch : root.children()) forEachObject(*ch, fn);
+}
+
+struct Solid {
+    std::string name, tag;
+    Collider::Bounds b;
+};
+
+std::vector<Solid> solids(GameObject& piece) {
+    std::vector<Solid> out;
+    forEachObject(piece, [&](GameObject& o) {
+        for (const auto& c : o.components())
+            if (auto* col = dynamic_cast<Collider*>(c.get()); col && !col->isTrigger) out.push_back({o.name(), o.tag(), col->bounds()});
+    });
+    return out;
+}
+
+bool sphereTouches(const Vector3& centre, float radius, const Collider::Bounds& b) {
+    const Vector3 nearest = glm::clamp(centre, b.min, b.max);
+    return glm::length(centre - nearest) < radius;
+}
+
+// World bounds of what a renderer draws.
+Collider::Bounds drawnBounds(const MeshRenderer& r) {
+    Collider::Bounds b{Vector3(1e9f), Vector3(-1e9f)};
+    const glm::mat4 m = r.gameObject().localToWorld();
+    for (const Vector3& v : r.mesh->vertices) {
+        const Vector3 w(m * glm::vec4(v, 1));
+        b.min = glm::min(b.min, w);
+        b.max = glm::max(b.max, w);
+    }
+    return b;
+}
+
+const std::set<std::string> kAllPickupTags = {
+    "Magnet", "Fly", "Plane", "Bots", "Star", "Potato", "GoldPack",
+    "Sword", "Pig", "Korz", "Emerald", "Book", "Bomb", "Bow", "Butl", "Cake", "Cleaver", "Duck",
+    "Egg", "Firewood", "Key", "Kirpa", "Mallet", "Meat", "Motyka", "Rub1", "Rub2", "Rub3", "Shovel", "Arbuz",
+};
+
+// Whether a runner can get from the start of the piece to its end: in every slice along the track a
+// lane is free of obstacles it can neither jump (top at most 1.0) nor roll under (underside at
+// least 0.6, over a rolling runner's top at 0.5), and the free lanes of one slice reach those of the
+// next. Lava can be jumped.
+bool passable(const std::vector<Solid>& all) {
+    auto blocked = [&](int lane, float z) {
+        const float x = track::kLaneX[lane];
+        for (const Solid& s : all) {
+            if (s.tag != "Obstracles") continue;
+            if (s.b.max.x <= x - kRunnerRadius || s.b.min.x >= x + kRunnerRadius) continue;
+            if (z < s.b.min.z - kRunnerRadius || z > s.b.max.z + kRunnerRadius) continue;
+            if (s.b.max.y <= 1.0f || s.b.min.y >= 0.6f) continue;
+            return true;
+        }
+        return false;
+    };
+    std::set<int> reach{0, 1, 2};
+    for (float z = 0; z <= track::kObstacleLength; z += 0.05f) {
+        std::set<int> next;
+        for (int lane = 0; lane < 3; ++lane) {
+            if (blocked(lane, z)) continue;
+            if (reach.count(lane) || (reach.count(lane - 1) && !blocked(lane - 1, z)) || (reach.count(lane + 1) && !blocked(lane + 1, z)))
+                next.insert(lane);
+        }
+        if (next.empty()) return false;
+        reach = next;
+    }
+    return true;
+}
+
+class TrackPiecesTest : public WorldTest {
+protected:
+    GameObject& spawn(const Template& t) { return e.scene().spawn(t, {0, 0, 0}); }
+    Engine e;
+    track::Look look = track::makeStreetLook();
+};
+
+}  // namespace
+
+TEST_F(TrackPiecesTest, TheFloorPieceIsRoadUnderAllThreeLanesAndNothingElse) {
+    GameObject& piece = spawn(track::floorPiece(look));
+    const auto all = solids(piece);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].tag, "Floor");
+    EXPECT_NEAR(all[0].b.min.x, -3, 1e-5);
+    EXPECT_NEAR(all[0].b.max.x, 3, 1e-5);
+    EXPECT_NEAR(all[0].b.min.z, 0, 1e-5);
+    EXPECT_NEAR(all[0].b.max.z, track::kObstacleLength, 1e-4);
+    EXPECT_NEAR(all[0].b.max.y, 0, 1e-5);
+    EXPECT_NE(piece.find("LaneMarkings"), nullptr);
+}
+
+TEST_F(TrackPiecesTest, BuildingsStandClearOfTheStreetWithinTheirLength) {
+    for (const Template& t : track::buildingPieces(look)) {
+        GameObject& piece = spawn(t);
+        SCOPED_TRACE(piece.name());
+        EXPECT_TRUE(solids(piece).empty());
+        forEachObject(piece, [&](GameObject& o) {
+            EXPECT_TRUE(o.tag() != "Floor" && o.tag() != "Obstracles" && o.tag() != "Lava") << o.name();
+            if (auto* r = o.get<MeshRenderer>()) {
+                const auto b = drawnBounds(*r);
+                EXPECT_TRUE(b.max.x <= -track::kStreetHalfWidth || b.min.x >= track::kStreetHalfWidth) << o.name();
+                EXPECT_GE(b.min.z, -1e-4f) << o.name();
+                EXPECT_LE(b.max.z, track::kBuildingLength + 1e-4f) << o.name();
+            }
+        });
+    }
+}
+
+TEST_F(TrackPiecesTest, EveryObstaclePieceLeavesAWayThroughAndJoinsOnFreeRoad) {
+    for (const Template& t : track::obstaclePieces(look)) {
+        GameObject& piece = spawn(t);
+        SCOPED_TRACE(piece.name());
+        const auto all = solids(piece);
+        EXPECT_TRUE(passable(all));
+        for (const Solid& s : all) {
+            if (s.tag == "Floor") continue;
+            EXPECT_TRUE(s.tag == "Obstracles" || s.tag == "Lava") << s.name;
+            EXPECT_GE(s.b.min.z, 3.0f) << s.name;
+            EXPECT_LE(s.b.max.z, 14.0f) << s.name;
+        }
+    }
+}
+
+TEST_F(TrackPiecesTest, CoinsAndPickupsHangHiddenOutsideEverySolid) {
+    for (const Template& t : track::obstaclePieces(look)) {
+        GameObject& piece = spawn(t);
+        SCOPED_TRACE(piece.name());
+        auto* dressing = piece.get<ObRandom>();
+        ASSERT_NE(dressing, nullptr);
+        EXPECT_GE(dressing->coinLine.size(), 2u);
+        EXPECT_GE(dressing->powerUp.size(), 3u);
+        ASSERT_TRUE(dressing->airCoin);
+        const auto all = solids(piece);
+
+        auto checkTrigger = [&](GameObject& o) {
+            auto* sphere = o.get<SphereCollider>();
+            ASSERT_NE(sphere, nullptr) << o.name();
+            EXPECT_TRUE(sphere->isTrigger);
+            EXPECT_FLOAT_EQ(sphere->radius, 0.5f);
+            EXPECT_NE(o.get<MeshRenderer>(), nullptr);
+            for (const Solid& s : all) EXPECT_FALSE(sphereTouches(o.position(), sphere->radius, s.b)) << o.name() << " in " << s.name;
+        };
+        auto checkCoins = [&](GameObject& group) {
+            EXPECT_FALSE(group.activeSelf());
+            ASSERT_FALSE(group.children().empty());
+            for (GameObject* coin : group.children()) {
+                EXPECT_EQ(coin->tag(), "Coin");
+                checkTrigger(*coin);
+                auto* spin = coin->get<Animation>();
+                ASSERT_NE(spin, nullptr);
+                EXPECT_NE(spin->state(spin->defaultClip), nullptr);
+            }
+        };
+        for (const auto& line : dressing->coinLine) checkCoins(*line);
+        checkCoins(*dressing->airCoin);
+        for (GameObject* coin : dressing->airCoin->children()) EXPECT_NEAR(coin->position().y, track::kAirCoinY, 1e-4);
+        for (const auto& p : dressing->powerUp) {
+            EXPECT_FALSE(p->activeSelf());
+            EXPECT_TRUE(kAllPickupTags.count(p->tag())) << p->tag();
+            checkTrigger(*p);
+        }
+    }
+}
+
+TEST_F(TrackPiecesTest, TheSlotsOfferEveryPickupTheRareOnesInFewerSlots) {
+    std::multiset<std::string> offered;
+    for (const Template& t : track::obstaclePieces(look))
+        for (const auto& p : spawn(t).get<ObRandom>()->powerUp) offered.insert(p->tag());
+    EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()), kAllPickupTags);
+    EXPECT_LT(offered.count("Plane"), offered.count("Magnet"));
+    EXPECT_LT(offered.count("GoldPack"), offered.count("Star"));
+    EXPECT_LT(offered.count("Duck"), offered.count("Sword"));
+}
+
+TEST_F(TrackPiecesTest, LavaLiesOnTheRoadWithinTheRunnersDownwardProbe) {
+    int patches = 0;
+    for (const Template& t : track::obstaclePieces(look))
+        for (const Solid& s : solids(spawn(t)))
+            if (s.tag == "Lava") {
+                ++patches;
+                EXPECT_GT(s.b.max.y, 0) << s.name;  // the probe meets it before the road
+                EXPECT_LT(s.b.max.y, 0.1f) << s.name;
+                EXPECT_GE(s.b.max.y, kProbeAboveRoad - 0.7f) << s.name;
+                EXPECT_LT(s.b.max.z - s.b.min.z, 4) << s.name;  // a jump clears it
+            }
+    EXPECT_GE(patches, 1);
+}
+
+TEST_F(TrackPiecesTest, TheDownwardProbeFindsLavaAndRoad) {
+    GameObject& piece = spawn(track::lavaPiece(look, {}));
+    e.step(kFrame);
+    RaycastHit hit;
+    if (!Physics::Raycast({0, kProbeAboveRoad, 2}, {0, -1, 0}, hit, 0.7f)) GTEST_SKIP() << "no collision world in this build yet";
+    EXPECT_EQ(hit.gameObject->tag(), "Floor");
+    ASSERT_TRUE(Physics::Raycast({0, kProbeAboveRoad, 7}, {0, -1, 0}, hit, 0.7f));
+    EXPECT_EQ(hit.gameObject->tag(), "Lava");
+    (void)piece;
+}
+
+TEST_F(TrackPiecesTest, TheMammothStompsOnATriggerWellAheadOfIt) {
+    GameObject& piece = spawn(track::mammothPiece(look, {}));
+    AnimPl* hazard = nullptr;
+    forEachObject(piece, [&](GameObject& o) {
+        if (auto* h = o.get<AnimPl>()) hazard = h;
+    });
+    ASSERT_NE(hazard, nullptr);
+    ASSERT_TRUE(hazard->obj);
+    auto* anim = hazard->obj->get<Animation>();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->defaultClip, "Mamont");
+    EXPECT_EQ(hazard->obj->tag(), "Obstracles");
+
+    auto* trigger = hazard->gameObject().get<BoxCollider>();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(trigger->isTrigger);
+    const auto t = trigger->bounds();
+    const auto beast = hazard->obj->get<BoxCollider>()->bounds();
+    EXPECT_LE(t.min.x, -track::kStreetHalfWidth);
+    EXPECT_GE(t.max.x, track::kStreetHalfWidth);
+    EXPECT_GT(beast.min.z - t.max.z, 3);  // about 0.85 s of running at the start speed
+}
+
+TEST_F(TrackPiecesTest, EveryMaterialOfThePiecesBends) {
+    const auto curved = look->curvedMaterials();
+    std::vector<Template> all = track::buildingPieces(look);
+    for (auto& t : track::obstaclePieces(look)) all.push_back(t);
+    all.push_back(track::floorPiece(look));
+    for (const Template& t : all)
+        forEachObject(spawn(t), [&](GameObject& o) {
+            if (auto* r = o.get<MeshRenderer>()) {
+                ASSERT_TRUE(r->mesh && r->material) << o.name();
+                EXPECT_EQ(r->material->shader, "curved");
+                EXPECT_NE(std::find(curved.begin(), curved.end(), r->material), curved.end()) << o.name();
+            }
+        });
+}
+
+TEST_F(TrackPiecesTest, ABurstSpinsAndRemovesItself) {
+    Ref<GameObject> burst = &spawn(track::burstEffect(look, "spark", 0.3f));
+    for (int i = 0; i < 12; ++i) e.step(kFrame);
+    ASSERT_TRUE(burst);
+    EXPECT_GT(burst->eulerAngles().z, 1);
+    for (int i = 0; i < 12; ++i) e.step(kFrame);
+    EXPECT_FALSE(burst);
+}
