@@ -1,5 +1,11 @@
 #include "content/RunnerClips.h"
 
+#include "run/AnimationManager.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
 namespace characters {
 
 Vector3& Pose::operator[](JointId id) {
@@ -30,6 +36,7 @@ Pose mirrored(const Pose& p) {
     auto flip = [](Vector3 v) { return Vector3(v.x, -v.y, -v.z); };
     Pose m;
     m.lift = {-p.lift.x, p.lift.y, p.lift.z};
+    m.size = p.size;
     m.hips = flip(p.hips);
     m.torso = flip(p.torso);
     m.head = flip(p.head);
@@ -50,6 +57,9 @@ std::shared_ptr<const AnimationClip> poseClip(const std::string& name, float len
     AnimationCurve hipsAt{prefix + jointPaths()[Hips], AnimationCurve::Property::Position, {}};
     for (const PoseKey& k : keys) hipsAt.keys.push_back({k.time, pivots[Hips] + k.pose.lift});
     clip->curves.push_back(std::move(hipsAt));
+    AnimationCurve hipsSize{prefix + jointPaths()[Hips], AnimationCurve::Property::Scale, {}};
+    for (const PoseKey& k : keys) hipsSize.keys.push_back({k.time, k.pose.size});
+    clip->curves.push_back(std::move(hipsSize));
     for (int j = 0; j < kJointCount; ++j) {
         AnimationCurve turn{prefix + jointPaths()[size_t(j)], AnimationCurve::Property::Rotation, {}};
         for (const PoseKey& k : keys) turn.keys.push_back({k.time, k.pose[JointId(j)]});
@@ -59,8 +69,6 @@ std::shared_ptr<const AnimationClip> poseClip(const std::string& name, float len
 }
 
 namespace {
-
-using V = Vector3;
 
 // ---- key poses ----
 
@@ -78,19 +86,19 @@ Pose stand() {
 // The run's four poses of a stride with the right foot leading: contact, down, push, flight.
 Pose runContact() {
     Pose p;
-    p.lift = {0, -0.02f, 0};
+    p.lift = {0, -0.06f, 0};
     p.hips = {0, -8, 0};
     p.torso = {14, 10, 0};
     p.head = {-10, -2, 0};
     p.armL = {-55, 0, -8}, p.foreL = {-75, 0, 0}, p.handL = {-10, 0, 0};
     p.armR = {50, 0, 8}, p.foreR = {-40, 0, 0}, p.handR = {10, 0, 0};
-    p.legR = {-42, 0, 0}, p.shinR = {18, 0, 0}, p.footR = {-12, 0, 0};
+    p.legR = {-30, 0, 0}, p.shinR = {12, 0, 0}, p.footR = {-12, 0, 0};
     p.legL = {28, 0, 0}, p.shinL = {78, 0, 0}, p.footL = {28, 0, 0};
     return p;
 }
 Pose runDown() {
     Pose p;
-    p.lift = {0, -0.075f, 0};
+    p.lift = {0, -0.01f, 0};
     p.hips = {0, -3, 0};
     p.torso = {16, 4, 0};
     p.head = {-12, -1, 0};
@@ -102,19 +110,19 @@ Pose runDown() {
 }
 Pose runPush() {
     Pose p;
-    p.lift = {0, 0.01f, 0};
+    p.lift = {0, 0.05f, 0};
     p.hips = {0, 5, 0};
     p.torso = {14, -6, 0};
     p.head = {-10, 1, 0};
     p.armL = {25, 0, -8}, p.foreL = {-45, 0, 0};
     p.armR = {-35, 0, 8}, p.foreR = {-80, 0, 0};
-    p.legR = {28, 0, 0}, p.shinR = {14, 0, 0}, p.footR = {38, 0, 0};
+    p.legR = {28, 0, 0}, p.shinR = {14, 0, 0}, p.footR = {30, 0, 0};
     p.legL = {-58, 0, 0}, p.shinL = {85, 0, 0}, p.footL = {5, 0, 0};
     return p;
 }
 Pose runFlight() {
     Pose p;
-    p.lift = {0, 0.06f, 0};
+    p.lift = {0, 0.035f, 0};
     p.hips = {0, 8, 0};
     p.torso = {13, -10, 0};
     p.head = {-9, 2, 0};
@@ -200,19 +208,6 @@ Pose leap(float reach) {
     return p;
 }
 
-// Curled up small for a roll or a flip.
-Pose ball(float spin) {
-    Pose p;
-    p.hips = {spin, 0, 0};
-    p.torso = {45, 0, 0};
-    p.head = {40, 0, 0};
-    p.armL = {-95, 0, -10}, p.foreL = {-100, 0, 0};
-    p.armR = {-95, 0, 10}, p.foreR = {-100, 0, 0};
-    p.legL = {-125, 0, 0}, p.shinL = {145, 0, 0}, p.footL = {35, 0, 0};
-    p.legR = {-125, 0, 0}, p.shinR = {145, 0, 0}, p.footR = {35, 0, 0};
-    return p;
-}
-
 Pose withLift(Pose p, Vector3 lift) {
     p.lift = lift;
     return p;
@@ -287,29 +282,42 @@ std::vector<PoseKey> turnKeys(bool left) {
     return {{0, runContact()}, {0.1f, lean}, {0.2f, settle}, {0.3f, runContact()}};
 }
 
+// Curled up as tight as the body goes, for rolling along the ground.
+Pose tightBall() {
+    Pose p;
+    p.torso = {85, 0, 0};
+    p.head = {70, 0, 0};
+    p.armL = {-110, 0, -10}, p.foreL = {-110, 0, 0};
+    p.armR = {-110, 0, 10}, p.foreR = {-110, 0, 0};
+    p.legL = p.legR = {-150, 0, 0};
+    p.shinL = p.shinR = {155, 0, 0};
+    p.footL = p.footR = {35, 0, 0};
+    return p;
+}
+
+// The tight ball turned forwards by `spin` degrees about its own middle, which stays `height` over
+// the ground, the body squashed to `squash` (so that it passes under a low gate). The ball's middle
+// lies kBallMiddle ahead of the hips when they are upright.
+constexpr float kBallMiddle = 0.316f;
+Pose rolling(float spin, float squash, float height) {
+    Pose p = tightBall();
+    p.hips = {spin, 0, 0};
+    p.size = Vector3(squash);
+    const float a = glm::radians(spin), c = kBallMiddle * squash;
+    const Vector3 turned(0, -c * std::sin(a), c * std::cos(a));  // the middle as the hips see it, turned
+    p.lift = Vector3(0, height, 0) - turned - runnerJoints()[Hips].at;
+    return p;
+}
+
+constexpr float kRollSquash = 0.65f, kRollHeight = 0.3f;
+
 std::vector<PoseKey> rollKeys() {
-    Pose dip = withLift(ball(25), {0, -0.3f, 0});
-    dip.torso = {35, 0, 0}, dip.head = {25, 0, 0};
-    dip.legL = dip.legR = {-70, 0, 0};
-    dip.shinL = dip.shinR = {110, 0, 0};
-    Pose open = withLift(ball(360), {0, -0.2f, 0});
-    open.torso = {25, 0, 0}, open.head = {0, 0, 0};
-    open.legL = {-60, 0, 0}, open.shinL = {90, 0, 0};
-    open.legR = {-30, 0, 0}, open.shinR = {70, 0, 0};
-    open.armL = {-30, 0, -20}, open.foreL = {-70, 0, 0};
-    open.armR = {-30, 0, 20}, open.foreR = {-70, 0, 0};
-    Pose unfurl = withLift(ball(350), {0, -0.42f, 0});
-    unfurl.legL = unfurl.legR = {-100, 0, 0};
-    unfurl.shinL = unfurl.shinR = {130, 0, 0};
-    std::vector<PoseKey> k = {
-        {0, runContact()},
-        {0.07f, dip},
-        {0.12f, withLift(ball(75), {0, -0.48f, 0})},
-        {0.22f, withLift(ball(180), {0, -0.48f, 0})},
-        {0.32f, withLift(ball(285), {0, -0.47f, 0})},
-        {0.40f, unfurl},
-        {0.48f, open},
-    };
+    std::vector<PoseKey> k = {{0, runContact()}, {0.06f, rolling(20, 0.85f, 0.5f)}};
+    for (int i = 1; i <= 7; ++i) k.push_back({0.06f + 0.05f * float(i), rolling(20 + 48 * float(i), kRollSquash, kRollHeight)});
+    // Up out of the ball onto the feet, and on into the run.
+    Pose rise = turnedOver(crouch(0.2f));
+    rise.size = Vector3(0.9f);
+    k.push_back({0.48f, rise});
     addRun(k, 0.55f, kRunOnCycles, kRunOnCycle, true);
     return k;
 }
@@ -362,14 +370,11 @@ std::vector<PoseKey> jumpStartKeys() {
     launch.legR = {5, 0, 0}, launch.shinR = {10, 0, 0}, launch.footR = {40, 0, 0};
     launch.armL = {-170, 0, -15};
     launch.armR = {-170, 0, 15};
-    const V up{0, 0.12f, 0};
-    return {{0, runContact()},
-            {0.05f, crouch(0.1f)},
-            {0.12f, launch},
-            {0.18f, withLift(ball(70), up)},
-            {0.27f, withLift(ball(190), up)},
-            {0.36f, withLift(ball(315), up)},
-            {0.45f, turnedOver(leap(0))}};
+    std::vector<PoseKey> k = {{0, runContact()}, {0.05f, crouch(0.1f)}, {0.12f, launch}};
+    // The somersault turns about the curled body's middle.
+    for (int i = 0; i < 6; ++i) k.push_back({0.17f + 0.048f * float(i), rolling(40 + 58 * float(i), 1, 1.0f)});
+    k.push_back({0.45f, turnedOver(leap(0))});
+    return k;
 }
 
 std::vector<PoseKey> flyUpKeys() {
@@ -469,8 +474,9 @@ std::vector<PoseKey> dieKeys() {
     sat.head = {12, 0, 0};
     sat.armL = {38, 0, -38}, sat.foreL = {-12, 0, 0};
     sat.armR = {38, 0, 38}, sat.foreR = {-12, 0, 0};
-    sat.legL = {-62, 8, -10}, sat.shinL = {28, 0, 0}, sat.footL = {-25, 0, 0};
-    sat.legR = {-62, -8, 10}, sat.shinR = {22, 0, 0}, sat.footR = {-25, 0, 0};
+    // Knees up, feet flat on the road.
+    sat.legL = {-98, 8, -12}, sat.shinL = {66, 0, 0}, sat.footL = {50, 0, 0};
+    sat.legR = {-92, -8, 12}, sat.shinR = {58, 0, 0}, sat.footR = {50, 0, 0};
     std::vector<PoseKey> k = {{0, runContact()}, {0.12f, hit}, {0.28f, stagger}, {0.46f, sat}};
     Pose bounce = sat;
     bounce.lift = {0, -0.72f, -0.47f};
@@ -621,6 +627,44 @@ std::vector<std::shared_ptr<const AnimationClip>> runnerClips(const std::string&
     std::vector<std::shared_ptr<const AnimationClip>> clips;
     for (const Def& d : defs) clips.push_back(poseClip(d.name, length(d.keys), d.wrap, d.keys, root));
     return clips;
+}
+
+void useRunnerClips(Animation& player, AnimationManager& manager, const std::string& modelPath) {
+    using AM = AnimationManager;
+    using Field = AM::AnimationSet AM::*;
+    static const std::pair<const char*, Field> fields[] = {
+        {"idleAnimation", &AM::idleAnimation},
+        {"idleAnimation2", &AM::idleAnimation2},
+        {"selectAnimation", &AM::selectAnimation},
+        {"runAnimation", &AM::runAnimation},
+        {"turnLeftAnimation", &AM::turnLeftAnimation},
+        {"turnRightAnimation", &AM::turnRightAnimation},
+        {"rollAnimation", &AM::rollAnimation},
+        {"jumpStartAnimation", &AM::jumpStartAnimation},
+        {"jumpStartAnimation2", &AM::jumpStartAnimation2},
+        {"jumpLoopAnimation", &AM::jumpLoopAnimation},
+        {"jumpEndAnimation", &AM::jumpEndAnimation},
+        {"flyAnimation", &AM::flyAnimation},
+        {"flyUpAnimation", &AM::flyUpAnimation},
+        {"flyLeftAnimation", &AM::flyLeftAnimation},
+        {"flyRightAnimation", &AM::flyRightAnimation},
+        {"planeAnimation", &AM::planeAnimation},
+        {"planeUpAnimation", &AM::planeUpAnimation},
+        {"planeLeftAnimation", &AM::planeLeftAnimation},
+        {"planeRightAnimation", &AM::planeRightAnimation},
+        {"lavaAnimation", &AM::lavaAnimation},
+        {"dieAnimation", &AM::dieAnimation},
+    };
+    const auto clips = runnerClips(modelPath);
+    for (const auto& c : clips) player.addClip(c);
+    player.defaultClip = kRunnerDefaultClip;
+    for (const RunnerClipSet& set : runnerClipSets()) {
+        for (const auto& [field, member] : fields) {
+            if (std::strcmp(field, set.field) != 0) continue;
+            for (const auto& c : clips)
+                if (c->name == set.clip) manager.*member = AM::AnimationSet{c, set.speedAnimation};
+        }
+    }
 }
 
 }  // namespace characters

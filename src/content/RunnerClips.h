@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class AnimationManager;
+
 namespace characters {
 
 // A whole-body pose: the hips' offset from their standing place, and every joint's Euler angles
@@ -24,6 +26,7 @@ namespace characters {
 // turns a hanging right limb out to the right (and a left one in), -Z the left one out.
 struct Pose {
     Vector3 lift{0, 0, 0};
+    Vector3 size{1, 1, 1};  // the whole body's scale, about the hips (a squash)
     Vector3 hips{0, 0, 0}, torso{0, 0, 0}, head{0, 0, 0};
     Vector3 armL{0, 0, 0}, foreL{0, 0, 0}, handL{0, 0, 0};
     Vector3 armR{0, 0, 0}, foreR{0, 0, 0}, handR{0, 0, 0};
@@ -42,7 +45,7 @@ struct PoseKey {
 };
 
 // A clip of a figure whose model root sits at `root` below the object that plays it ("" when it
-// is that object): one rotation curve per joint and the hips' position, through the keys.
+// is that object): one rotation curve per joint and the hips' position and scale, through the keys.
 std::shared_ptr<const AnimationClip> poseClip(const std::string& name, float length, WrapMode wrap,
                                               const std::vector<PoseKey>& keys, const std::string& root,
                                               const std::array<Vector3, kJointCount>& pivots = jointPivots());
@@ -60,5 +63,9 @@ inline constexpr const char* kRunnerDefaultClip = "Run";
 // The 21 clips for a model built by buildRunnerModel at `modelPath` below the object that carries
 // the clip player (the player object, with the model root "Runner" as its child).
 std::vector<std::shared_ptr<const AnimationClip>> runnerClips(const std::string& modelPath = kRunnerRoot);
+
+// Adds the 21 clips to the clip player (default "Run") and gives each of the manager's 21 sets its
+// clip and speed from the table.
+void useRunnerClips(Animation& player, AnimationManager& manager, const std::string& modelPath = kRunnerRoot);
 
 }  // namespace characters
