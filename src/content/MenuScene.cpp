@@ -2,12 +2,17 @@
 // the achievements panel, the daily gift, the quit prompt, the reward window and the loading screen.
 #include "content/MenuScene.h"
 
+#include "content/MissionsPanel.h"
+#include "content/RunnerContent.h"
 #include "content/UiKit.h"
 #include "flow/AudiosManager.h"
 #include "meta/CharRotate.h"
 #include "meta/DailyGift.h"
 #include "meta/Menu.h"
 #include "meta/ShopMenu.h"
+#include "meta/ShopRewardAd.h"
+#include "pickups/GPSManager.h"
+#include "run/AnimationManager.h"
 #include "platform/Render.h"
 #include "platform/Settings.h"
 
@@ -24,23 +29,6 @@ std::string setting(const char* name) {
 
 bool flagSetting(const char* name) {
     return Settings::current && Settings::current->has(name) && Settings::current->flag(name);
-}
-
-// A plain jointed figure for the shop's preview until the characters' models arrive.
-GameObject& previewFigure(Scene& s, const std::string& name) {
-    GameObject& root = s.create(name);
-    auto add = [&](const char* part, Vector3 size, Vector3 pos) {
-        GameObject& o = s.create(part, &root);
-        o.setLocalPosition(pos);
-        o.add<MeshRenderer>(Mesh::box(size), std::make_shared<Material>("lit", Color::white()));
-    };
-    add("Torso", {0.7f, 0.8f, 0.4f}, {0, 1.2f, 0});
-    add("Head", {0.45f, 0.45f, 0.45f}, {0, 1.85f, 0});
-    add("LegL", {0.25f, 0.8f, 0.25f}, {-0.2f, 0.4f, 0});
-    add("LegR", {0.25f, 0.8f, 0.25f}, {0.2f, 0.4f, 0});
-    add("ArmL", {0.2f, 0.75f, 0.2f}, {-0.48f, 1.2f, 0});
-    add("ArmR", {0.2f, 0.75f, 0.2f}, {0.48f, 1.2f, 0});
-    return root;
 }
 
 GameObject& extraPart(Scene& s, GameObject& on, const char* name, Vector3 size, Vector3 pos, Color c) {
@@ -71,8 +59,15 @@ void buildMenuScene(Scene& s) {
     cam.setEulerAngles({8, 0, 0});
     cam.add<Camera>().background = {0.38f, 0.62f, 0.92f, 1};
 
-    GameObject& preview = previewFigure(s, "PlayerMeshMenu");
+    // The shop's preview: the runner's model with its clips, idling; a tap on it plays the select clip.
+    GameObject& preview = s.create("PlayerMeshMenu");
+    preview.setPosition({0, 0, 0});
     preview.setEulerAngles({0, 180, 0});
+    Animation& previewClips = preview.add<Animation>();
+    AnimationManager& previewAnim = preview.add<AnimationManager>();
+    previewAnim.isMenu = true;
+    buildRunnerModel(s, preview);
+    addRunnerClips(previewClips, previewAnim);
     GameObject& kruk = extraPart(s, preview, "krukMenu", {0.12f, 0.9f, 0.12f}, {0.6f, 1.0f, 0.1f}, {0.5f, 0.35f, 0.2f, 1});
     GameObject& cap = extraPart(s, preview, "capMenu", {0.5f, 0.15f, 0.5f}, {0, 2.12f, 0}, {0.8f, 0.2f, 0.2f, 1});
     GameObject& spect = extraPart(s, preview, "spectMenu", {0.5f, 0.1f, 0.1f}, {0, 1.9f, 0.24f}, {0.1f, 0.1f, 0.1f, 1});
@@ -109,37 +104,39 @@ void buildMenuScene(Scene& s) {
     // ---- main panel ----
     GameObject& main = ui::node(s, root, "MainPanel", Place::fill());
     menu.mainPanel = main;
-    ui::label(s, main, "Title", "LANERUN", Place::at(0.5f, 0.9f, 1000, 200), 150, accent);
-    Button& play = ui::button(s, main, "PlayButton", "PLAY", Place::at(0.5f, 0.22f, 620, 190), ui::palette::green,
+    ui::label(s, main, "Title", "LANERUN", Place::at(0.5f, 0.86f, 1000, 200), 150, accent);
+    Button& play = ui::button(s, main, "PlayButton", "PLAY", Place::at(0.5f, 0.3f, 620, 190), ui::palette::green,
                               [&menu] { menu.Play(); }, 96);
     menu.playButton = play.gameObject();
-    GameObject& store = ui::panel(s, root, "StoreWindow", Place::inset(60), ui::palette::panel);
-    GameObject& shopWin = ui::panel(s, root, "CharacterStore", Place::bottom(760), ui::palette::panel, 0);
-    GameObject& achievements = ui::panel(s, root, "AchievementsPanel", Place::inset(60), ui::palette::panel);
+    // Windows leave the bottom strip to the advert banner.
+    const Place window{{0, 0}, {1, 1}, {40, 170}, {-40, -40}};
+    GameObject& store = ui::panel(s, root, "StoreWindow", window, ui::palette::panel);
+    GameObject& shopWin = ui::panel(s, root, "CharacterStore", {{0, 0}, {1, 0}, {0, 150}, {0, 650}}, ui::palette::panel, 0);
+    GameObject& achievements = ui::panel(s, root, "AchievementsPanel", window, ui::palette::panel);
     menu.storeWindow = store;
     menu.characterStore = shopWin;
     menu.achivementPanel = achievements;
     GameObject* mainPtr = &main;
-    ui::button(s, main, "StoreButton", "UPGRADES", Place::at(0.27f, 0.1f, 440, 130), ui::palette::blue, [&store, mainPtr] {
+    ui::button(s, main, "StoreButton", "UPGRADES", Place::at(0.27f, 0.2f, 440, 120), ui::palette::blue, [&store, mainPtr] {
         store.setActive(true);
         mainPtr->setActive(false);
     });
-    ui::button(s, main, "ShopButton", "RUNNERS", Place::at(0.73f, 0.1f, 440, 130), ui::palette::blue, [&shopWin, &shop, mainPtr] {
+    ui::button(s, main, "ShopButton", "RUNNERS", Place::at(0.73f, 0.2f, 440, 120), ui::palette::blue, [&shopWin, &shop, mainPtr] {
         shopWin.setActive(true);
         mainPtr->setActive(false);
         shop.isMenuOn();
     });
-    ui::button(s, main, "AchievementsButton", "MISSIONS", Place::at(0.27f, 0.035f, 440, 100), ui::palette::panelLight,
+    ui::button(s, main, "AchievementsButton", "MISSIONS", Place::at(0.27f, 0.125f, 440, 100), ui::palette::panelLight,
                [&achievements, mainPtr] {
                    achievements.setActive(true);
                    mainPtr->setActive(false);
                }, 44);
-    ui::button(s, main, "QuitButton", "QUIT", Place::at(0.73f, 0.035f, 440, 100), ui::palette::panelLight,
+    ui::button(s, main, "QuitButton", "QUIT", Place::at(0.73f, 0.125f, 440, 100), ui::palette::panelLight,
                [&menu] { menu.quitPanel->setActive(true); }, 44);
     // The sound switch: two buttons in one place, each swapping for the other when pressed.
-    Button& soundOn = ui::button(s, main, "SoundOnButton", "SOUND ON", Place::at(0.2f, 0.8f, 320, 100), ui::palette::panelLight,
+    Button& soundOn = ui::button(s, main, "SoundOnButton", "SOUND ON", Place::at(0.17f, 0.96f, 300, 90), ui::palette::panelLight,
                                  nullptr, 40);
-    Button& soundOff = ui::button(s, main, "SoundOffButton", "SOUND OFF", Place::at(0.2f, 0.8f, 320, 100), ui::palette::red,
+    Button& soundOff = ui::button(s, main, "SoundOffButton", "SOUND OFF", Place::at(0.17f, 0.96f, 300, 90), ui::palette::red,
                                   nullptr, 40);
     soundOff.gameObject().setActive(false);
     soundOn.onClick = [&menu, &soundOn, &soundOff] {
@@ -154,8 +151,8 @@ void buildMenuScene(Scene& s) {
     };
     menu.uMuteBtn = soundOn.gameObject();
     menu.muteBtn = soundOff.gameObject();
-    ui::button(s, main, "RateButton", "RATE", Place::at(0.8f, 0.8f, 320, 100), ui::palette::panelLight, [&menu] { menu.rate(); }, 40);
-    ui::button(s, main, "PrivacyButton", "PRIVACY", Place::at(0.8f, 0.75f, 320, 80), ui::palette::panelLight,
+    ui::button(s, main, "RateButton", "RATE", Place::at(0.83f, 0.96f, 300, 90), ui::palette::panelLight, [&menu] { menu.rate(); }, 40);
+    ui::button(s, main, "PrivacyButton", "PRIVACY", Place::at(0.5f, 0.96f, 300, 90), ui::palette::panelLight,
                [&menu] { menu.privacypolicy(); }, 34);
 
     // Daily gift: its message under the title and a panel that shows for a few seconds.
@@ -163,11 +160,16 @@ void buildMenuScene(Scene& s) {
     gift.UseOnlineTime = flagSetting("gift.use_online_time");
     gift.timeServiceUrl = setting("gift.time_service_url");
     gift.timeServiceUser = setting("gift.time_service_user");
-    gift.giftText = ui::label(s, main, "GiftText", "", Place::at(0.5f, 0.8f, 900, 80), 44, ui::palette::dim);
+    gift.giftText = ui::label(s, main, "GiftText", "", Place::at(0.5f, 0.78f, 1000, 80), 46, ui::palette::dim);
     GameObject& giftPanel = ui::panel(s, root, "GiftPanel", Place::at(0.5f, 0.62f, 860, 300), ui::palette::panelLight);
     ui::label(s, giftPanel, "Caption", "DAILY GIFT!", Place::at(0.5f, 0.7f, 800, 100), 70, accent);
     ui::label(s, giftPanel, "Coins", "Come back tomorrow for more", Place::at(0.5f, 0.3f, 800, 80), 40);
     gift.giftProgress = giftPanel;
+
+    // A tap on the runner plays its select clip.
+    Button& tapModel = ui::button(s, main, "RunnerTap", "", Place::at(0.5f, 0.5f, 500, 700), {0, 0, 0, 0},
+                                  [&previewAnim] { previewAnim.animationState = &AnimationManager::Select; });
+    (void)tapModel;
 
     // ---- upgrade store ----
     ui::label(s, store, "Caption", "UPGRADES", Place::at(0.5f, 0.93f, 800, 120), 80, accent);
@@ -196,46 +198,56 @@ void buildMenuScene(Scene& s) {
                                  ui::palette::green, [&menu, f = r.buy] { (menu.*f)(); }, 48);
         *r.price = buy.gameObject().child("Text")->get<Text>();
     }
-    ui::button(s, store, "StoreClose", "BACK", Place::at(0.5f, 0.06f, 400, 120), ui::palette::red, [&store, mainPtr] {
+    ui::button(s, store, "StoreClose", "BACK", Place::at(0.5f, 0.09f, 400, 110), ui::palette::red, [&store, mainPtr] {
         store.setActive(false);
         mainPtr->setActive(true);
     });
     store.setActive(false);
 
     // ---- character shop ----
-    ui::button(s, shopWin, "PrevRunner", "<", Place::at(0.1f, 0.75f, 150, 150), ui::palette::panelLight, [&shop] { shop.lRow(); }, 90);
-    ui::button(s, shopWin, "NextRunner", ">", Place::at(0.9f, 0.75f, 150, 150), ui::palette::panelLight, [&shop] { shop.rRow(); }, 90);
-    shop.SkinName = ui::label(s, shopWin, "SkinName", "", Place::at(0.5f, 0.9f, 600, 80), 50);
-    Button& buyBtn = ui::button(s, shopWin, "BuyButton", "", Place::at(0.5f, 0.55f, 460, 150), ui::palette::green,
+    ui::button(s, shopWin, "PrevRunner", "<", Place::at(0.1f, 1.75f, 150, 150), ui::palette::panelLight, [&shop] { shop.lRow(); }, 90);
+    ui::button(s, shopWin, "NextRunner", ">", Place::at(0.9f, 1.75f, 150, 150), ui::palette::panelLight, [&shop] { shop.rRow(); }, 90);
+    shop.SkinName = ui::label(s, shopWin, "SkinName", "", Place::at(0.5f, 2.9f, 600, 80), 50);
+    Button& buyBtn = ui::button(s, shopWin, "BuyButton", "", Place::at(0.5f, 0.78f, 460, 130), ui::palette::green,
                                 [&shop] { shop.BuyButton(); });
     shop.price = ui::label(s, buyBtn.gameObject(), "Price", "", Place::fill(), 60);
     shop.buyBtn = buyBtn.gameObject();
-    Button& selectBtn = ui::button(s, shopWin, "SelectButton", "", Place::at(0.5f, 0.55f, 460, 150), ui::palette::blue,
+    Button& selectBtn = ui::button(s, shopWin, "SelectButton", "", Place::at(0.5f, 0.78f, 460, 130), ui::palette::blue,
                                    [&shop] { shop.SelectButton(); });
     shop.selectButtonText = ui::label(s, selectBtn.gameObject(), "Label", "Select", Place::fill(), 60);
     shop.selectBtn = selectBtn.gameObject();
     selectBtn.gameObject().setActive(false);
-    Button& reward = ui::button(s, shopWin, "RewardButton", "FREE GOLD", Place::at(0.5f, 0.3f, 460, 120), accent, nullptr, 48);
+    ShopRewardAd& rewardAd = menuObj.add<ShopRewardAd>();
+    rewardAd.shop = shop;
+    Button& reward = ui::button(s, shopWin, "RewardButton", "FREE GOLD", Place::at(0.5f, 0.48f, 460, 110), accent,
+                                [&rewardAd] { rewardAd.Request(); }, 48);
     shop.rewardButton = reward.gameObject();
     GameObject& rewardWindow = ui::panel(s, root, "RewardWindow", Place::at(0.5f, 0.6f, 800, 260), ui::palette::panelLight);
     shop.rewardInfo = ui::label(s, rewardWindow, "Info", "", Place::fill(), 64, accent);
     shop.rewardWindow = rewardWindow;
     GameObject* shopWinPtr = &shopWin;
-    ui::button(s, shopWin, "ShopClose", "BACK", Place::at(0.5f, 0.1f, 400, 110), ui::palette::red, [&shop, shopWinPtr, mainPtr] {
+    ui::button(s, shopWin, "ShopClose", "BACK", Place::at(0.5f, 0.18f, 400, 100), ui::palette::red, [&shop, shopWinPtr, mainPtr] {
         shopWinPtr->setActive(false);
         mainPtr->setActive(true);
         shop.isMenuOff();
     });
     shopWin.setActive(false);
 
-    // ---- achievements ----
-    ui::label(s, achievements, "Caption", "MISSIONS", Place::at(0.5f, 0.95f, 800, 110), 76, accent);
-    ui::button(s, achievements, "AchievementsClose", "BACK", Place::at(0.5f, 0.04f, 400, 100), ui::palette::red,
+    // ---- achievements: the collection missions and the game-service buttons ----
+    GameObject& missions = ui::node(s, achievements, "Missions", {{0, 0.25f}, {1, 1}, {20, 0}, {-20, -30}});
+    buildMissionsPanel(s, &missions);
+    GPSManager& gps = achievements.add<GPSManager>();
+    ui::button(s, achievements, "LeadersButton", "LEADERS", Place::at(0.28f, 0.2f, 380, 90), ui::palette::blue,
+               [&gps] { gps.ShowLeaders(); }, 40);
+    ui::button(s, achievements, "SignOutButton", "SIGN OUT", Place::at(0.72f, 0.2f, 380, 90), ui::palette::panelLight,
+               [&gps] { gps.SignOUT(); }, 40);
+    // The missions list sets up a first start's keys and pays finished missions as the menu starts.
+    achievements.add<ui::HideAfterStart>();
+    ui::button(s, achievements, "AchievementsClose", "BACK", Place::at(0.5f, 0.125f, 400, 100), ui::palette::red,
                [&achievements, mainPtr] {
                    achievements.setActive(false);
                    mainPtr->setActive(true);
                });
-    achievements.setActive(false);
 
     // ---- quit prompt ----
     GameObject& quit = ui::panel(s, root, "QuitPanel", Place::at(0.5f, 0.5f, 860, 460), ui::palette::panel);

@@ -48,6 +48,13 @@ Text& label(Scene& s, GameObject& parent, const std::string& name, const std::st
 // A button with a rounded background and a centred label (the label is the child named "Text").
 Button& button(Scene& s, GameObject& parent, const std::string& name, const std::string& text, const Place& place,
                Color color, std::function<void()> onClick, int fontSize = 52);
+// Hides its object once everything in the scene has started: a panel built shown so that what it
+// holds wakes and starts with the scene, then closed until the player opens it.
+class HideAfterStart : public Behaviour {
+protected:
+    void Start() override { gameObject().setActive(false); }
+};
+
 // A horizontal bar: a dark track with a fill image on it; returns the fill image.
 Image& bar(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color fillColor);
 

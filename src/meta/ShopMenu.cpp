@@ -33,11 +33,18 @@ void show(const Ref<GameObject>& o, bool on) {
 std::int32_t ShopMenu::characterPrice(std::int32_t k) { return k >= 1 && k <= 15 ? kCharacters[k - 1].price : 0; }
 const char* ShopMenu::characterPriceLabel(std::int32_t k) { return k >= 1 && k <= 15 ? kCharacters[k - 1].label : ""; }
 
-void ShopMenu::laySkin(GameObject* obj, const std::shared_ptr<Texture>& skin) {
+bool ShopMenu::isExtraPart(const GameObject* obj) const {
+    for (const Ref<GameObject>* p : {&kruk, &cap, &spectate, &krukMenu, &capMenu, &spectMenu, &hair, &sword})
+        if (p->get() == obj) return true;
+    return false;
+}
+
+void ShopMenu::laySkin(GameObject* obj, const std::shared_ptr<Texture>& skin) const {
     if (!obj) return;
     for (const auto& c : obj->components())
         if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && r->material) r->setMainTexture(skin);
-    for (auto* ch : obj->children()) laySkin(ch, skin);
+    for (auto* ch : obj->children())
+        if (!isExtraPart(ch)) laySkin(ch, skin);
 }
 
 std::shared_ptr<Texture> ShopMenu::skinAt(std::int32_t index) const {

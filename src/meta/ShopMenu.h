@@ -47,8 +47,9 @@ public:
     static std::int32_t characterPrice(std::int32_t k);
     static const char* characterPriceLabel(std::int32_t k);
 
-    // Lays a skin on every renderer of an object and its children.
-    static void laySkin(GameObject* obj, const std::shared_ptr<Texture>& skin);
+    // Lays a skin on every renderer of an object and its children, leaving out the extra parts, which
+    // are dressed on their own.
+    void laySkin(GameObject* obj, const std::shared_ptr<Texture>& skin) const;
 
 protected:
     void Start() override;
@@ -56,4 +57,5 @@ protected:
 
 private:
     std::shared_ptr<Texture> skinAt(std::int32_t index) const;
+    bool isExtraPart(const GameObject* obj) const;
 };

@@ -1,0 +1,23 @@
+// src/meta/ShopRewardAd.h: the shop's reward button: a rewarded video that, watched to the end, pays
+// the shop's coin bonus.
+#pragma once
+
+#include "meta/ShopMenu.h"
+#include "platform/GameObject.h"
+
+class ShopRewardAd : public Behaviour {
+public:
+    Ref<ShopMenu> shop;
+
+    // Bound to the reward button: asks for a rewarded video. Only the validation of the video this
+    // press put up starts the bonus; other adverts, and a video closed early, pay nothing.
+    void Request();
+    bool awaiting() const { return awaiting_; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool awaiting_ = false;
+};

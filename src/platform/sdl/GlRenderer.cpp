@@ -1,0 +1,505 @@
+#include "platform/sdl/GlRenderer.h"
+
+#include "platform/Scene.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <tuple>
+
+namespace {
+
+// View space is the camera's own: x right, y up, z along the view. The projection turns it into
+// GL's clip space (which looks along -z), so the bend and the fog read the depth as a plain z.
+const char* kVertexShader = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMatrix;
+uniform mat4 uView;
+uniform mat4 uProj;
+#ifdef CURVED
+uniform vec2 uQOffset;
+uniform float uInvDist;
+#endif
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out float vDepth;
+void main() {
+    vec4 view = uView * (aModel * vec4(aPos, 1.0));
+#ifdef CURVED
+    // The world bends away with the square of the distance over the bend distance.
+    float k = view.z * uInvDist;
+    view.xy += uQOffset * (k * k);
+#endif
+    gl_Position = uProj * view;
+    vNormal = aNormalMatrix * aNormal;
+    vUV = aUV;
+    vColor = aColor;
+    vDepth = view.z;
+}
+)";
+
+const char* kFragmentShader = R"(
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in float vDepth;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec4 uFogColor;
+uniform vec2 uFogRange;  // start, 1 / (end - start)
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTex, vUV) * uColor * vColor;
+#ifdef LIT
+    float d = max(dot(normalize(vNormal), uToLight), 0.0);
+    c.rgb *= uAmbient + uLightColor * d;
+#endif
+    float f = clamp((vDepth - uFogRange.x) * uFogRange.y, 0.0, 1.0);
+    c.rgb = mix(c.rgb, uFogColor.rgb, f);
+    fragColor = c;
+}
+)";
+
+struct Vertex {
+    float pos[3];
+    float normal[3];
+    float uv[2];
+    std::uint8_t color[4];
+};
+
+std::uint8_t toByte(float v) {
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
+    return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
+}
+
+GLuint compile(GLenum type, const std::string& source, std::string& error) {
+    GLuint s = glCreateShader(type);
+    const char* src = source.c_str();
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        std::array<char, 2048> log{};
+        glGetShaderInfoLog(s, GLsizei(log.size()), nullptr, log.data());
+        error = std::string("shader: ") + log.data();
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+bool pendingDestroy(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (p->destroyPending()) return true;
+    return false;
+}
+
+bool finite(const glm::mat4& m) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(m[c][r])) return false;
+    return true;
+}
+
+}  // namespace
+
+GLuint GlRenderer::texture(const std::shared_ptr<Texture>& tex) {
+    if (!tex) return white_;
+    const size_t expected = size_t(std::max(tex->width, 0)) * size_t(std::max(tex->height, 0)) * 4;
+    if (tex->width <= 0 || tex->height <= 0 || tex->pixels.size() != expected) return white_;
+    GpuTexture& t = textures_[tex.get()];
+    if (t.id && t.source.lock() != tex) {  // another texture now lives at that address
+        glDeleteTextures(1, &t.id);
+        t = {};
+    }
+    if (t.id && t.version == tex->version) return t.id;
+    if (!t.id) glGenTextures(1, &t.id);
+    t.source = tex;
+    t.version = tex->version;
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Row 0 is the bottom row, as GL expects.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex->pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    if (tex->smooth) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    return t.id;
+}
+
+GlRenderer::GlRenderer() {
+    if (!buildProgram(lit_, "#define LIT\n") || !buildProgram(unlit_, "") ||
+        !buildProgram(curved_, "#define LIT\n#define CURVED\n"))
+        return;
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenBuffers(1, &instanceBuffer_);
+}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [_, m] : meshes_) release(m);
+    for (auto& [_, t] : textures_)
+        if (t.id) glDeleteTextures(1, &t.id);
+    if (white_) glDeleteTextures(1, &white_);
+    if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
+    for (Program* p : {&lit_, &unlit_, &curved_})
+        if (p->id) glDeleteProgram(p->id);
+}
+
+bool GlRenderer::buildProgram(Program& p, const char* defines) {
+    const std::string head = std::string("#version 330 core\n") + defines;
+    GLuint vs = compile(GL_VERTEX_SHADER, head + kVertexShader, error_);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, head + kFragmentShader, error_);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glLinkProgram(p.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        std::array<char, 2048> log{};
+        glGetProgramInfoLog(p.id, GLsizei(log.size()), nullptr, log.data());
+        error_ = std::string("shader link: ") + log.data();
+        return false;
+    }
+    p.view = glGetUniformLocation(p.id, "uView");
+    p.proj = glGetUniformLocation(p.id, "uProj");
+    p.color = glGetUniformLocation(p.id, "uColor");
+    p.tex = glGetUniformLocation(p.id, "uTex");
+    p.toLight = glGetUniformLocation(p.id, "uToLight");
+    p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+    p.ambient = glGetUniformLocation(p.id, "uAmbient");
+    p.fogColor = glGetUniformLocation(p.id, "uFogColor");
+    p.fogRange = glGetUniformLocation(p.id, "uFogRange");
+    p.qOffset = glGetUniformLocation(p.id, "uQOffset");
+    p.invDist = glGetUniformLocation(p.id, "uInvDist");
+    return true;
+}
+
+void GlRenderer::release(GpuMesh& m) {
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    m.vao = m.vbo = m.ibo = 0;
+}
+
+const GlRenderer::GpuMesh* GlRenderer::mesh(const std::shared_ptr<Mesh>& src) {
+    GpuMesh& g = meshes_[src.get()];
+    if (g.vao && g.source.lock() != src) {
+        release(g);
+        g = {};
+    }
+    if (g.vao && g.version == src->version) return g.indexCount > 0 ? &g : nullptr;
+
+    g.source = src;
+    g.version = src->version;
+    const size_t n = src->vertices.size();
+    // Indices past the vertices would read outside the buffer: such a mesh is not drawn.
+    const size_t usable = src->indices.size() - src->indices.size() % 3;
+    const bool inRange = std::all_of(src->indices.begin(), src->indices.begin() + long(usable),
+                                     [n](std::uint32_t i) { return i < n; });
+    if (!inRange || usable == 0 || usable > size_t(std::numeric_limits<GLsizei>::max())) {
+        if (!inRange && badMeshWarnings_++ < 8)
+            std::fprintf(stderr, "lanerun: mesh \"%s\" has indices past its vertices; not drawn\n", src->name.c_str());
+        g.indexCount = 0;
+        if (!g.vao) glGenVertexArrays(1, &g.vao);  // remembers the version, so the warning comes once
+        return nullptr;
+    }
+
+    std::vector<Vertex> vs(n);
+    Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (size_t i = 0; i < n; ++i) {
+        const Vector3 p = src->vertices[i];
+        const Vector3 nr = i < src->normals.size() ? src->normals[i] : Vector3(0, 1, 0);
+        const Vector2 uv = i < src->uv.size() ? src->uv[i] : Vector2(0);
+        const Color c = i < src->colors.size() ? src->colors[i] : Color::white();
+        vs[i] = {{p.x, p.y, p.z}, {nr.x, nr.y, nr.z}, {uv.x, uv.y}, {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}};
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    g.center = (lo + hi) * 0.5f;
+    g.radius = glm::length(hi - lo) * 0.5f;
+
+    if (!g.vao) glGenVertexArrays(1, &g.vao);
+    if (!g.vbo) glGenBuffers(1, &g.vbo);
+    if (!g.ibo) glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vs.size() * sizeof(Vertex)), vs.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(usable * sizeof(std::uint32_t)), src->indices.data(), GL_STATIC_DRAW);
+    const auto stride = GLsizei(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    for (GLuint a = 4; a <= 10; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    g.indexCount = GLsizei(usable);
+    return &g;
+}
+
+void GlRenderer::bindInstances(const GpuMesh& m, size_t first) {
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const auto stride = GLsizei(sizeof(Instance));
+    const size_t base = first * sizeof(Instance);
+    for (GLuint i = 0; i < 4; ++i)
+        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(Instance, model) + i * 4 * sizeof(float)));
+    for (GLuint i = 0; i < 3; ++i)
+        glVertexAttribPointer(8 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(Instance, normal) + i * 3 * sizeof(float)));
+}
+
+void GlRenderer::useProgram(const Program& p, const glm::mat4& view, const glm::mat4& proj) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.view, 1, GL_FALSE, glm::value_ptr(view));
+    glUniformMatrix4fv(p.proj, 1, GL_FALSE, glm::value_ptr(proj));
+    glUniform1i(p.tex, 0);
+    Vector3 toLight = -RenderSettings::lightDirection;
+    toLight = glm::length(toLight) > 1e-6f ? glm::normalize(toLight) : Vector3(0, 1, 0);
+    glUniform3f(p.toLight, toLight.x, toLight.y, toLight.z);
+    const Color& lc = RenderSettings::lightColor;
+    const Color& am = RenderSettings::ambient;
+    glUniform3f(p.lightColor, lc.r, lc.g, lc.b);
+    glUniform3f(p.ambient, am.r, am.g, am.b);
+    const float span = RenderSettings::fogEnd - RenderSettings::fogStart;
+    glUniform2f(p.fogRange, RenderSettings::fogStart, span > 1e-4f ? 1.0f / span : 1e4f);
+}
+
+void GlRenderer::setMaterial(const Program& p, Kind kind, const Material& m, GLuint tex) {
+    glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    Color fog = RenderSettings::fogColor;
+    if (kind == Kind::Curved) {
+        if (m.HasProperty("_Color")) fog = m.GetColor("_Color");
+        const Vector4 q = m.GetVector("_QOffset");
+        const float dist = m.GetFloat("_Dist");
+        const bool bend = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(dist) && std::abs(dist) > 1e-6f;
+        glUniform2f(p.qOffset, bend ? q.x : 0, bend ? q.y : 0);
+        glUniform1f(p.invDist, bend ? 1.0f / dist : 0);
+    }
+    glUniform4f(p.fogColor, fog.r, fog.g, fog.b, fog.a);
+}
+
+void GlRenderer::drawScene(const Scene& scene, int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    glViewport(0, 0, width, height);
+    const Camera* cam = Camera::main();
+    const Color bg = cam ? cam->background : Color::black();
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!cam || !ok()) return;
+
+    const GameObject& co = cam->gameObject();
+    const glm::mat4 camWorld = glm::translate(glm::mat4(1), co.position()) * glm::mat4_cast(glm::normalize(co.rotation()));
+    const glm::mat4 view = glm::inverse(camWorld);
+    const float fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
+    const float nearClip = std::max(cam->nearClip, 1e-3f);
+    const float farClip = std::max(cam->farClip, nearClip * 1.01f);
+    const glm::mat4 proj = glm::perspective(glm::radians(fov), float(width) / float(height), nearClip, farClip) *
+                           glm::scale(glm::mat4(1), Vector3(1, 1, -1));
+    if (!finite(view) || !finite(proj)) return;
+
+    // Frustum planes of view space, from the projection's rows.
+    const glm::mat4 pt = glm::transpose(proj);
+    std::array<glm::vec4, 6> planes = {pt[3] + pt[0], pt[3] - pt[0], pt[3] + pt[1], pt[3] - pt[1], pt[3] + pt[2], pt[3] - pt[2]};
+    for (auto& pl : planes) pl /= glm::length(Vector3(pl));
+
+    opaque_.clear();
+    transparent_.clear();
+    for (const Component* c : scene.components()) {
+        const auto* r = dynamic_cast<const MeshRenderer*>(c);
+        if (!r || !r->isLive() || !r->mesh || !r->material || pendingDestroy(r->gameObject())) continue;
+        const GpuMesh* gm = mesh(r->mesh);
+        if (!gm) continue;
+        const Material& mat = *r->material;
+        Kind kind = Kind::Lit;
+        if (mat.shader == "unlit") kind = Kind::Unlit;
+        else if (mat.shader == "curved") kind = Kind::Curved;
+        else if (mat.shader == "transparent") kind = Kind::Transparent;
+
+        const glm::mat4 model = r->gameObject().localToWorld();
+        const float det = glm::determinant(glm::mat3(model));
+        if (!(std::abs(det) > 1e-12f) || !finite(model)) continue;
+        const float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])), glm::length(Vector3(model[2]))});
+        Vector3 center = Vector3(view * model * glm::vec4(gm->center, 1));
+        float radius = gm->radius * scale;
+        if (kind == Kind::Curved) {
+            // The sphere moves with the bend of its centre and grows by how much the bend
+            // changes across its depth.
+            const Vector4 q = mat.GetVector("_QOffset");
+            const float dist = mat.GetFloat("_Dist");
+            if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(dist) && std::abs(dist) > 1e-6f) {
+                const float k = center.z / dist;
+                const float qlen = glm::length(Vector2(q));
+                center.x += q.x * k * k;
+                center.y += q.y * k * k;
+                radius += qlen * (2 * std::abs(center.z) * radius + radius * radius) / (dist * dist);
+            }
+        }
+        bool visible = true;
+        for (const auto& pl : planes)
+            if (glm::dot(Vector3(pl), center) + pl.w < -radius) {
+                visible = false;
+                break;
+            }
+        if (!visible) continue;
+        Draw d{kind, det < 0, &mat, gm, texture(mat.mainTexture), center.z, model};
+        (kind == Kind::Transparent ? transparent_ : opaque_).push_back(d);
+    }
+
+    std::sort(opaque_.begin(), opaque_.end(), [](const Draw& a, const Draw& b) {
+        return std::tie(a.kind, a.material, a.texture, a.mesh, a.mirrored) <
+               std::tie(b.kind, b.material, b.texture, b.mesh, b.mirrored);
+    });
+    std::stable_sort(transparent_.begin(), transparent_.end(), [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
+
+    instances_.resize(opaque_.size() + transparent_.size());
+    size_t i = 0;
+    for (const auto* list : {&opaque_, &transparent_})
+        for (const Draw& d : *list) {
+            Instance& in = instances_[i++];
+            std::memcpy(in.model, glm::value_ptr(d.model), sizeof(in.model));
+            const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
+            std::memcpy(in.normal, glm::value_ptr(nm), sizeof(in.normal));
+        }
+    if (instances_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const size_t bytes = instances_.size() * sizeof(Instance);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity_), nullptr, GL_STREAM_DRAW);  // orphan
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances_.data());
+
+    auto programOf = [this](Kind k) -> const Program& {
+        return k == Kind::Curved ? curved_ : (k == Kind::Lit ? lit_ : unlit_);
+    };
+
+    // Opaque: one instanced draw per run of equal mesh, material, texture and winding.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    const Program* current = nullptr;
+    const Material* currentMaterial = nullptr;
+    GLuint currentTexture = 0;
+    for (size_t a = 0; a < opaque_.size();) {
+        const Draw& d = opaque_[a];
+        size_t b = a + 1;
+        while (b < opaque_.size() && opaque_[b].kind == d.kind && opaque_[b].material == d.material &&
+               opaque_[b].texture == d.texture && opaque_[b].mesh == d.mesh && opaque_[b].mirrored == d.mirrored)
+            ++b;
+        const Program& p = programOf(d.kind);
+        if (&p != current) {
+            useProgram(p, view, proj);
+            current = &p;
+            currentMaterial = nullptr;
+        }
+        if (d.material != currentMaterial || d.texture != currentTexture) {
+            setMaterial(p, d.kind, *d.material, d.texture);
+            currentMaterial = d.material;
+            currentTexture = d.texture;
+        }
+        // Seen from the camera, front faces wind clockwise; a mirroring transform turns that round.
+        glFrontFace(d.mirrored ? GL_CCW : GL_CW);
+        bindInstances(*d.mesh, a);
+        glDrawElementsInstanced(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b - a));
+        ++drawCalls_;
+        a = b;
+    }
+
+    // Transparent: back to front, blended over what is there, both faces, no depth writes.
+    if (!transparent_.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        useProgram(unlit_, view, proj);
+        currentMaterial = nullptr;
+        for (size_t k = 0; k < transparent_.size(); ++k) {
+            const Draw& d = transparent_[k];
+            if (d.material != currentMaterial || d.texture != currentTexture) {
+                setMaterial(unlit_, d.kind, *d.material, d.texture);
+                currentMaterial = d.material;
+                currentTexture = d.texture;
+            }
+            bindInstances(*d.mesh, opaque_.size() + k);
+            glDrawElementsInstanced(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr, 1);
+            ++drawCalls_;
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+}
+
+void GlRenderer::sweep() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.source.expired()) {
+            release(it->second);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.source.expired()) {
+            if (it->second.id) glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}

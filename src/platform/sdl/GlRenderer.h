@@ -1,0 +1,98 @@
+// src/platform/sdl/GlRenderer.h: draws the scene's mesh renderers with OpenGL 3.3 core.
+//
+// Meshes and textures go to the GPU once and again when their version changes; the caches hold
+// them by the shared object they came from. Opaque draws of the same mesh and material become one
+// instanced draw; transparent ones are drawn back to front after them. Needs a current GL context.
+#pragma once
+
+#include "platform/Render.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class Scene;
+
+class GlRenderer {
+public:
+    GlRenderer();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // False (and a message) when the shaders did not build.
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    // Clears the bound framebuffer to the camera's background and draws every live mesh renderer.
+    void drawScene(const Scene& scene, int width, int height);
+
+    // The GL texture of a texture made in code (uploaded on first use and on a version change);
+    // a white texel for nothing or for pixels that do not match the size.
+    GLuint texture(const std::shared_ptr<Texture>& tex);
+    GLuint whiteTexture() const { return white_; }
+
+    // Draw calls since the last resetCounters, including those counted by the UI through countDraw.
+    int drawCalls() const { return drawCalls_; }
+    void countDraw() { ++drawCalls_; }
+    void resetCounters() { drawCalls_ = 0; }
+    // Drops GPU copies of meshes and textures that nothing holds any more.
+    void sweep();
+
+private:
+    struct GpuMesh {
+        std::weak_ptr<const Mesh> source;
+        std::uint64_t version = 0;
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        Vector3 center{0};
+        float radius = 0;
+    };
+    struct GpuTexture {
+        std::weak_ptr<const Texture> source;
+        std::uint64_t version = 0;
+        GLuint id = 0;
+    };
+    struct Program {
+        GLuint id = 0;
+        GLint view = -1, proj = -1, color = -1, tex = -1, toLight = -1, lightColor = -1, ambient = -1;
+        GLint fogColor = -1, fogRange = -1, qOffset = -1, invDist = -1;
+    };
+    enum class Kind : std::uint8_t { Lit, Unlit, Curved, Transparent };
+    struct Draw {
+        Kind kind;
+        bool mirrored;  // negative determinant: the winding flips
+        const Material* material;
+        const GpuMesh* mesh;
+        GLuint texture;
+        float depth;
+        glm::mat4 model;
+    };
+    struct Instance {
+        float model[16];
+        float normal[9];
+    };
+
+    const GpuMesh* mesh(const std::shared_ptr<Mesh>& m);
+    bool buildProgram(Program& p, const char* defines);
+    void useProgram(const Program& p, const glm::mat4& view, const glm::mat4& proj);
+    void setMaterial(const Program& p, Kind kind, const Material& m, GLuint texture);
+    void bindInstances(const GpuMesh& m, size_t firstInstance);
+    static void release(GpuMesh& m);
+
+    std::string error_;
+    Program lit_, unlit_, curved_;
+    GLuint white_ = 0;
+    GLuint instanceBuffer_ = 0;
+    size_t instanceCapacity_ = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::unordered_map<const Texture*, GpuTexture> textures_;
+    std::vector<Draw> opaque_, transparent_;
+    std::vector<Instance> instances_;
+    int drawCalls_ = 0;
+    int badMeshWarnings_ = 0;
+};

@@ -1,0 +1,170 @@
+#include "platform/sdl/SdlAudio.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+constexpr int kOneShotGroup = 1;
+}
+
+SdlAudio::SdlAudio() {
+    subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!subsystem_) {
+        std::fprintf(stderr, "lanerun: no sound: %s\n", SDL_GetError());
+        return;
+    }
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        std::fprintf(stderr, "lanerun: no sound: %s\n", Mix_GetError());
+        return;
+    }
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&freq, &format, &channels) == 0) {
+        Mix_CloseAudio();
+        return;
+    }
+    device_ = true;
+    deviceRate_ = freq;
+    deviceFormat_ = format;
+    deviceChannels_ = channels;
+    Mix_AllocateChannels(kChannels);
+    Mix_ReserveChannels(kSourceChannels);
+    Mix_GroupChannels(kSourceChannels, kChannels - 1, kOneShotGroup);
+    channels_.resize(kChannels);
+}
+
+SdlAudio::~SdlAudio() {
+    if (device_) {
+        Mix_HaltChannel(-1);
+        for (auto& [_, c] : chunks_)
+            if (c.chunk) Mix_FreeChunk(c.chunk);
+        Mix_CloseAudio();
+    }
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int SdlAudio::volumeOf(float v) {
+    if (!(v > 0)) return 0;
+    return std::min(MIX_MAX_VOLUME, int(std::lround(v * float(MIX_MAX_VOLUME))));
+}
+
+Mix_Chunk* SdlAudio::chunk(const std::shared_ptr<AudioClip>& clip) {
+    if (!clip || clip->samples.empty() || clip->sampleRate <= 0 || clip->sampleRate > 384000) return nullptr;
+    Chunk& c = chunks_[clip.get()];
+    if (c.chunk && c.source.lock() == clip && c.samples == clip->samples.size() && c.rate == clip->sampleRate) return c.chunk;
+    if (c.chunk) {
+        Mix_FreeChunk(c.chunk);  // halts the channels that play it
+        c = {};
+    }
+    std::vector<float> in(clip->samples.size());
+    std::transform(clip->samples.begin(), clip->samples.end(), in.begin(),
+                   [](float s) { return std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f; });
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, clip->sampleRate, deviceFormat_, Uint8(deviceChannels_), deviceRate_);
+    if (!stream) return nullptr;
+    const size_t bytes = in.size() * sizeof(float);
+    if (bytes > size_t(std::numeric_limits<int>::max()) || SDL_AudioStreamPut(stream, in.data(), int(bytes)) != 0 ||
+        SDL_AudioStreamFlush(stream) != 0) {
+        SDL_FreeAudioStream(stream);
+        return nullptr;
+    }
+    c.pcm.resize(size_t(std::max(SDL_AudioStreamAvailable(stream), 0)));
+    const int got = c.pcm.empty() ? 0 : SDL_AudioStreamGet(stream, c.pcm.data(), int(c.pcm.size()));
+    SDL_FreeAudioStream(stream);
+    if (got <= 0) return nullptr;
+    c.pcm.resize(size_t(got));
+    c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), Uint32(c.pcm.size()));
+    c.source = clip;
+    c.samples = clip->samples.size();
+    c.rate = clip->sampleRate;
+    return c.chunk;
+}
+
+void SdlAudio::start(int ch, const AudioSource* source, Mix_Chunk* c, float scale, bool own, bool loop) {
+    if (ch < 0 || ch >= int(channels_.size())) return;
+    Channel& slot = channels_[size_t(ch)];
+    slot.source = source;
+    slot.life = source ? source->lifeToken() : std::weak_ptr<void>();
+    slot.scale = scale;
+    slot.own = own;
+    const float v = source ? (source->mute ? 0 : source->volume * scale) : scale;
+    Mix_Volume(ch, volumeOf(v));
+    if (Mix_PlayChannel(ch, c, loop ? -1 : 0) < 0) slot = {};
+}
+
+void SdlAudio::halt(int ch) {
+    Mix_HaltChannel(ch);
+    channels_[size_t(ch)] = {};
+}
+
+void SdlAudio::playOneShot(const AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volume, bool /*atPoint*/,
+                           const Vector3& /*position*/) {
+    if (!device_) return;
+    Mix_Chunk* c = chunk(clip);
+    if (!c) return;
+    int ch = Mix_GroupAvailable(kOneShotGroup);
+    if (ch < 0) {
+        ch = Mix_GroupOldest(kOneShotGroup);
+        if (ch < 0) return;
+        halt(ch);
+    }
+    // The source's volume is already in `volume`; its mute and later changes are followed in update.
+    const float base = source && source->volume > 0 ? source->volume : 1;
+    start(ch, source, c, source ? volume / base : volume, false, false);
+}
+
+int SdlAudio::channelOf(const AudioSource& source) const {
+    for (size_t i = 0; i < channels_.size(); ++i)
+        if (channels_[i].own && channels_[i].source == &source && !channels_[i].life.expired()) return int(i);
+    return -1;
+}
+
+int SdlAudio::channelVolume(int ch) const { return device_ && ch >= 0 && ch < kChannels ? Mix_Volume(ch, -1) : -1; }
+
+void SdlAudio::sourceChanged(AudioSource& source) {
+    if (!device_) return;
+    const int current = channelOf(source);
+    if (!source.isPlaying()) {
+        if (current >= 0) halt(current);
+        return;
+    }
+    Mix_Chunk* c = chunk(source.clip);
+    if (!c) {
+        if (current >= 0) halt(current);
+        return;
+    }
+    int ch = current;
+    if (ch < 0)
+        for (int i = 0; i < kSourceChannels; ++i)
+            if (!channels_[size_t(i)].source && !Mix_Playing(i)) {
+                ch = i;
+                break;
+            }
+    if (ch < 0) return;  // every source channel is taken
+    Mix_HaltChannel(ch);
+    start(ch, &source, c, 1, true, source.loop);  // Play starts over from the beginning
+}
+
+void SdlAudio::sourceGone(AudioSource& source) {
+    if (!device_) return;
+    for (size_t i = 0; i < channels_.size(); ++i)
+        if (channels_[i].source == &source) halt(int(i));
+}
+
+void SdlAudio::update() {
+    if (!device_) return;
+    for (size_t i = 0; i < channels_.size(); ++i) {
+        Channel& slot = channels_[i];
+        const int ch = int(i);
+        if (!slot.source) continue;  // a clip played at a point: nothing to follow
+        if (slot.life.expired() || !Mix_Playing(ch) || (slot.own && !slot.source->isPlaying())) {
+            halt(ch);
+            continue;
+        }
+        Mix_Volume(ch, volumeOf(slot.source->mute ? 0 : slot.source->volume * slot.scale));
+    }
+}

@@ -1,0 +1,67 @@
+// src/platform/sdl/SdlAudio.h: sound through SDL2_mixer.
+//
+// One-shot clips play on free channels (the oldest one-shot gives way when all are busy); a
+// source's own clip (Play, music loops) plays on a channel kept for it. Mute and volume of a
+// source apply to everything it plays, and are followed every frame. Clips are converted to the
+// device's format once. Without a sound device everything runs and nothing is heard.
+#pragma once
+
+#include "platform/Audio.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct Mix_Chunk;
+
+class SdlAudio : public AudioOut {
+public:
+    SdlAudio();
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    bool hasDevice() const { return device_; }
+
+    void playOneShot(const AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volume, bool atPoint,
+                     const Vector3& position) override;
+    void sourceChanged(AudioSource& source) override;
+    void sourceGone(AudioSource& source) override;
+    // Once a frame: follows the sources' mute and volume and lets go of finished channels.
+    void update();
+
+    // The channel playing the source's own clip, or -1.
+    int channelOf(const AudioSource& source) const;
+    // The volume (0..128) the mixer has on a channel, or -1 without a device.
+    int channelVolume(int channel) const;
+
+    static constexpr int kSourceChannels = 8;
+    static constexpr int kChannels = 32;
+
+private:
+    struct Chunk {
+        std::weak_ptr<const AudioClip> source;
+        size_t samples = 0;
+        int rate = 0;
+        std::vector<std::uint8_t> pcm;
+        Mix_Chunk* chunk = nullptr;
+    };
+    struct Channel {
+        const AudioSource* source = nullptr;  // read only while `life` holds
+        std::weak_ptr<void> life;
+        float scale = 1;  // the one-shot's own volume
+        bool own = false; // the source's own clip, not a one-shot
+    };
+    Mix_Chunk* chunk(const std::shared_ptr<AudioClip>& clip);
+    void start(int channel, const AudioSource* source, Mix_Chunk* c, float scale, bool own, bool loop);
+    void halt(int channel);
+    static int volumeOf(float v);
+
+    bool subsystem_ = false;
+    bool device_ = false;
+    int deviceRate_ = 0, deviceChannels_ = 0;
+    std::uint16_t deviceFormat_ = 0;
+    std::unordered_map<const AudioClip*, Chunk> chunks_;
+    std::vector<Channel> channels_;
+};

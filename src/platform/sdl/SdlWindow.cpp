@@ -1,0 +1,363 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Time.h"
+#include "platform/sdl/DesktopOpener.h"
+#include "platform/sdl/GlRenderer.h"
+#include "platform/sdl/PointerMapper.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/TextCache.h"
+#include "platform/sdl/UiRenderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+// The GL driver and the X libraries keep a few allocations for the life of the process; the leak
+// checker of sanitizer builds is told to look past them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libGLX_mesa.so\nleak:libGLX.so\nleak:libGL.so\nleak:libX11.so\nleak:libxcb.so\nleak:swrast_dri.so\n"
+           "leak:libLLVM\nleak:libgallium\nleak:libdbus-1.so\nleak:libSDL2-2.0.so\nleak:libglapi.so\nleak:libEGL_mesa\n"
+           "leak:libasound.so\nleak:libpulse\n";
+}
+
+namespace {
+
+constexpr double kMaxFrame = 0.1;  // a longer frame (a stall, a dragged window) counts as this
+
+double seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::string& error) {
+    // Fingers are read as fingers and the mouse as the mouse: neither is made up from the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // Video and the GL driver stay loaded for the rest of the process once started: windows may
+    // come and go (tests do that), and the driver need not be loaded again for each.
+    static bool videoUp = false;
+    if (!videoUp) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = fmt::format("no display to open a window on ({})", SDL_GetError());
+            return nullptr;
+        }
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            error = fmt::format("no OpenGL driver: {}", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            return nullptr;
+        }
+        videoUp = true;
+    }
+    std::unique_ptr<SdlWindow> w(new SdlWindow);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(config.width, 1), std::max(config.height, 1), flags);
+    if (!w->window_) {
+        error = fmt::format("cannot open a window: {}", SDL_GetError());
+        return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        error = fmt::format("no OpenGL 3.3 core context: {}", SDL_GetError());
+        return nullptr;
+    }
+    if (epoxy_gl_version() < 33) {
+        error = "the OpenGL driver offers less than version 3.3";
+        return nullptr;
+    }
+    w->gl_ = std::make_unique<GlRenderer>();
+    if (!w->gl_->ok()) {
+        error = w->gl_->error();
+        return nullptr;
+    }
+    w->text_ = std::make_unique<TextCache>();
+    w->ui_ = std::make_unique<UiRenderer>(*w->gl_, *w->text_);
+    if (!w->ui_->ok()) {
+        error = w->ui_->error();
+        return nullptr;
+    }
+    w->pointer_ = std::make_unique<PointerMapper>();
+    SDL_GL_SetSwapInterval(1);
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (context_) {
+        SDL_GL_MakeCurrent(window_, context_);
+        dropOffscreen();
+        ui_.reset();
+        text_.reset();
+        gl_.reset();
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::drawableSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+}
+
+void SdlWindow::updateScreen() {
+    int w = offscreenW_, h = offscreenH_;
+    if (!fbo_) drawableSize(w, h);
+    Screen::width = w;
+    Screen::height = h;
+}
+
+bool SdlWindow::makeOffscreen(int width, int height, std::string& error) {
+    dropOffscreen();
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (width <= 0 || height <= 0 || width > maxSize || height > maxSize) {
+        error = fmt::format("a picture of {}x{} is larger than the driver draws ({})", width, height, maxSize);
+        return false;
+    }
+    glGenFramebuffers(1, &fbo_);
+    glGenRenderbuffers(1, &colorBuffer_);
+    glGenRenderbuffers(1, &depthBuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the driver cannot draw an offscreen picture";
+        dropOffscreen();
+        return false;
+    }
+    offscreenW_ = width;
+    offscreenH_ = height;
+    return true;
+}
+
+void SdlWindow::dropOffscreen() {
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (colorBuffer_) glDeleteRenderbuffers(1, &colorBuffer_);
+    if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
+    fbo_ = colorBuffer_ = depthBuffer_ = 0;
+    offscreenW_ = offscreenH_ = 0;
+}
+
+void SdlWindow::attach(Engine& engine, int offscreenWidth, int offscreenHeight) {
+    if (offscreenWidth > 0 && offscreenHeight > 0) {
+        std::string error;
+        if (!makeOffscreen(offscreenWidth, offscreenHeight, error)) std::fprintf(stderr, "lanerun: %s\n", error.c_str());
+    }
+    engine_ = &engine;
+    lastDraw_ = 0;
+    engine.render = [this, &engine] { drawFrame(engine.scene()); };
+    engine.openUrl = [](const std::string& url) { DesktopOpener::open(url); };
+    updateScreen();
+}
+
+void SdlWindow::detach(Engine& engine) {
+    engine_ = nullptr;
+    engine.render = nullptr;
+    engine.openUrl = [&engine](const std::string& url) { engine.openedUrls.push_back(url); };
+    dropOffscreen();
+}
+
+bool SdlWindow::pumpEvents() {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    drawableSize(dw, dh);
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: open = false; break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = e.type == SDL_KEYDOWN;
+            if (down && e.key.repeat) break;
+            const SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) down ? Input::keyDown(KeyCode::Escape) : Input::keyUp(KeyCode::Escape);
+            if (k == SDLK_F3) {
+                down ? Input::keyDown(KeyCode::F3) : Input::keyUp(KeyCode::F3);
+                if (down) overlay_ = !overlay_;
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // The releases would go to another window: end the presses and keys here.
+                PointerMapper::feed(pointer_->releaseAll());
+                Input::keyUp(KeyCode::Escape);
+                Input::keyUp(KeyCode::F3);
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: PointerMapper::feed(pointer_->releaseAll()); break;
+        default: PointerMapper::feed(pointer_->map(e, {ww, wh}, {dw, dh})); break;
+        }
+    }
+    return open;
+}
+
+void SdlWindow::drawFrame(const Scene& scene) {
+    const double now = seconds();
+    if (lastDraw_ > 0) noteFrame(now - lastDraw_, engine_ ? engine_->lastFrameMicros : 0);
+    lastDraw_ = now;
+    int w = offscreenW_, h = offscreenH_;
+    if (!fbo_) drawableSize(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl_->resetCounters();
+    gl_->drawScene(scene, w, h);
+    ui_->drawCanvases(scene, w, h);
+    if (overlay_) ui_->drawOverlay(overlayText_, w, h);
+    lastDrawCalls_ = gl_->drawCalls();
+    text_->endFrame();
+    if (++framesDrawn_ % 120 == 0) gl_->sweep();
+}
+
+void SdlWindow::present() {
+    if (fbo_) {
+        // The offscreen picture, scaled into the window.
+        int dw = 1, dh = 1;
+        drawableSize(dw, dh);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glViewport(0, 0, dw, dh);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBlitFramebuffer(0, 0, offscreenW_, offscreenH_, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    SDL_GL_SwapWindow(window_);
+}
+
+std::vector<std::uint8_t> SdlWindow::readPixels(int& width, int& height) {
+    width = offscreenW_;
+    height = offscreenH_;
+    if (!fbo_) drawableSize(width, height);
+    std::vector<std::uint8_t> rows(size_t(width) * size_t(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    if (!fbo_) glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL reads bottom row first; a picture file starts at the top. The picture is opaque.
+    std::vector<std::uint8_t> out(rows.size());
+    const size_t stride = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&out[size_t(height - 1 - y) * stride], &rows[size_t(y) * stride], stride);
+    for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+    return out;
+}
+
+bool SdlWindow::savePng(const std::string& path, std::string& error) {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> px = readPixels(w, h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        error = fmt::format("cannot hold the picture: {}", SDL_GetError());
+        return false;
+    }
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) error = fmt::format("cannot write {}: {}", path, IMG_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+void SdlWindow::noteFrame(double secs, double workMicros) {
+    statSeconds_ += secs;
+    statWork_ += workMicros;
+    ++statFrames_;
+    if (statSeconds_ < 0.5 && !overlayText_.empty()) return;
+    const double n = double(statFrames_);
+    overlayText_ = fmt::format("{:.0f} fps  {:.1f} ms\nwork {:.2f} ms\n{} draw calls", n / statSeconds_,
+                               statSeconds_ / n * 1000.0, statWork_ / n / 1000.0, lastDrawCalls_);
+    statSeconds_ = statWork_ = 0;
+    statFrames_ = 0;
+}
+
+int SdlWindow::play(Engine& engine) {
+    attach(engine);
+    auto audio = std::make_unique<SdlAudio>();
+    SdlAudio* sound = audio.get();
+    engine.setAudio(std::move(audio));
+    int swapInterval = -100;
+    double last = seconds() - 1.0 / 60;
+    while (pumpEvents() && !engine.quitRequested) {
+        const int wantSwap = std::max(Time::vSyncCount, 0);
+        if (wantSwap != swapInterval) {
+            swapInterval = wantSwap;
+            if (SDL_GL_SetSwapInterval(wantSwap) != 0 && wantSwap > 1) SDL_GL_SetSwapInterval(1);
+        }
+        const double start = seconds();
+        const double dt = std::clamp(start - last, 0.0, kMaxFrame);
+        last = start;
+        updateScreen();
+        engine.step(float(dt));
+        sound->update();
+        DesktopOpener::reap();
+        present();
+
+        // The game's frame rate; a hidden window does not need to draw at full speed either.
+        double target = Time::targetFrameRate > 0 ? 1.0 / double(Time::targetFrameRate) : 0;
+        if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) target = std::max(target, 1.0 / 20);
+        const double left = start + target - seconds();
+        if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    }
+    engine.setAudio(std::make_unique<AudioOut>());
+    detach(engine);
+    return 0;
+}
+
+bool SdlWindow::shot(Engine& engine, const ShotPlan& plan, std::string& error) {
+    if (!plan.next && (!(plan.fps > 0) || plan.frames < 1)) {
+        error = "a shot needs at least one frame and a positive frame rate";
+        return false;
+    }
+    if (!makeOffscreen(plan.width, plan.height, error)) return false;
+    attach(engine);           // keeps the offscreen picture just made
+    engine.render = nullptr;  // frames on the way are not drawn: only the picture at the end
+    const float dt = float(1.0 / plan.fps);
+    for (long long f = 1; plan.next || f <= plan.frames; ++f) {
+        if (!pumpEvents()) {
+            error = "the window was closed before the shot";
+            detach(engine);
+            return false;
+        }
+        updateScreen();
+        if (plan.next) {
+            if (!plan.next()) break;
+        } else {
+            engine.step(dt);
+        }
+        if (engine.quitRequested) break;  // the picture of where the game stopped
+    }
+    drawFrame(engine.scene());
+    const bool ok = savePng(plan.out, error);
+    present();
+    detach(engine);
+    return ok;
+}
+
+bool SdlWindow::takeShot(Engine& engine, const ShotPlan& plan, std::string& error) {
+    WindowConfig config;
+    config.width = plan.width;
+    config.height = plan.height;
+    auto window = open(config, error);
+    return window && window->shot(engine, plan, error);
+}

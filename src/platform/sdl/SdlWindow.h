@@ -1,0 +1,96 @@
+// src/platform/sdl/SdlWindow.h: the game's window: an SDL2 window with an OpenGL 3.3 core context.
+//
+// play runs the frame loop at the real frame time until the window closes or the game quits;
+// shot runs a fixed frame clock and writes what the window shows as a PNG. The lower-level calls
+// (attach, pumpEvents, present, readPixels) are there for tools, tests and benchmarks that run
+// their own loop.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Engine;
+class GlRenderer;
+class PointerMapper;
+class Scene;
+class TextCache;
+class UiRenderer;
+struct SDL_Window;
+
+struct WindowConfig {
+    std::string title = "Lanerun";
+    int width = 540, height = 960;
+    bool fullscreen = false;
+};
+
+struct ShotPlan {
+    int width = 540, height = 960;  // of the picture
+    std::string out = "shot.png";
+    // Runs the next frame; false once there is none left to run (a session with its own clock and
+    // scripts). Unset: `frames` frames of exactly 1 / fps seconds.
+    std::function<bool()> next;
+    long long frames = 180;
+    double fps = 60;
+};
+
+class SdlWindow {
+public:
+    // The window, or nothing and the reason (no display, no OpenGL 3.3).
+    static std::unique_ptr<SdlWindow> open(const WindowConfig& config, std::string& error);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Plays the engine's current scene with sound; returns the exit status.
+    int play(Engine& engine);
+    // Runs the plan's frames and writes the picture at their end as a plan.width x plan.height PNG.
+    bool shot(Engine& engine, const ShotPlan& plan, std::string& error);
+    // Opens a window of the plan's size and takes the shot in it.
+    static bool takeShot(Engine& engine, const ShotPlan& plan, std::string& error);
+
+    // The engine draws into this window on every frame (or into an offscreen picture of the
+    // given size), opens addresses on the desktop and sees the drawing size as its screen.
+    void attach(Engine& engine, int offscreenWidth = 0, int offscreenHeight = 0);
+    void detach(Engine& engine);
+    // Window events into the game's input; false once the window has been closed.
+    bool pumpEvents();
+    // Sets the screen size the game reads to the drawing size.
+    void updateScreen();
+    void present();
+    // What was last drawn, RGBA, top row first.
+    std::vector<std::uint8_t> readPixels(int& width, int& height);
+    bool savePng(const std::string& path, std::string& error);
+
+    void drawFrame(const Scene& scene);
+    int lastDrawCalls() const { return lastDrawCalls_; }
+    bool overlayVisible() const { return overlay_; }
+    void setOverlayVisible(bool on) { overlay_ = on; }
+    void drawableSize(int& width, int& height) const;
+
+private:
+    SdlWindow() = default;
+    bool makeOffscreen(int width, int height, std::string& error);
+    void dropOffscreen();
+    void noteFrame(double secs, double workMicros);
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    std::unique_ptr<GlRenderer> gl_;
+    std::unique_ptr<TextCache> text_;
+    std::unique_ptr<UiRenderer> ui_;
+    std::unique_ptr<PointerMapper> pointer_;
+    unsigned fbo_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
+    int offscreenW_ = 0, offscreenH_ = 0;
+    bool overlay_ = false;
+    int lastDrawCalls_ = 0;
+    long long framesDrawn_ = 0;
+    // The overlay's figures, over the last half second (the work is that of the frame before).
+    const Engine* engine_ = nullptr;
+    double lastDraw_ = 0;
+    double statSeconds_ = 0, statWork_ = 0;
+    int statFrames_ = 0;
+    std::string overlayText_;
+};

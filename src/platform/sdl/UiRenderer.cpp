@@ -1,0 +1,333 @@
+#include "platform/sdl/UiRenderer.h"
+
+#include "platform/Scene.h"
+#include "platform/UI.h"
+#include "platform/sdl/GlRenderer.h"
+#include "platform/sdl/TextCache.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aLocal;   // offset from the box centre, half size
+layout(location = 4) in float aRadius;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vLocal;
+out float vRadius;
+void main() {
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    vUV = aUV;
+    vColor = aColor;
+    vLocal = aLocal;
+    vRadius = aRadius;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vLocal;
+in float vRadius;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTex, vUV) * vColor;
+    if (vRadius > 0.0) {
+        vec2 q = abs(vLocal.xy) - vLocal.zw + vRadius;
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRadius;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    fragColor = c;
+}
+)";
+
+std::uint8_t toByte(float v) {
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
+    return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
+}
+
+GLuint compile(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+bool finiteRect(const Rect& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+constexpr float kPi = 3.14159265358979f;
+
+}  // namespace
+
+UiRenderer::UiRenderer(GlRenderer& gl, TextCache& text) : gl_(gl), text_(text) {
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) {
+        error_ = "the UI shaders did not compile";
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        error_ = "the UI shaders did not link";
+        return;
+    }
+    screenLoc_ = glGetUniformLocation(program_, "uScreen");
+    texLoc_ = glGetUniformLocation(program_, "uTex");
+
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const auto stride = GLsizei(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, rgba)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, localX)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, radius)));
+    glBindVertexArray(0);
+}
+
+UiRenderer::~UiRenderer() {
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (program_) glDeleteProgram(program_);
+}
+
+void UiRenderer::begin(int width, int height) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    glUniform2f(screenLoc_, float(std::max(width, 1)), float(std::max(height, 1)));
+    glUniform1i(texLoc_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    texture_ = 0;
+    vertices_.clear();
+}
+
+void UiRenderer::end() {
+    flush();
+    glDisable(GL_BLEND);
+}
+
+void UiRenderer::setTexture(GLuint tex) {
+    if (tex == texture_) return;
+    flush();
+    texture_ = tex;
+}
+
+void UiRenderer::flush() {
+    if (vertices_.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, texture_ ? texture_ : gl_.whiteTexture());
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+    gl_.countDraw();
+    vertices_.clear();
+    glBindVertexArray(0);
+}
+
+void UiRenderer::vertex(const Box& b, float x, float y) {
+    const float w = b.rect.width, h = b.rect.height;
+    const float fx = w != 0 ? (x - b.rect.x) / w : 0, fy = h != 0 ? (y - b.rect.y) / h : 0;
+    Vertex v{};
+    v.x = x;
+    v.y = y;
+    v.u = b.uv.x + fx * b.uv.width;
+    v.v = b.uv.y + fy * b.uv.height;
+    v.rgba[0] = toByte(b.color.r);
+    v.rgba[1] = toByte(b.color.g);
+    v.rgba[2] = toByte(b.color.b);
+    v.rgba[3] = toByte(b.color.a);
+    v.localX = x - (b.rect.x + w * 0.5f);
+    v.localY = y - (b.rect.y + h * 0.5f);
+    v.halfW = w * 0.5f;
+    v.halfH = h * 0.5f;
+    v.radius = b.radius;
+    vertices_.push_back(v);
+}
+
+void UiRenderer::quad(const Box& b) {
+    const float x0 = b.rect.x, y0 = b.rect.y, x1 = b.rect.x + b.rect.width, y1 = b.rect.y + b.rect.height;
+    vertex(b, x0, y0);
+    vertex(b, x1, y0);
+    vertex(b, x1, y1);
+    vertex(b, x0, y0);
+    vertex(b, x1, y1);
+    vertex(b, x0, y1);
+}
+
+void UiRenderer::radial(const Box& b, float amount) {
+    if (amount <= 0) return;
+    if (amount >= 1) {
+        quad(b);
+        return;
+    }
+    const float hw = b.rect.width * 0.5f, hh = b.rect.height * 0.5f;
+    const float cx = b.rect.x + hw, cy = b.rect.y + hh;
+    // Where a ray from the centre at angle `a` leaves the box.
+    auto edge = [&](float a) {
+        const float dx = std::cos(a), dy = std::sin(a);
+        float t = std::numeric_limits<float>::max();
+        if (std::abs(dx) > 1e-6f) t = std::min(t, hw / std::abs(dx));
+        if (std::abs(dy) > 1e-6f) t = std::min(t, hh / std::abs(dy));
+        return Vector2(cx + dx * t, cy + dy * t);
+    };
+    const float start = kPi / 2, stop = start - amount * 2 * kPi;
+    const float corner = std::atan2(hh, hw);
+    std::vector<float> angles{start};
+    for (float c : {corner, -corner, corner - kPi, -corner - kPi})
+        if (c < start && c > stop) angles.push_back(c);
+    angles.push_back(stop);
+    for (size_t i = 0; i + 1 < angles.size(); ++i) {
+        const Vector2 p = edge(angles[i]), q = edge(angles[i + 1]);
+        vertex(b, cx, cy);
+        vertex(b, p.x, p.y);
+        vertex(b, q.x, q.y);
+    }
+}
+
+void UiRenderer::drawImage(const Image& image, float scale) {
+    const auto* ui = image.get<UIRect>();
+    if (!ui) return;
+    Box b{ui->screenRect(), {0, 0, 1, 1}, image.color, 0};
+    if (!finiteRect(b.rect) || b.rect.width <= 0 || b.rect.height <= 0) return;
+    if (const auto* button = image.get<Button>()) {
+        if (!button->interactable) {
+            b.color = {b.color.r * 0.78f, b.color.g * 0.78f, b.color.b * 0.78f, b.color.a * 0.5f};
+        } else if (button->pressed()) {
+            b.color = {b.color.r * 0.7f, b.color.g * 0.7f, b.color.b * 0.7f, b.color.a};
+        }
+    }
+    if (b.color.a <= 0) return;
+    GLuint tex = gl_.whiteTexture();
+    if (image.sprite && image.sprite->texture) {
+        tex = gl_.texture(image.sprite->texture);
+        b.uv = image.sprite->uvRect();
+    }
+    if (image.cornerRadius > 0)
+        b.radius = std::min(image.cornerRadius * scale, std::min(b.rect.width, b.rect.height) * 0.5f);
+    setTexture(tex);
+    const float fill = image.fillAmount();
+    switch (image.fillMethod) {
+    case FillMethod::Simple: quad(b); break;
+    case FillMethod::Horizontal: {
+        if (fill <= 0) break;
+        // The drawn part shrinks from the right; texture and corners stay those of the whole box.
+        const float x0 = b.rect.x, y0 = b.rect.y, x1 = x0 + b.rect.width * fill, y1 = y0 + b.rect.height;
+        for (auto [x, y] : std::array<std::pair<float, float>, 6>{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}}})
+            vertex(b, x, y);
+        break;
+    }
+    case FillMethod::Radial360: radial(b, fill); break;
+    }
+}
+
+void UiRenderer::textBlock(const std::string& s, const Rect& rect, int px, bool bold, bool outline, Color color, int hAlign,
+                           int vAlign) {
+    const auto& lines = text_.layout(s, bold, px, int(std::clamp(std::floor(rect.width), 0.0f, 1e6f)));
+    const int skip = text_.lineSkip(bold, px);
+    const float blockH = float(skip) * float(lines.size());
+    float top = rect.y + rect.height;  // upper
+    if (vAlign == 1) top = rect.y + (rect.height + blockH) * 0.5f;
+    else if (vAlign == 2) top = rect.y + blockH;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TextCache::Line* l = text_.line(lines[i], bold, px, outline);
+        const float lineTop = top - float(skip) * float(i);
+        if (!l) continue;
+        const float inner = float(l->width - 2 * l->pad);
+        float x = rect.x;
+        if (hAlign == 1) x = rect.x + (rect.width - inner) * 0.5f;
+        else if (hAlign == 2) x = rect.x + rect.width - inner;
+        x = std::round(x) - float(l->pad);
+        const float y1 = std::round(lineTop) + float(l->pad);
+        const Box b{{x, y1 - float(l->height), float(l->width), float(l->height)}, {0, 1, 1, -1}, color, 0};
+        setTexture(l->texture);
+        quad(b);
+    }
+}
+
+void UiRenderer::drawText(const Text& t, const Rect& rect, float scale) {
+    if (t.text.empty() || t.color.a <= 0 || !finiteRect(rect)) return;
+    const float want = float(t.fontSize) * scale;
+    if (!(want >= 1)) return;
+    const int px = int(std::lround(std::min(want, 512.0f)));
+    const int a = static_cast<int>(t.alignment);
+    textBlock(t.text, rect, px, t.bold, t.outline, t.color, a % 3, a / 3);
+}
+
+void UiRenderer::drawTree(const GameObject& obj, const Canvas& canvas, bool root) {
+    if (!obj.activeSelf() || obj.destroyPending()) return;
+    if (!root && obj.get<Canvas>()) return;  // a canvas of its own draws in its own turn
+    const float scale = canvas.scaleFactor();
+    if (const auto* img = obj.get<Image>(); img && img->isLive()) drawImage(*img, scale);
+    if (const auto* txt = obj.get<Text>(); txt && txt->isLive())
+        if (const auto* ui = obj.get<UIRect>()) drawText(*txt, ui->screenRect(), scale);
+    for (const GameObject* ch : obj.children()) drawTree(*ch, canvas, false);
+}
+
+void UiRenderer::drawCanvases(const Scene& scene, int width, int height) {
+    if (!ok()) return;
+    canvases_.clear();
+    for (const Component* c : scene.components())
+        if (const auto* cv = dynamic_cast<const Canvas*>(c); cv && cv->isLive() && !cv->gameObject().destroyPending())
+            canvases_.push_back(cv);
+    if (canvases_.empty()) return;
+    std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    begin(width, height);
+    for (const Canvas* cv : canvases_) drawTree(cv->gameObject(), *cv, true);
+    end();
+}
+
+void UiRenderer::drawOverlay(const std::string& s, int width, int height) {
+    if (!ok() || s.empty()) return;
+    begin(width, height);
+    const int px = std::max(12, int(std::lround(float(std::min(width, height)) / 34.0f)));
+    const int skip = text_.lineSkip(false, px);
+    int lines = 1;
+    for (char ch : s) lines += ch == '\n';
+    const float pad = float(px) * 0.5f;
+    const float w = float(px) * 13, h = float(skip * lines) + 2 * pad;
+    const Rect box{pad, float(height) - pad - h, w, h};
+    setTexture(gl_.whiteTexture());
+    quad({box, {0, 0, 1, 1}, {0, 0, 0, 0.6f}, pad});
+    textBlock(s, {box.x + pad, box.y + pad, w - 2 * pad, h - 2 * pad}, px, false, false, Color::white(), 0, 0);
+    end();
+}

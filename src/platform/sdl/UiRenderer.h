@@ -1,0 +1,73 @@
+// src/platform/sdl/UiRenderer.h: draws the canvases (images, texts, buttons) and the frame-time overlay.
+//
+// Every live canvas in sort order, its rectangles in hierarchy order; quads of the same texture go
+// out in one draw. Positions are screen pixels with y up, as UIRect::screenRect gives them.
+#pragma once
+
+#include "platform/Math.h"
+#include "platform/Render.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Canvas;
+class GameObject;
+class GlRenderer;
+class Image;
+class Scene;
+class Text;
+class TextCache;
+
+class UiRenderer {
+public:
+    UiRenderer(GlRenderer& gl, TextCache& text);
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    void drawCanvases(const Scene& scene, int width, int height);
+    // A small box of text lines in the top left corner.
+    void drawOverlay(const std::string& text, int width, int height);
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        std::uint8_t rgba[4];
+        float localX, localY, halfW, halfH, radius;  // for rounded corners
+    };
+    struct Box {
+        Rect rect;
+        Rect uv;       // texture coordinates of the rectangle's corners (bottom-left, size)
+        Color color;
+        float radius;  // pixels
+    };
+
+    void begin(int width, int height);
+    void drawTree(const GameObject& obj, const Canvas& canvas, bool root);
+    void drawImage(const Image& image, float scale);
+    void drawText(const Text& text, const Rect& rect, float scale);
+    void textBlock(const std::string& s, const Rect& rect, int px, bool bold, bool outline, Color color, int hAlign, int vAlign);
+    void setTexture(GLuint tex);
+    // The whole box as two triangles.
+    void quad(const Box& box);
+    // The pie of the box from twelve o'clock clockwise over `amount` of a turn.
+    void radial(const Box& box, float amount);
+    void vertex(const Box& box, float x, float y);
+    void flush();
+    void end();
+
+    GlRenderer& gl_;
+    TextCache& text_;
+    std::string error_;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+    GLint screenLoc_ = -1, texLoc_ = -1;
+    GLuint texture_ = 0;
+    std::vector<Vertex> vertices_;
+    std::vector<const Canvas*> canvases_;
+};

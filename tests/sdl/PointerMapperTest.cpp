@@ -1,0 +1,110 @@
+// Mouse and touch events of the window, as the game's pointer input. No window needed.
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/sdl/PointerMapper.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using F = PointerFeed;
+
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event mouseMotion(int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.which = which;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID touch = 7) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = touch;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+const PointerMapper::Size kWindow{540, 960};
+
+TEST(PointerMapper, MouseAndFingersBecomeThePrimaryPointerAndExtraTouches) {
+    struct Step {
+        SDL_Event event;
+        std::vector<F> want;
+    };
+    const std::vector<Step> steps = {
+        // The left button: press, drag, release; y flips to grow upwards.
+        {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 0), {{F::Down, 0, TouchPhase::Began, 10, 959}}},
+        {mouseMotion(200, 959), {{F::Move, 0, TouchPhase::Moved, 200, 0}}},
+        {mouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT), {}},
+        {mouseButton(SDL_MOUSEBUTTONUP, 200, 959), {{F::Up, 0, TouchPhase::Ended, 200, 0}}},
+        {mouseButton(SDL_MOUSEBUTTONUP, 200, 959), {}},  // no second release
+        // Mouse events made up from touches are dropped.
+        {mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), {}},
+        // The first finger is the primary pointer, the others are touches 1, 2, ...
+        {finger(SDL_FINGERDOWN, 100, 0.5f, 0.25f), {{F::Down, 0, TouchPhase::Began, 270, 720}}},
+        {finger(SDL_FINGERDOWN, 101, 0.1f, 0.5f), {{F::Touch, 1, TouchPhase::Began, 54, 480}}},
+        {finger(SDL_FINGERDOWN, 102, 0.9f, 0.5f), {{F::Touch, 2, TouchPhase::Began, 486, 480}}},
+        {mouseButton(SDL_MOUSEBUTTONDOWN, 3, 3), {}},  // the finger holds the pointer
+        {mouseMotion(3, 3), {}},
+        {finger(SDL_FINGERMOTION, 101, 0.2f, 0.5f), {{F::Touch, 1, TouchPhase::Moved, 108, 480}}},
+        {finger(SDL_FINGERUP, 101, 0.2f, 0.5f), {{F::Touch, 1, TouchPhase::Ended, 108, 480}}},
+        {finger(SDL_FINGERMOTION, 100, 0.5f, 0.5f), {{F::Move, 0, TouchPhase::Moved, 270, 480}}},
+        {finger(SDL_FINGERUP, 100, 0.5f, 0.5f), {{F::Up, 0, TouchPhase::Ended, 270, 480}}},
+        // Finger 102 stays an extra touch; a new finger takes the free pointer, then id 1 again.
+        {finger(SDL_FINGERDOWN, 103, 0, 1), {{F::Down, 0, TouchPhase::Began, 0, 0}}},
+        {finger(SDL_FINGERDOWN, 104, 1, 0), {{F::Touch, 1, TouchPhase::Began, 540, 960}}},
+        {finger(SDL_FINGERUP, 999, 0, 0), {}},  // a finger never seen
+    };
+    PointerMapper m;
+    for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(m.map(steps[i].event, kWindow, kWindow), steps[i].want) << "step " << i;
+
+    // Losing the focus ends the press and cancels the extra touches.
+    const std::vector<F> released = m.releaseAll();
+    ASSERT_EQ(released.size(), 3u);
+    EXPECT_EQ(released[0].kind, F::Up);
+    EXPECT_EQ(released[1].phase, TouchPhase::Canceled);
+    EXPECT_EQ(released[2].phase, TouchPhase::Canceled);
+    EXPECT_TRUE(m.releaseAll().empty());
+}
+
+TEST(PointerMapper, MousePositionsAreScaledToTheDrawable) {
+    PointerMapper m;
+    const auto f = m.map(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), kWindow, {1080, 1920});
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_FLOAT_EQ(f[0].x, 20);
+    EXPECT_FLOAT_EQ(f[0].y, (960 - 1 - 20) * 2);
+}
+
+TEST(PointerMapper, APressAndReleaseWithinOneFrameAreBothSeen) {
+    Engine e;  // resets the input
+    PointerMapper m;
+    PointerMapper::feed(m.map(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100), kWindow, kWindow));
+    PointerMapper::feed(m.map(mouseButton(SDL_MOUSEBUTTONUP, 100, 100), kWindow, kWindow));
+    Input::beginFrame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::mousePosition(), Vector3(100, 859, 0));
+    Input::beginFrame();
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    Input::beginFrame();
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+}
+
+}  // namespace

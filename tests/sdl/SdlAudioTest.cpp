@@ -1,0 +1,116 @@
+// Sound through SDL2_mixer on SDL's silent "dummy" device, and without any device.
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/sdl/SdlAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+std::shared_ptr<AudioClip> tone(const char* name, float seconds = 1) {
+    auto c = std::make_shared<AudioClip>();
+    c->name = name;
+    c->sampleRate = 22050;
+    c->samples.resize(size_t(seconds * 22050));
+    for (size_t i = 0; i < c->samples.size(); ++i) c->samples[i] = 0.5f * std::sin(float(i) * 0.06f);
+    return c;
+}
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+};
+
+TEST_F(SdlAudioTest, SourcesKeepAChannelThatFollowsMuteAndVolume) {
+    Engine e;
+    auto out = std::make_unique<SdlAudio>();
+    SdlAudio& audio = *out;
+    e.setAudio(std::move(out));
+    if (!audio.hasDevice()) GTEST_SKIP() << "SDL has no dummy sound device here";
+
+    GameObject& music = e.scene().create("Music");
+    AudioSource& src = music.add<AudioSource>();
+    src.clip = tone("Theme");
+    src.loop = true;
+    src.volume = 0.5f;
+    e.step(1.0f / 60);
+    src.Play();
+    const int ch = audio.channelOf(src);
+    ASSERT_GE(ch, 0);
+    EXPECT_LT(ch, SdlAudio::kSourceChannels);
+    EXPECT_EQ(audio.channelVolume(ch), 64);
+    src.mute = true;
+    audio.update();
+    EXPECT_EQ(audio.channelVolume(ch), 0);
+    src.mute = false;
+    src.volume = 1;
+    audio.update();
+    EXPECT_EQ(audio.channelVolume(ch), 128);
+
+    // One-shots go elsewhere; a destroyed source lets go of everything it played.
+    for (int i = 0; i < 40; ++i) src.PlayOneShot(tone("Coin", 0.2f));
+    AudioSource::PlayClipAtPoint(tone("Hit", 0.1f), {0, 0, 0});
+    e.scene().destroy(&music);
+    e.step(1.0f / 60);
+    audio.update();
+    EXPECT_EQ(audio.channelOf(src), -1);
+
+    // Play, then Stop, on a source that is not looping.
+    GameObject& other = e.scene().create("Other");
+    AudioSource& once = other.add<AudioSource>();
+    once.clip = tone("Jump");
+    e.step(1.0f / 60);
+    once.Play();
+    EXPECT_GE(audio.channelOf(once), 0);
+    once.Stop();
+    EXPECT_EQ(audio.channelOf(once), -1);
+}
+
+TEST_F(SdlAudioTest, WithoutADeviceEverythingRunsSilently) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Engine e;
+    auto out = std::make_unique<SdlAudio>();
+    SdlAudio& audio = *out;
+    e.setAudio(std::move(out));
+    EXPECT_FALSE(audio.hasDevice());
+    AudioSource& src = e.scene().create("S").add<AudioSource>();
+    src.clip = tone("Theme");
+    src.loop = true;
+    e.step(1.0f / 60);
+    src.Play();
+    src.PlayOneShot(src.clip);
+    audio.update();
+    EXPECT_EQ(audio.channelOf(src), -1);
+}
+
+TEST_F(SdlAudioTest, ClipsThatCannotBePlayedAreSkipped) {
+    Engine e;
+    auto out = std::make_unique<SdlAudio>();
+    SdlAudio& audio = *out;
+    e.setAudio(std::move(out));
+    if (!audio.hasDevice()) GTEST_SKIP() << "SDL has no dummy sound device here";
+    AudioSource& src = e.scene().create("S").add<AudioSource>();
+    e.step(1.0f / 60);
+    auto empty = std::make_shared<AudioClip>();
+    auto badRate = tone("Bad");
+    badRate->sampleRate = 0;
+    auto wild = tone("Wild");
+    wild->samples[3] = NAN;
+    wild->samples[4] = 1e30f;
+    for (const auto& c : {empty, badRate, std::shared_ptr<AudioClip>()}) {
+        src.clip = c;
+        src.Play();
+        EXPECT_EQ(audio.channelOf(src), -1);
+        src.PlayOneShot(c);
+    }
+    src.clip = wild;
+    src.Play();
+    EXPECT_GE(audio.channelOf(src), 0);
+}
+
+}  // namespace

@@ -1,0 +1,323 @@
+// The window's renderer, drawing into pictures under a private Xvfb with Mesa's software renderer.
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+#include "platform/Render.h"
+#include "platform/UI.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlWindow.h"
+#include "sdl/RenderTestScene.h"
+#include "sdl/XvfbDisplay.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;  // top row first
+    const std::uint8_t* at(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+    double luminanceVariance() const {
+        double sum = 0, sq = 0;
+        const double n = double(width) * double(height);
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            const double l = 0.3 * rgb[i] + 0.59 * rgb[i + 1] + 0.11 * rgb[i + 2];
+            sum += l;
+            sq += l * l;
+        }
+        return sq / n - (sum / n) * (sum / n);
+    }
+    // Share of pixels brighter than `level` in all channels.
+    double brightShare(int level = 200) const {
+        size_t n = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3) n += rgb[i] > level && rgb[i + 1] > level && rgb[i + 2] > level;
+        return double(n) / (double(width) * double(height));
+    }
+};
+
+Picture load(const std::string& path) {
+    Picture p;
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) return p;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(s);
+    p.width = c->w;
+    p.height = c->h;
+    p.rgb.resize(size_t(c->w) * size_t(c->h) * 3);
+    for (int y = 0; y < c->h; ++y)
+        std::memcpy(&p.rgb[size_t(y) * size_t(c->w) * 3], static_cast<std::uint8_t*>(c->pixels) + size_t(y) * size_t(c->pitch),
+                    size_t(c->w) * 3);
+    SDL_FreeSurface(c);
+    return p;
+}
+
+class SdlWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display_ = std::make_unique<XvfbDisplay>();
+        // The pictures are small: Mesa draws them on this thread. Its worker threads would only
+        // crowd a shared machine, and the leak checker of sanitizer builds can trip over them at exit.
+        setenv("LP_NUM_THREADS", "0", 1);
+    }
+    static void TearDownTestSuite() { display_.reset(); }
+    void SetUp() override {
+        RenderSettings::fogStart = 60;
+        RenderSettings::fogEnd = 160;
+        if (!display_->ok()) GTEST_SKIP() << "no X server for the window tests: " << display_->why();
+        dir_ = fs::temp_directory_path() / ("lanerun-shot-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty() && !std::getenv("LANERUN_KEEP_SHOTS")) fs::remove_all(dir_, ec);  // kept to look at them
+    }
+
+    // Runs `frames` frames of the engine's scene and loads the picture.
+    Picture shoot(Engine& e, int w, int h, const std::string& name, long long frames = 2) {
+        ShotPlan plan;
+        plan.width = w;
+        plan.height = h;
+        plan.frames = frames;
+        plan.out = (dir_ / (name + ".png")).string();
+        std::string error;
+        EXPECT_TRUE(SdlWindow::takeShot(e, plan, error)) << error;
+        return load(plan.out);
+    }
+
+    // A black screen with one full-screen canvas image.
+    static Image& fullScreenImage(Engine& e) {
+        e.scene().create("Cam").add<Camera>().background = Color::black();
+        GameObject& ui = e.scene().create("UI");
+        ui.add<Canvas>();
+        ui.add<UIRect>(Vector2{0, 0}, Vector2{1, 1});
+        GameObject& pic = e.scene().create("Pic", &ui);
+        pic.add<UIRect>(Vector2{0, 0}, Vector2{1, 1});
+        return pic.add<Image>();
+    }
+
+    static inline std::unique_ptr<XvfbDisplay> display_;
+    fs::path dir_;
+};
+
+TEST_F(SdlWindowTest, DrawsTheRunSceneIntoAPictureOfTheAskedSize) {
+    for (auto [w, h] : {std::pair{270, 480}, std::pair{480, 270}}) {
+        Engine e;
+        buildRenderTestScene(e.scene());
+        const Picture p = shoot(e, w, h, "run" + std::to_string(w));
+        ASSERT_EQ(p.width, w);
+        ASSERT_EQ(p.height, h);
+        EXPECT_GT(p.luminanceVariance(), 200.0);
+        std::set<std::uint32_t> colours;
+        for (size_t i = 0; i < p.rgb.size(); i += 3) colours.insert(p.rgb[i] << 16 | p.rgb[i + 1] << 8 | p.rgb[i + 2]);
+        EXPECT_GT(colours.size(), 200u);
+    }
+}
+
+TEST_F(SdlWindowTest, TheCurvedMaterialBendsWithTheSquareOfTheDistance) {
+    // A cube 60 ahead of the camera; half the picture's height is 60 tan 30 = 34.6 units there.
+    struct Case {
+        Vector4 offset;
+        float dist;
+        double dx, dy;  // expected move of the cube's centre in pixels, y up
+    };
+    const double unit = 100 / (60 * std::tan(glm::radians(30.0)));
+    const std::vector<Case> cases = {
+        {{0, 0, 0, 0}, 60, 0, 0},
+        {{10, 0, 0, 0}, 60, 10 * unit, 0},
+        {{0, 10, 0, 0}, 60, 0, 10 * unit},
+        {{-10, 6, 0, 0}, 120, -10 * unit / 4, 6 * unit / 4},
+        {{10, 10, 0, 0}, 0, 0, 0},  // no bend distance: no bend
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        e.scene().create("Cam").add<Camera>().background = Color::black();
+        auto mat = std::make_shared<Material>("curved", Color::white());
+        mat->SetVector("_QOffset", c.offset);
+        mat->SetFloat("_Dist", c.dist);
+        mat->SetColor("_Color", Color::black());
+        GameObject& cube = e.scene().create("Cube");
+        cube.setPosition({0, 0, 60});
+        cube.add<MeshRenderer>(Mesh::box({4, 4, 4}), mat);
+        const Picture p = shoot(e, 200, 200, "bend");
+        ASSERT_EQ(p.width, 200);
+        double sx = 0, sy = 0, n = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (p.at(x, y)[0] > 100) sx += x + 0.5, sy += 200 - (y + 0.5), n += 1;
+        ASSERT_GT(n, 20);
+        EXPECT_NEAR(sx / n - 100, c.dx, 2.0) << c.offset.x << "," << c.offset.y << " over " << c.dist;
+        EXPECT_NEAR(sy / n - 100, c.dy, 2.0) << c.offset.x << "," << c.offset.y << " over " << c.dist;
+    }
+}
+
+TEST_F(SdlWindowTest, TextIsDrawnInItsColour) {
+    Engine e;
+    e.scene().create("Cam").add<Camera>().background = Color::black();
+    GameObject& ui = e.scene().create("UI");
+    ui.add<Canvas>();
+    ui.add<UIRect>(Vector2{0, 0}, Vector2{1, 1});
+    GameObject& label = e.scene().create("Label", &ui);
+    label.add<UIRect>(Vector2{0, 0}, Vector2{1, 1});
+    Text& t = label.add<Text>();
+    t.text = "GAME OVER\n1234";
+    t.fontSize = 160;
+    t.color = Color::red();
+    const Picture p = shoot(e, 300, 400, "text");
+    ASSERT_EQ(p.width, 300);
+    size_t red = 0, other = 0;
+    for (size_t i = 0; i < p.rgb.size(); i += 3) {
+        if (p.rgb[i] > 200 && p.rgb[i + 1] < 40 && p.rgb[i + 2] < 40) ++red;
+        else if (p.rgb[i + 1] > 60 || p.rgb[i + 2] > 60) ++other;
+    }
+    EXPECT_GT(red, 500u);
+    EXPECT_EQ(other, 0u);
+}
+
+TEST_F(SdlWindowTest, ImagesFillHorizontallyAndRadially) {
+    struct Case {
+        FillMethod method;
+        float amount;
+        double share;
+        std::vector<std::pair<int, int>> lit, dark;  // pixels (x, y from the top) of a 200 x 200 picture
+    };
+    const std::vector<Case> cases = {
+        {FillMethod::Simple, 0.3f, 1.0, {{5, 5}, {195, 195}}, {}},
+        {FillMethod::Horizontal, 0.5f, 0.5, {{20, 100}, {95, 10}}, {{105, 100}, {180, 190}}},
+        {FillMethod::Radial360, 0.25f, 0.25, {{150, 50}}, {{50, 50}, {150, 150}, {50, 150}}},
+        {FillMethod::Radial360, 0.75f, 0.75, {{150, 50}, {150, 150}, {50, 150}}, {{50, 50}}},
+        {FillMethod::Radial360, 0.0f, 0.0, {}, {{150, 50}}},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        Image& img = fullScreenImage(e);
+        img.fillMethod = c.method;
+        img.setFillAmount(c.amount);
+        const Picture p = shoot(e, 200, 200, "fill");
+        ASSERT_EQ(p.width, 200);
+        EXPECT_NEAR(p.brightShare(), c.share, 0.02) << int(c.method) << " " << c.amount;
+        for (auto [x, y] : c.lit) EXPECT_GT(p.at(x, y)[0], 200) << x << "," << y;
+        for (auto [x, y] : c.dark) EXPECT_LT(p.at(x, y)[0], 30) << x << "," << y;
+    }
+}
+
+TEST_F(SdlWindowTest, ChangedTexturesAndMeshesAreUploadedAgain) {
+    Engine e;
+    Image& img = fullScreenImage(e);
+    auto tex = Texture::make("t", 4, 4, Color::red());
+    img.sprite = Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f});
+    GameObject& cube = e.scene().create("Cube");
+    cube.setPosition({0, 0, 5});
+    auto mesh = Mesh::box({0.5f, 0.5f, 0.5f});
+    cube.add<MeshRenderer>(mesh, std::make_shared<Material>("unlit", Color::white()));
+    std::string error;
+    auto window = SdlWindow::open({"test", 64, 64, false}, error);
+    ASSERT_TRUE(window) << error;
+    window->attach(e, 64, 64);
+    auto frame = [&] {
+        window->updateScreen();
+        e.step(1.0f / 60);
+        int w = 0, h = 0;
+        return window->readPixels(w, h);
+    };
+    auto centre = [](const std::vector<std::uint8_t>& px) { return px[(32 * 64 + 32) * 4 + 1]; };  // green
+    EXPECT_LT(frame()[(2 * 64 + 2) * 4 + 1], 30);  // red texture
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) tex->setPixel(x, y, {0, 1, 0, 1});
+    EXPECT_LT(frame()[(2 * 64 + 2) * 4 + 1], 30);  // same version: the old copy
+    tex->version++;
+    EXPECT_GT(frame()[(2 * 64 + 2) * 4 + 1], 200);
+    img.setEnabled(false);  // the canvas draws over the scene
+    EXPECT_GT(centre(frame()), 200);  // the white cube
+    for (auto& v : mesh->vertices) v.x += 100;
+    EXPECT_GT(centre(frame()), 200);  // same version: the old copy
+    mesh->version++;
+    EXPECT_LT(centre(frame()), 30);  // moved out of sight
+    window->detach(e);
+}
+
+TEST_F(SdlWindowTest, ShotWritesThePictureOfTheMenu) {
+    const std::string out = (dir_ / "menu.png").string();
+    const std::string cmd = std::string("'") + LANERUN_BINARY + "' shot --scene start --frames 3 --size 270x480 --out '" + out +
+                            "' 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const Picture p = load(out);
+    EXPECT_EQ(p.width, 270);
+    EXPECT_EQ(p.height, 480);
+    EXPECT_GT(p.luminanceVariance(), 200.0);
+    // A picture that cannot be written is an error.
+    const std::string bad = std::string("'") + LANERUN_BINARY + "' shot --scene start --frames 1 --out '" +
+                            (dir_ / "no" / "such.png").string() + "' 2>/dev/null";
+    EXPECT_NE(std::system(bad.c_str()), 0);
+}
+
+// Records what the game sees of the window, and quits after a few frames.
+class WindowProbe : public Behaviour {
+public:
+    int frames = 0;
+    bool pressed = false, escape = false;
+    Vector3 pressedAt{0};
+    int screenW = 0, screenH = 0;
+
+protected:
+    void Update() override {
+        ++frames;
+        if (Input::GetMouseButtonDown(0)) pressed = true, pressedAt = Input::mousePosition();
+        escape = escape || Input::GetKey(KeyCode::Escape);
+        screenW = Screen::width;
+        screenH = Screen::height;
+        if (frames == 12) Application::Quit();
+    }
+};
+
+TEST_F(SdlWindowTest, PlayFeedsTheWindowToTheGameUntilItQuits) {
+    Engine e;
+    e.scene().create("Cam").add<Camera>();
+    GameObject& probeObj = e.scene().create("Probe");
+    WindowProbe& probe = probeObj.add<WindowProbe>();
+    std::string error;
+    auto window = SdlWindow::open({"play", 180, 320, false}, error);
+    ASSERT_TRUE(window) << error;
+    Time::targetFrameRate = 120;
+    auto push = [](SDL_Event ev) { SDL_PushEvent(&ev); };
+    SDL_Event down{}, up{}, key{}, f3{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 30;
+    down.button.y = 20;
+    up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_AC_BACK;
+    f3.type = SDL_KEYDOWN;
+    f3.key.keysym.sym = SDLK_F3;
+    for (const SDL_Event& ev : {down, up, key, f3}) push(ev);
+
+    EXPECT_EQ(window->play(e), 0);
+    EXPECT_EQ(probe.frames, 12);
+    EXPECT_TRUE(probe.pressed);
+    EXPECT_EQ(probe.pressedAt, Vector3(30, 320 - 1 - 20, 0));
+    EXPECT_TRUE(probe.escape);
+    EXPECT_TRUE(window->overlayVisible());
+    EXPECT_EQ(probe.screenW, 180);
+    EXPECT_EQ(probe.screenH, 320);
+    // The engine is left as it was: no drawing hook, the recording sound output.
+    EXPECT_FALSE(e.render);
+    EXPECT_EQ(dynamic_cast<SdlAudio*>(&e.audio()), nullptr);
+}
+
+}  // namespace
