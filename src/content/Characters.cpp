@@ -77,10 +77,14 @@ void paintFace(P p, const Look& l) {
     }
     // Eyes: whites, irises, a glint.
     for (float cx : {10.0f, 22.0f}) {
+        const float ix = cx + (cx < 16 ? 0.6f : -0.6f);
         p.ellipse(cx, 15.5f, 3.3f, 3.7f, hex(0xFAFAFA));
-        p.disc(cx + (cx < 16 ? 0.6f : -0.6f), 15.0f, 2.1f, l.eyes);
-        p.disc(cx + (cx < 16 ? 0.6f : -0.6f), 15.0f, 1.0f, scaled(l.eyes, 0.5f));
-        p.pixel(int(cx) + (cx < 16 ? 1 : 0), 16, kWhite);
+        p.disc(ix, 14.8f, 2.3f, l.eyes);
+        p.disc(ix, 14.8f, 1.1f, scaled(l.eyes, 0.45f));
+        p.pixel(int(ix) + 1, 16, kWhite);
+        // The upper lid and lashes: a friendlier look than a bare round eye.
+        p.ellipse(cx, 19.2f, 3.8f, 1.5f, scaled(l.skin, 0.92f));
+        p.line(cx - 3.4f, 17.6f, cx + 3.4f, 17.6f, hex(0x2A1A14), 1.1f);
     }
     const Color brow = l.hairStyle == Look::HairStyle::Bald ? scaled(l.skin, 0.7f) : hairDark;
     if (!l.mask) {
@@ -186,8 +190,8 @@ void paintHeadBack(P p, const Look& l) {
     if (l.hairStyle == Look::HairStyle::Bald) {
         p.fill({0, 9, 32, 10}, l.hair);
     } else {
-        p.fill({0, l.hairStyle == Look::HairStyle::Long ? 0 : 8, 32, 32}, l.hair);
-        for (int x = 1; x < 32; x += 4) p.triangle({float(x) - 2, 8}, {float(x) + 2, 8}, {float(x), 6}, l.hair);
+        p.fill({0, l.hairStyle == Look::HairStyle::Long ? 0 : 9, 32, 32}, l.hair);
+        p.ellipse(16, 9, 11, 3, l.hair);  // the hairline dips at the nape
         for (int x = 3; x < 32; x += 5) p.line(float(x), 10, float(x) + 1, 30, scaled(l.hair, 0.82f), 1);
     }
 }
@@ -229,9 +233,9 @@ void paintEmblem(P p, const Look& l) {
         p.triangle({15, 22}, {21, 22}, {12, 9}, c);
         break;
     case Look::Emblem::Heart:
-        p.disc(13.2f, 23, 3.4f, c);
-        p.disc(18.8f, 23, 3.4f, c);
-        p.triangle({9.9f, 22}, {22.1f, 22}, {16, 14.5f}, c);
+        p.disc(12.6f, 24, 3.8f, c);
+        p.disc(19.4f, 24, 3.8f, c);
+        p.triangle({8.9f, 23.2f}, {23.1f, 23.2f}, {16, 14}, c);
         break;
     case Look::Emblem::Badge: p.star(23, 26, 4, hex(0xF2C230)); break;
     }
@@ -274,8 +278,8 @@ void paintTorsoFront(P p, const Look& l) {
         break;
     case Look::Top::Tracksuit:
         p.fill({15, 0, 2, 36}, l.accent);
-        p.fill({0, 33, 32, 3}, l.accent);
-        p.fill({0, 24, 32, 2}, l.accent);
+        p.fill({14, 31, 4, 4}, hex(0xC8C8C8));  // the zip's pull
+        p.fill({0, 36, 32, 4}, l.accent);
         p.ellipse(16, 40, 5, 4.2f, l.skin);
         break;
     case Look::Top::Vest:
@@ -354,8 +358,8 @@ void paintTorsoBack(P p, const Look& l) {
     case Look::Top::Jersey: p.stripesV({0, 0, 32, 40}, 4, shirt, l.accent); break;
     case Look::Top::Hoodie: p.ellipse(16, 38, 10, 7, scaled(shirt, 0.82f)); break;
     case Look::Top::Tracksuit:
-        p.fill({0, 33, 32, 3}, l.accent);
-        p.fill({0, 24, 32, 2}, l.accent);
+        p.fill({0, 36, 32, 4}, l.accent);
+        p.fill({4, 24, 24, 2}, l.accent);
         break;
     case Look::Top::Jacket:
         p.fill({0, 8, 32, 4}, l.accent);
@@ -364,8 +368,9 @@ void paintTorsoBack(P p, const Look& l) {
         p.fill({0, 23, 32, 1}, hex(0xE8E8E8));
         break;
     case Look::Top::Vest:
-        p.fill({0, 0, 32, 40}, l.accent);  // the vest's back is its lining
-        p.fill({14, 12, 4, 3}, scaled(l.accent, 0.8f));
+        p.speckle({0, 0, 32, 40}, 0.1f, 12);
+        p.fill({6, 16, 20, 3}, scaled(shirt, 0.75f));  // the strap across the back
+        p.fill({14, 16, 4, 3}, hex(0xC9A227));
         break;
     case Look::Top::Leather:
         for (int x = 4; x < 30; x += 4) p.pixel(x, 36, hex(0xD0D0D0));
@@ -401,8 +406,7 @@ void paintTorsoSide(P p, const Look& l) {
     case Look::Top::Stripes: p.stripesH({0, 2, 16, 32}, 5, shirt, l.accent); break;
     case Look::Top::Jersey: p.stripesV({0, 0, 16, 40}, 4, l.accent, shirt); break;
     case Look::Top::Tracksuit:
-        p.fill({0, 33, 16, 3}, l.accent);
-        p.fill({0, 24, 16, 2}, l.accent);
+        p.fill({0, 36, 16, 4}, l.accent);
         p.fill({7, 0, 2, 40}, kWhite);
         break;
     case Look::Top::Jacket:
@@ -549,21 +553,21 @@ void paintExtras(P p, const Look& l) {
 
 const std::array<JointDef, kJointCount>& runnerJoints() {
     static const std::array<JointDef, kJointCount> joints = {{
-        {"Hips", -1, {0, 0.92f, 0}},
+        {"Hips", -1, {0, 0.89f, 0}},
         {"Torso", Hips, {0, 0.08f, 0}},
-        {"Head", Torso, {0, 0.43f, 0}},
-        {"ArmL", Torso, {-0.255f, 0.37f, 0}},
+        {"Head", Torso, {0, 0.42f, 0}},
+        {"ArmL", Torso, {-0.275f, 0.37f, 0}},
         {"ForearmL", ArmL, {0, -0.27f, 0}},
         {"HandL", ForearmL, {0, -0.24f, 0}},
-        {"ArmR", Torso, {0.255f, 0.37f, 0}},
+        {"ArmR", Torso, {0.275f, 0.37f, 0}},
         {"ForearmR", ArmR, {0, -0.27f, 0}},
         {"HandR", ForearmR, {0, -0.24f, 0}},
-        {"LegL", Hips, {-0.1f, -0.05f, 0}},
-        {"ShinL", LegL, {0, -0.40f, 0}},
-        {"FootL", ShinL, {0, -0.37f, 0}},
-        {"LegR", Hips, {0.1f, -0.05f, 0}},
-        {"ShinR", LegR, {0, -0.40f, 0}},
-        {"FootR", ShinR, {0, -0.37f, 0}},
+        {"LegL", Hips, {-0.105f, -0.05f, 0}},
+        {"ShinL", LegL, {0, -0.38f, 0}},
+        {"FootL", ShinL, {0, -0.36f, 0}},
+        {"LegR", Hips, {0.105f, -0.05f, 0}},
+        {"ShinR", LegR, {0, -0.38f, 0}},
+        {"FootR", ShinR, {0, -0.36f, 0}},
     }};
     return joints;
 }
@@ -830,13 +834,17 @@ Mesh footMesh() {
 
 }  // namespace
 
+// Chunky, readable proportions: limbs thicker than life and a big head.
+constexpr float kArmGirth = 1.3f, kLegGirth = 1.18f, kHeadScale = 1.08f, kChestWidth = 1.1f;
+
 std::array<std::shared_ptr<Mesh>, kJointCount> figureMeshes(const FigureStyle& style) {
     std::array<std::shared_ptr<Mesh>, kJointCount> m;
     const float a = style.armScale;
-    const glm::mat4 stretch = glm::scale(glm::mat4(1), Vector3(1, a, 1));
-    m[Hips] = kit::share(pelvisMesh(), "Hips");
-    m[Torso] = kit::share(torsoMesh(style), "Torso");
-    m[Head] = kit::share(headMesh(), "Head");
+    const glm::mat4 stretch = glm::scale(glm::mat4(1), Vector3(kArmGirth, a, kArmGirth));
+    const glm::mat4 legGirth = glm::scale(glm::mat4(1), Vector3(kLegGirth, 1, kLegGirth));
+    m[Hips] = kit::share(kit::placed(pelvisMesh(), glm::scale(glm::mat4(1), Vector3(kChestWidth, 1, 1.05f))), "Hips");
+    m[Torso] = kit::share(kit::placed(torsoMesh(style), glm::scale(glm::mat4(1), Vector3(kChestWidth, 1, 1.05f))), "Torso");
+    m[Head] = kit::share(kit::placed(headMesh(), glm::scale(glm::mat4(1), Vector3(kHeadScale))), "Head");
     Mesh upper = boxed(limb({{0.065f, 0.035f}, {0.03f, 0.062f}, {-0.04f, 0.068f}, {-0.27f, 0.052f}}), {kUpperArm, kUpperArm, kUpperArm, kUpperArm, swatch(ShirtColour), kUpperArm});
     Mesh fore = boxed(limb({{0.02f, 0.05f}, {-0.12f, 0.053f}, {-0.24f, 0.042f}}), BoxUV::all(kForearm));
     if (style.ragged) kit::add(upper, flap({0.05f, -0.1f, 0}, 20, ShirtColour));
@@ -844,16 +852,17 @@ std::array<std::shared_ptr<Mesh>, kJointCount> figureMeshes(const FigureStyle& s
     m[ArmR] = kit::share(kit::placed(upper, glm::scale(stretch, Vector3(-1, 1, 1))), "ArmR");
     m[ForearmL] = kit::share(kit::placed(fore, stretch), "ForearmL");
     m[ForearmR] = kit::share(kit::placed(fore, glm::scale(stretch, Vector3(-1, 1, 1))), "ForearmR");
-    m[HandL] = kit::share(handMesh(1), "HandL");
-    m[HandR] = kit::share(handMesh(-1), "HandR");
-    Mesh thigh = boxed(limb({{0.04f, 0.08f}, {-0.05f, 0.09f}, {-0.4f, 0.064f}}), BoxUV::all(kThigh));
-    Mesh shin = boxed(limb({{0.01f, 0.065f}, {-0.12f, 0.067f}, {-0.37f, 0.05f}}), BoxUV::all(kShin));
+    const glm::mat4 fist = glm::scale(glm::mat4(1), Vector3(1.2f));
+    m[HandL] = kit::share(kit::placed(handMesh(1), fist), "HandL");
+    m[HandR] = kit::share(kit::placed(handMesh(-1), fist), "HandR");
+    Mesh thigh = boxed(limb({{0.04f, 0.08f}, {-0.05f, 0.09f}, {-0.38f, 0.064f}}), BoxUV::all(kThigh));
+    Mesh shin = boxed(limb({{0.01f, 0.065f}, {-0.12f, 0.067f}, {-0.36f, 0.05f}}), BoxUV::all(kShin));
     if (style.ragged) kit::add(shin, flap({0.05f, -0.3f, 0.05f}, -15, TrousersColour));
-    m[LegL] = kit::share(thigh, "LegL");
-    m[LegR] = kit::share(kit::placed(thigh, glm::scale(glm::mat4(1), Vector3(-1, 1, 1))), "LegR");
-    m[ShinL] = kit::share(shin, "ShinL");
-    m[ShinR] = kit::share(kit::placed(shin, glm::scale(glm::mat4(1), Vector3(-1, 1, 1))), "ShinR");
-    Mesh foot = footMesh();
+    m[LegL] = kit::share(kit::placed(thigh, legGirth), "LegL");
+    m[LegR] = kit::share(kit::placed(thigh, glm::scale(legGirth, Vector3(-1, 1, 1))), "LegR");
+    m[ShinL] = kit::share(kit::placed(shin, legGirth), "ShinL");
+    m[ShinR] = kit::share(kit::placed(shin, glm::scale(legGirth, Vector3(-1, 1, 1))), "ShinR");
+    Mesh foot = kit::placed(footMesh(), glm::scale(glm::mat4(1), Vector3(1.15f, 1, 1.1f)));
     m[FootL] = kit::share(foot, "FootL");
     m[FootR] = kit::share(kit::placed(foot, glm::scale(glm::mat4(1), Vector3(-1, 1, 1))), "FootR");
     return m;
@@ -887,6 +896,11 @@ namespace {
 GameObject& extra(Scene& scene, GameObject& model, JointId on, const char* name, Vector3 place, Mesh mesh) {
     GameObject* parent = joint(model, on);
     if (!parent) parent = &model;
+    if (on == Head) {
+        // Made for the plain head: grow with it.
+        mesh = kit::placed(mesh, glm::scale(glm::mat4(1), Vector3(kHeadScale)));
+        place *= kHeadScale;
+    }
     auto material = kit::lit();
     material->mainTexture = characterSkins().front();
     GameObject& part = kit::meshChild(scene, *parent, name, place, kit::share(std::move(mesh), name), std::move(material));
@@ -942,12 +956,13 @@ GameObject& buildHair(Scene& scene, GameObject& model, const char* name) {
     kit::add(hair, boxed(kit::loft({roundedRect(0.29f, 0.2f, 0.19f, 0.08f, {0, -0.01f}), roundedRect(0.38f, 0.195f, 0.185f, 0.08f),
                                     roundedRect(0.455f, 0.12f, 0.11f, 0.05f)}),
                          strands));
-    kit::add(hair, boxed(kit::loft({roundedRect(-0.14f, 0.17f, 0.045f, 0.03f), roundedRect(0.1f, 0.2f, 0.06f, 0.04f),
-                                    roundedRect(0.34f, 0.19f, 0.06f, 0.04f)}),
+    kit::add(hair, boxed(kit::loft({kit::ellipse(-0.16f, 0.1f, 0.035f, 8), kit::ellipse(-0.02f, 0.16f, 0.055f, 8),
+                                    kit::ellipse(0.16f, 0.19f, 0.07f, 8), kit::ellipse(0.36f, 0.185f, 0.07f, 8)}),
                          strands),
-             at({0, 0, -0.16f}, {-6, 0, 0}));
+             at({0, 0, -0.15f}, {-3, 0, 0}));
     for (float s : {-1.0f, 1.0f})
-        kit::add(hair, boxed(kit::block({0.05f, 0.3f, 0.13f}, 0.02f), strands), at({s * 0.19f, 0.17f, -0.04f}, {0, 0, s * -4}));
+        kit::add(hair, boxed(kit::loft({kit::ellipse(0.02f, 0.03f, 0.05f, 6), kit::ellipse(0.33f, 0.035f, 0.09f, 6)}), strands),
+                 at({s * 0.185f, 0, -0.05f}));
     return extra(scene, model, Head, name, {0, 0, 0}, std::move(hair));
 }
 

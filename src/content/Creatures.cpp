@@ -33,30 +33,32 @@ Look zombieLook() {
 
 // ---- zombie poses ----
 
+// Hunched low (so the runner stays in sight over it from the camera behind), arms reaching out
+// level ahead, the head jutting and lolling.
 Pose lurch() {
     // Right foot down, left arm furthest out.
     Pose p;
-    p.lift = {0, -0.03f, 0};
-    p.hips = {8, -10, 4};
-    p.torso = {22, 12, -6};
-    p.head = {-18, 10, 14};
-    p.armL = {-85, 0, -4}, p.foreL = {-12, 0, 0}, p.handL = {15, 0, 0};
-    p.armR = {-70, 0, 6}, p.foreR = {-8, 0, 0}, p.handR = {20, 0, 0};
-    p.legR = {-35, 0, 0}, p.shinR = {20, 0, 0}, p.footR = {-5, 0, 0};
-    p.legL = {25, 0, 0}, p.shinL = {55, 0, 0}, p.footL = {20, 0, 0};
+    p.lift = {0, -0.15f, 0};
+    p.hips = {18, -10, 4};
+    p.torso = {42, 12, -6};
+    p.head = {-48, 10, 16};
+    p.armL = {-150, 0, -4}, p.foreL = {-8, 0, 0}, p.handL = {25, 0, 0};
+    p.armR = {-132, 0, 8}, p.foreR = {-14, 0, 0}, p.handR = {30, 0, 0};
+    p.legR = {-45, 0, 0}, p.shinR = {40, 0, 0}, p.footR = {-8, 0, 0};
+    p.legL = {12, 0, 0}, p.shinL = {70, 0, 0}, p.footL = {20, 0, 0};
     return p;
 }
 
 Pose lurchPush() {
     Pose p;
-    p.lift = {0, 0.03f, 0};
-    p.hips = {8, -2, 0};
-    p.torso = {24, 4, -2};
-    p.head = {-20, 4, 10};
-    p.armL = {-95, 0, -6}, p.foreL = {-20, 0, 0}, p.handL = {10, 0, 0};
-    p.armR = {-78, 0, 4}, p.foreR = {-15, 0, 0}, p.handR = {15, 0, 0};
-    p.legR = {10, 0, 0}, p.shinR = {25, 0, 0}, p.footR = {25, 0, 0};
-    p.legL = {-40, 0, 0}, p.shinL = {70, 0, 0}, p.footL = {0, 0, 0};
+    p.lift = {0, -0.1f, 0};
+    p.hips = {18, -2, 0};
+    p.torso = {44, 4, -2};
+    p.head = {-50, 4, 12};
+    p.armL = {-158, 0, -6}, p.foreL = {-12, 0, 0}, p.handL = {20, 0, 0};
+    p.armR = {-138, 0, 6}, p.foreR = {-18, 0, 0}, p.handR = {25, 0, 0};
+    p.legR = {0, 0, 0}, p.shinR = {45, 0, 0}, p.footR = {25, 0, 0};
+    p.legL = {-52, 0, 0}, p.shinL = {80, 0, 0}, p.footL = {0, 0, 0};
     return p;
 }
 
@@ -86,14 +88,15 @@ std::shared_ptr<Texture> furTexture() {
         auto t = Texture::make("mammoth", kBeastSize, kBeastSize, hex(0x7A4A2A));
         kit::Painter p(*t);
         kit::Painter fur = p.in(kFur);
-        fur.gradient({0, 0, 64, 48}, hex(0x5E3720), hex(0x8B5632));
-        // Long locks of hair, darker and lighter.
-        for (int x = 0; x < 64; x += 2) {
-            const float sway = float((x * 37) % 7) - 3;
-            const Color c = x % 4 == 0 ? hex(0x4A2A16) : hex(0x9C6A42);
-            fur.line(float(x), float((x * 13) % 9), float(x) + sway, 48, c, 1);
+        fur.gradient({0, 0, 64, 48}, hex(0x6B3A1F), hex(0xA0622F));
+        // Locks of shaggy hair, short strokes darker and lighter, hanging down.
+        for (int i = 0; i < 90; ++i) {
+            const float x = float((i * 29) % 64), y = float((i * 47) % 48);
+            const float len = 5 + float((i * 13) % 7);
+            const Color c = i % 3 == 0 ? hex(0x55301A) : (i % 3 == 1 ? hex(0xB8773F) : hex(0x7E4724));
+            fur.line(x, y, x + float((i % 5) - 2) * 0.6f, y - len, c, 1.4f);
         }
-        fur.speckle({0, 0, 64, 48}, 0.08f, 7);
+        fur.speckle({0, 0, 64, 48}, 0.06f, 7);
         p.fill(kIvory, hex(0xF3E9D2));
         p.fill(kEye, hex(0x1A1210));
         p.fill(kGlint, hex(0xFFFFFF));
@@ -315,12 +318,13 @@ GameObject& buildBoomGate(Scene& scene, GameObject* parent) {
     for (int i = 0; i < 4; ++i)
         kit::add(post, coloured(kit::block({0.2f, 0.26f, 0.2f}, 0.01f), i % 2 ? white : red), at({0, 0.08f + 0.13f + 0.26f * float(i), 0}));
     kit::add(post, coloured(kit::block({0.34f, 0.3f, 0.32f}, 0.04f), hex(0xFFC61A)), at({0, 1.2f, 0}));
-    kit::add(post, coloured(kit::block({0.3f, 0.05f, 0.1f}), grey), at({0, 1.28f, -0.2f}));
+    kit::add(post, coloured(kit::block({0.34f, 0.06f, 0.2f}, 0.02f), grey), at({0, 1.37f, -0.05f}));
     root.add<MeshRenderer>(kit::share(std::move(post), "GatePost"), kit::lit());
 
     for (float s : {-1.0f, 1.0f}) {
-        GameObject& lamp = kit::node(scene, root, s < 0 ? "LampL" : "LampR", {s * 0.085f, 1.24f, -0.17f});
-        lamp.add<MeshRenderer>(kit::share(coloured(kit::ellipsoid({0.055f, 0.055f, 0.03f}, 8, 4), hex(0xFF2A1A)), "Lamp"), kit::unlit());
+        // On top of the housing, clear of the arm, facing the runner.
+        GameObject& lamp = kit::node(scene, root, s < 0 ? "LampL" : "LampR", {s * 0.09f, 1.43f, -0.05f});
+        lamp.add<MeshRenderer>(kit::share(coloured(kit::ellipsoid({0.07f, 0.07f, 0.05f}, 8, 4), hex(0xFF2A1A)), "Lamp"), kit::unlit());
     }
 
     GameObject& arm = kit::node(scene, root, "Arm", {0, kGateHeight, -0.26f}, {0, 0, 85});

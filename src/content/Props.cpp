@@ -150,13 +150,14 @@ GameObject& buildMagnet(Scene& scene, GameObject& model) {
     radii.assign(bend.size(), 0.032f);
     kit::add(body, paint(kit::tube(bend, radii, 6), kRed));
     for (float s : {-1.0f, 1.0f}) kit::add(body, paint(kit::block({0.07f, 0.06f, 0.07f}, 0.01f), hex(0xEDEFF2)), at({s * r, -0.18f, 0}));
-    draw(magnet, std::move(body), kit::lit(), "MagnetProp");
+    // Larger than life, so that it reads on a phone.
+    draw(magnet, kit::placed(body, glm::scale(glm::mat4(1), Vector3(1.4f))), kit::lit(), "MagnetProp");
 
     // Sparks between the poles.
-    GameObject& sparks = kit::node(scene, magnet, "Sparks", {0, -0.26f, 0});
+    GameObject& sparks = kit::node(scene, magnet, "Sparks", {0, -0.36f, 0});
     Mesh spark;
     for (int i = 0; i < 3; ++i)
-        kit::add(spark, paint(kit::ellipsoid({0.018f, 0.04f, 0.018f}, 4, 2), hex(0x9FF3FF)), at({-0.06f + 0.06f * float(i), -0.02f * float(i % 2), 0}, {0, 0, 30.0f * float(i - 1)}));
+        kit::add(spark, paint(kit::ellipsoid({0.024f, 0.055f, 0.024f}, 4, 2), hex(0x9FF3FF)), at({-0.085f + 0.085f * float(i), -0.03f * float(i % 2), 0}, {0, 0, 30.0f * float(i - 1)}));
     draw(sparks, std::move(spark), kit::unlit(), "Sparks");
     loopClip(magnet, "MagnetSparks", 0.3f,
              {{"Sparks", Prop::Scale, {{0, {1, 1, 1}}, {0.1f, {0.4f, 0.4f, 0.4f}}, {0.2f, {1.3f, 1.3f, 1.3f}}, {0.3f, {1, 1, 1}}}}});
@@ -177,12 +178,13 @@ GameObject& buildBoot(Scene& scene, GameObject& model, bool left) {
     // The spring under the heel and its rubber pad.
     for (int i = 0; i < 3; ++i) kit::add(m, paint(kit::torus(0.045f, 0.011f, 10, 4), kMetal), at({0, -0.12f - 0.022f * float(i), -0.01f}));
     kit::add(m, paint(kit::cylinder(0.065f, 0.06f, 0.025f, 10), hex(0xE53935)), at({0, -0.2f, -0.01f}));
-    draw(boot, std::move(m), kit::lit(), left ? "BootL" : "BootR");
+    // Sized over the runner's shoe.
+    draw(boot, kit::placed(m, glm::scale(glm::mat4(1), Vector3(1.17f, 1.03f, 1.12f))), kit::lit(), left ? "BootL" : "BootR");
     return boot;
 }
 
 GameObject& buildDieEffect(Scene& scene, GameObject& model) {
-    GameObject& effect = prop(scene, model, Head, "DieEffect", {0, 0.52f, 0});
+    GameObject& effect = prop(scene, model, Head, "DieEffect", {0, 0.6f, 0});
     GameObject& spin = kit::node(scene, effect, "Spin", {0, 0, 0});
     Mesh stars;
     for (int i = 0; i < 5; ++i) {

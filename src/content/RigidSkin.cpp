@@ -42,13 +42,14 @@ void RigidSkin::rebuild() {
         if (!p.mesh) continue;
         const GameObject* j = p.joint.get();
         const glm::mat4 m = j ? toLocal * j->localToWorld() : glm::mat4(1);
-        const glm::mat3 n = glm::mat3(m);
+        // Joints turn and scale evenly, so normals only need the scale taken out once per part.
+        const float scale = glm::length(Vector3(m[0]));
+        const glm::mat3 n = glm::mat3(m) * (scale > 1e-6f ? 1 / scale : 1.0f);
         const Mesh& src = *p.mesh;
+        const bool hasNormals = src.normals.size() == src.vertices.size();
         for (size_t i = 0; i < src.vertices.size(); ++i, ++at) {
             out.vertices[at] = Vector3(m * glm::vec4(src.vertices[i], 1));
-            const Vector3 nn = n * (i < src.normals.size() ? src.normals[i] : Vector3(0, 1, 0));
-            const float len = glm::length(nn);
-            out.normals[at] = len > 1e-6f ? nn / len : Vector3(0, 1, 0);
+            out.normals[at] = hasNormals ? n * src.normals[i] : Vector3(0, 1, 0);
         }
     }
     ++out.version;

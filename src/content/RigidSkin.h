@@ -3,7 +3,7 @@
 // Each part is a mesh carried rigidly by a joint. After every frame's updates (when the clips have
 // posed the joints) the skin rebuilds its renderer's mesh from the parts, in the space of its own
 // object, so that switching that one renderer off hides the whole body. Nothing is rebuilt while
-// the renderer is switched off.
+// the renderer is switched off. Joints may turn and scale evenly, not squash (normals assume it).
 #pragma once
 
 #include "platform/Render.h"

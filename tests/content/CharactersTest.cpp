@@ -201,7 +201,8 @@ TEST(Characters, ModelStandsOnItsFeetWithARendererAndMaterialOfItsOwnPerJoint) {
 
     // A skin laid on one model leaves another alone.
     GameObject& other = buildRunnerModel(e.scene(), e.scene().create("Menu"));
-    ShopMenu::laySkin(&model, characterSkins()[4]);
+    ShopMenu& shop = e.scene().create("Shop").add<ShopMenu>();
+    shop.laySkin(&model, characterSkins()[4]);
     EXPECT_EQ(joint(model, Torso)->get<MeshRenderer>()->material->mainTexture, characterSkins()[4]);
     EXPECT_EQ(joint(other, Torso)->get<MeshRenderer>()->material->mainTexture, characterSkins().front());
 }
