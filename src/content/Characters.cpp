@@ -14,7 +14,7 @@ namespace {
 //
 //  y 96-128  head: front (the face), right side, left side, back, top
 //  y 56-96   torso: front, back, side; upper arm, forearm, hand; plain skin
-//  y 16-56   pelvis, thigh, shin, shoe side, shoe top, shoulders, cap top, long hair
+//  y 16-56   pelvis, thigh, shin, shoe side, shoe top, shoulders, cap crown, long hair
 //  y 0-16    colour swatches, 8x8 each
 
 constexpr PixelRect kHeadFront{0, 96, 32, 32}, kHeadRight{32, 96, 16, 32}, kHeadLeft{48, 96, 16, 32};
@@ -23,7 +23,7 @@ constexpr PixelRect kTorsoFront{0, 56, 32, 40}, kTorsoBack{32, 56, 32, 40}, kTor
 constexpr PixelRect kUpperArm{80, 56, 16, 40}, kForearm{96, 56, 16, 40}, kHand{112, 56, 16, 20}, kSkinPlain{112, 76, 16, 20};
 constexpr PixelRect kPelvis{0, 16, 24, 40}, kThigh{24, 16, 16, 40}, kShin{40, 16, 16, 40};
 constexpr PixelRect kFootSide{56, 16, 24, 20}, kFootTop{56, 36, 24, 20}, kTorsoTop{80, 36, 16, 20};
-constexpr PixelRect kPatch{80, 16, 16, 20}, kCapTop{96, 16, 32, 20}, kHairStrands{96, 36, 32, 20};
+constexpr PixelRect kCapTop{96, 16, 32, 20}, kHairStrands{96, 36, 32, 20};
 
 using kit::hex;
 using kit::mix;
@@ -82,20 +82,21 @@ void paintFace(P p, const Look& l) {
         p.disc(ix, 14.8f, 2.3f, l.eyes);
         p.disc(ix, 14.8f, 1.1f, scaled(l.eyes, 0.45f));
         p.pixel(int(ix) + 1, 16, kWhite);
-        // The upper lid and lashes: a friendlier look than a bare round eye.
-        p.ellipse(cx, 19.2f, 3.8f, 1.5f, scaled(l.skin, 0.92f));
-        p.line(cx - 3.4f, 17.6f, cx + 3.4f, 17.6f, hex(0x2A1A14), 1.1f);
+        // Lashes along the top of the eye.
+        p.line(cx - 3.2f, 18.6f, cx + 3.2f, 18.6f, hex(0x2A1A14), 1.0f);
     }
     const Color brow = l.hairStyle == Look::HairStyle::Bald ? scaled(l.skin, 0.7f) : hairDark;
     if (!l.mask) {
         p.line(7, 20.2f, 13, 20.9f, brow, 1.4f);
         p.line(19, 20.9f, 25, 20.2f, brow, 1.4f);
     }
-    // Mouth: a grin, lower under a moustache.
-    const float my = l.moustache ? 6.2f : 7.4f;
+    // Mouth: an open smile (the lower half of an ellipse with a row of teeth), lower under a moustache.
+    const float my = l.moustache ? 7.0f : 8.4f;
     if (!l.mask) {
-        p.line(12.5f, my + 1.2f, 16, my, kMouth, 1.3f);
-        p.line(16, my, 19.5f, my + 1.2f, kMouth, 1.3f);
+        p.ellipse(16, my, 4.6f, 3.4f, kMouth);
+        p.fill({11, int(my), 11, 4}, l.skin);
+        p.fill({12, int(my) - 1, 9, 1}, hex(0xFFFFFF));
+        p.ellipse(16, my - 2.4f, 2.2f, 0.9f, hex(0xE0707A));  // the tongue
     }
     if (l.moustache) {
         p.ellipse(13.2f, 9.6f, 3.4f, 1.4f, hair);
@@ -148,7 +149,8 @@ void paintFace(P p, const Look& l) {
     }
 }
 
-// `front` is the column of the face edge: 15 on the right side, 0 on the left.
+// One side of the head, seen from that side: the face edge is on the right of the rectangle for the
+// right side (+X) and on its left for the left side.
 void paintHeadSide(P p, const Look& l, bool right) {
     auto fx = [&](int f) { return right ? f : 15 - f; };  // f counts from the back (0) to the front (15)
     auto column = [&](int f, int y0, int h, Color c) { p.fill({fx(f), y0, 1, h}, c); };
@@ -522,9 +524,8 @@ void paintShoeTop(P p, const Look& l) {
 
 void paintSwatches(P p, const Look& l) {
     const Color colours[kSwatchCount] = {
-        kWhite, l.skin, scaled(l.skin, 0.85f), l.hair, scaled(l.hair, 0.7f), l.shirt, l.accent, l.trousers, l.shoes,
-        l.soles, l.cap, l.capBrim, l.frame, l.lens, l.wood, scaled(l.wood, 0.7f), hex(0xD8DEE6), hex(0x5A3418),
-        hex(0xF0B429), kInk, hex(0xFAFAFA), kMouth,
+        kWhite, l.skin, scaled(l.skin, 0.85f), l.hair, l.shirt, l.trousers, l.soles, l.capBrim, l.frame, l.lens, l.wood,
+        scaled(l.wood, 0.7f), hex(0xD8DEE6), hex(0x5A3418), hex(0xF0B429),
     };
     for (int i = 0; i < kSwatchCount; ++i) {
         const PixelRect r = swatch(Swatch(i));
@@ -543,8 +544,6 @@ void paintExtras(P p, const Look& l) {
     P hair = p.in(kHairStrands);
     hair.gradient({0, 0, 32, 20}, scaled(l.hair, 0.85f), l.hair);
     for (int x = 1; x < 32; x += 3) hair.line(float(x), 0, float(x) + 0.5f, 20, scaled(l.hair, x % 2 ? 0.78f : 1.15f), 1);
-    // Plain patches for small parts.
-    p.in(kPatch).fill({0, 0, 16, 20}, l.shirt);
 }
 
 }  // namespace
@@ -783,7 +782,7 @@ Mesh flap(Vector3 place, float tilt, Swatch s) {
 
 Mesh headMesh() {
     Mesh head;
-    kit::add(head, boxed(kit::loft({roundedRect(0.04f, 0.11f, 0.1f, 0.04f, {0, 0.01f}), roundedRect(0.1f, 0.165f, 0.16f, 0.06f),
+    kit::add(head, boxed(kit::loft({roundedRect(0.04f, 0.145f, 0.13f, 0.05f, {0, 0.01f}), roundedRect(0.09f, 0.168f, 0.162f, 0.06f),
                                      roundedRect(0.3f, 0.18f, 0.17f, 0.07f), roundedRect(0.37f, 0.165f, 0.155f, 0.065f),
                                      roundedRect(0.41f, 0.11f, 0.1f, 0.045f)}),
                          {kHeadFront, kHeadBack, kHeadLeft, kHeadRight, kHeadTop, kSkinPlain}));

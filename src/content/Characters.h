@@ -48,8 +48,8 @@ const std::array<std::string, kJointCount>& jointPaths();
 
 // The colour swatches along the bottom of every skin.
 enum Swatch : int {
-    White, SkinTone, SkinShade, HairColour, HairDark, ShirtColour, AccentColour, TrousersColour, ShoeColour, SoleColour,
-    CapMain, CapBrim, Frame, Lens, Wood, WoodDark, Blade, Hilt, Guard, Ink, EyeWhite, Mouth, kSwatchCount
+    White, SkinTone, SkinShade, HairColour, ShirtColour, TrousersColour, SoleColour, CapBrim, Frame, Lens, Wood, WoodDark,
+    Blade, Hilt, Guard, kSwatchCount
 };
 kit::PixelRect swatch(Swatch s);
 

@@ -64,15 +64,17 @@ Pose lurchPush() {
 
 Pose lunge(float left, float right, float turn) {
     // Arms at the given swings (degrees forward), head and chest turned towards the busier arm.
+    // Crouched over a fallen runner from a half step to its right, leaning in, so that the camera
+    // behind both still sees the victim.
     Pose p;
-    p.lift = {0, -0.12f, 0.18f};
-    p.hips = {20, 0, 0};
-    p.torso = {33, turn, 0};
-    p.head = {-25, -turn, turn * 0.8f};
+    p.lift = {0.5f, -0.24f, 0.2f};
+    p.hips = {24, -22, 0};
+    p.torso = {40, turn, 0};
+    p.head = {-36, -turn, turn * 0.8f};
     p.armL = {-left, 0, -10}, p.foreL = {-25, 0, 0}, p.handL = {30, 0, 0};
     p.armR = {-right, 0, 10}, p.foreR = {-25, 0, 0}, p.handR = {30, 0, 0};
-    p.legL = {-35, 0, -8}, p.shinL = {45, 0, 0}, p.footL = {-10, 0, 0};
-    p.legR = {20, 0, 8}, p.shinR = {35, 0, 0}, p.footR = {10, 0, 0};
+    p.legL = {-55, 0, -10}, p.shinL = {80, 0, 0}, p.footL = {-20, 0, 0};
+    p.legR = {5, 0, 10}, p.shinR = {70, 0, 0}, p.footR = {-10, 0, 0};
     return p;
 }
 

@@ -8,10 +8,6 @@
 
 namespace characters {
 
-Vector3& Pose::operator[](JointId id) {
-    return const_cast<Vector3&>(static_cast<const Pose&>(*this)[id]);
-}
-
 const Vector3& Pose::operator[](JointId id) const {
     switch (id) {
     case Hips: return hips;
@@ -309,7 +305,7 @@ Pose rolling(float spin, float squash, float height) {
     return p;
 }
 
-constexpr float kRollSquash = 0.65f, kRollHeight = 0.3f;
+constexpr float kRollSquash = 0.7f, kRollHeight = 0.3f;
 
 std::vector<PoseKey> rollKeys() {
     std::vector<PoseKey> k = {{0, runContact()}, {0.06f, rolling(20, 0.85f, 0.5f)}};
@@ -458,7 +454,7 @@ std::vector<PoseKey> dieKeys() {
     hit.legR = {-30, 0, 0}, hit.shinR = {15, 0, 0}, hit.footR = {-15, 0, 0};
     hit.legL = {15, 0, 0}, hit.shinL = {35, 0, 0}, hit.footL = {10, 0, 0};
     Pose stagger;
-    stagger.lift = {0, -0.1f, -0.28f};
+    stagger.lift = {0, -0.1f, -0.14f};
     stagger.hips = {-18, 0, 5};
     stagger.torso = {-15, 0, -4};
     stagger.head = {-20, 10, 0};
@@ -468,7 +464,7 @@ std::vector<PoseKey> dieKeys() {
     stagger.legL = {10, 0, 0}, stagger.shinL = {70, 0, 0}, stagger.footL = {20, 0, 0};
     // Sat down hard, leaning back on the hands, dazed.
     Pose sat;
-    sat.lift = {0, -0.78f, -0.45f};
+    sat.lift = {0, -0.75f, -0.2f};
     sat.hips = {-22, 0, 0};
     sat.torso = {-12, 0, 0};
     sat.head = {12, 0, 0};
@@ -479,11 +475,11 @@ std::vector<PoseKey> dieKeys() {
     sat.legR = {-92, -8, 12}, sat.shinR = {58, 0, 0}, sat.footR = {50, 0, 0};
     std::vector<PoseKey> k = {{0, runContact()}, {0.12f, hit}, {0.28f, stagger}, {0.46f, sat}};
     Pose bounce = sat;
-    bounce.lift = {0, -0.72f, -0.47f};
+    bounce.lift = {0, -0.69f, -0.21f};
     bounce.head = {5, 0, 0};
     k.push_back({0.56f, bounce});
     Pose down = sat;
-    down.lift = {0, -0.78f, -0.48f};
+    down.lift = {0, -0.75f, -0.22f};
     down.head = {15, 0, 8};
     k.push_back({0.66f, down});
     // The head wobbles while the stars go round.

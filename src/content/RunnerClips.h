@@ -33,7 +33,6 @@ struct Pose {
     Vector3 legL{0, 0, 0}, shinL{0, 0, 0}, footL{0, 0, 0};
     Vector3 legR{0, 0, 0}, shinR{0, 0, 0}, footR{0, 0, 0};
 
-    Vector3& operator[](JointId id);
     const Vector3& operator[](JointId id) const;
 };
 // The pose seen in a mirror: left and right swap sides.
