@@ -3,7 +3,7 @@
 // The body is a tree of joints below a model root named "Runner": every joint is a child object
 // whose origin is the joint's pivot, carrying its own part's renderer (each with a material of its
 // own), so that clips turn the parts about their joints and a skin can be laid on each renderer.
-// Standing, the feet are at the root's y = 0, the top of the head at about 1.83, facing +Z; the
+// Standing, the feet are at the root's y = 0, the top of the head at about 1.85, facing +Z; the
 // runner's right hand is on +X.
 //
 // Every skin is one 128x128 atlas: the body takes its faces from the upper part, and the strip at

@@ -38,7 +38,7 @@ Look zombieLook() {
 Pose lurch() {
     // Right foot down, left arm furthest out.
     Pose p;
-    p.lift = {0, -0.15f, 0};
+    p.lift = {0, -0.02f, 0};
     p.hips = {18, -10, 4};
     p.torso = {42, 12, -6};
     p.head = {-48, 10, 16};
@@ -51,7 +51,7 @@ Pose lurch() {
 
 Pose lurchPush() {
     Pose p;
-    p.lift = {0, -0.1f, 0};
+    p.lift = {0, -0.07f, 0};
     p.hips = {18, -2, 0};
     p.torso = {44, 4, -2};
     p.head = {-50, 4, 12};
@@ -67,7 +67,7 @@ Pose lunge(float left, float right, float turn) {
     // Crouched over a fallen runner from a half step to its right, leaning in, so that the camera
     // behind both still sees the victim.
     Pose p;
-    p.lift = {0.5f, -0.24f, 0.2f};
+    p.lift = {0.5f, -0.1f, 0.2f};
     p.hips = {24, -22, 0};
     p.torso = {40, turn, 0};
     p.head = {-36, -turn, turn * 0.8f};
@@ -121,7 +121,7 @@ Mesh solid(Mesh m, PixelRect r) {
     return m;
 }
 
-// A ring across a body that runs along +Z: lofted up y, then laid along z by `lengthwise`.
+// A ring across a body that runs along +Z: lofted up y, then laid along z by kLengthwise.
 kit::Ring across(float z, float w, float h, float cy) { return roundedRect(z, w, h, std::min(w, h) * 0.45f, {0, -cy}); }
 const glm::mat4 kLengthwise = at({0, 0, 0}, {90, 0, 0});
 

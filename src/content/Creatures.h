@@ -32,8 +32,8 @@ std::shared_ptr<Texture> zombieSkin();
 // ---- hazards ----
 
 // A woolly mammoth: its root carries the clip player whose default clip "Mamont" (1.5 s, once)
-// rears the beast up and brings its front feet down 0.85 s in, raising a ring of dust. About 1.8
-// wide, 2.6 tall and 4.2 long with the tusks; the body sits over z = -1.3 .. 1.5.
+// rears the beast up and brings its front feet down 0.85 s in, raising a ring of dust. Standing it
+// spans x = -0.85 .. 0.85, y = 0 .. 2.6 and z = -1.55 (tail) .. 2.5 (tusk tips).
 GameObject& buildMammoth(Scene& scene, GameObject* parent = nullptr);
 
 // A barrier arm on a striped post: its root's default clip "Gate" (1 s, once) swings the arm from

@@ -182,7 +182,7 @@ TEST(Characters, ModelStandsOnItsFeetWithARendererAndMaterialOfItsOwnPerJoint) {
     GameObject& parent = e.scene().create("Player");
     GameObject& model = buildRunnerModel(e.scene(), parent);
     EXPECT_EQ(model.name(), kRunnerRoot);
-    EXPECT_NEAR(heightOf(model), 1.82f, 0.06f);
+    EXPECT_NEAR(heightOf(model), 1.85f, 0.06f);
     std::set<const Material*> materials;
     for (int j = 0; j < kJointCount; ++j) {
         GameObject* part = joint(model, JointId(j));
