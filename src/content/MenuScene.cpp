@@ -4,6 +4,7 @@
 
 #include "content/MissionsPanel.h"
 #include "content/RunnerContent.h"
+#include "content/Sounds.h"
 #include "content/UiKit.h"
 #include "flow/AudiosManager.h"
 #include "meta/CharRotate.h"
@@ -77,11 +78,15 @@ void buildMenuScene(Scene& s) {
     // Sound: the menu's own manager; its music source is also the menu's sound switch target.
     GameObject& sound = s.create("AudiosManager");
     AudioSource& music = sound.add<AudioSource>();
+    const sounds::Loop menuMusic = sounds::menuMusic();
+    music.clip = menuMusic.clip;
+    music.volume = menuMusic.volume;
     music.loop = true;
     music.playOnAwake = true;
     AudiosManager& audio = sound.add<AudiosManager>();
     audio.isMainMenu = true;
     audio.sourcebg = music;
+    audio.musicClips = sounds::table();
 
     GameObject& root = ui::canvas(s, "MenuCanvas");
     GameObject& menuObj = s.create("Menu");

@@ -1,4 +1,4 @@
-// src/content/PickupPictures.h: the pictures of the pickups and of the power-up HUD, drawn in code.
+// src/content/PickupPictures.h: the pickups' pictures and the power-up HUD's, as the pickup component uses them.
 #pragma once
 
 #include "platform/Render.h"

@@ -5,6 +5,7 @@
 #include "content/PickupContent.h"
 #include "content/RunHud.h"
 #include "content/RunnerContent.h"
+#include "content/Sounds.h"
 #include "content/WorldContent.h"
 #include "flow/AudiosManager.h"
 #include "platform/Animation.h"
@@ -77,11 +78,14 @@ AudioSource& loopingSource(GameObject& obj, std::shared_ptr<AudioClip> clip, flo
 void buildSoundManager(Scene& scene) {
     GameObject& obj = scene.create("AudiosManager");
     AudiosManager& sound = obj.add<AudiosManager>();
-    sound.sourcebg = &loopingSource(obj, runMusic(), 0.5f);
-    sound.rate1 = &loopingSource(obj, ambientLoop(1), 0.3f);
-    sound.rate2 = &loopingSource(obj, ambientLoop(2), 0.2f);
-    sound.rate3 = &loopingSource(obj, ambientLoop(3), 0.2f);
-    sound.musicClips = runSoundTable();
+    const sounds::Loop music = sounds::runMusic();
+    sound.sourcebg = &loopingSource(obj, music.clip, music.volume);
+    Ref<AudioSource>* ambient[] = {&sound.rate1, &sound.rate2, &sound.rate3};
+    for (int i = 0; i < 3; ++i) {
+        const sounds::Loop loop = sounds::ambience(i + 1);
+        *ambient[i] = &loopingSource(obj, loop.clip, loop.volume);
+    }
+    sound.musicClips = sounds::table();
 }
 
 }  // namespace

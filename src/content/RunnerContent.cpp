@@ -1,7 +1,6 @@
 #include "content/RunnerContent.h"
 
 #include "platform/Render.h"
-#include "platform/Synth.h"
 
 #include <string>
 #include <utility>
@@ -134,15 +133,6 @@ std::vector<ClipEntry> clipTable() {
     };
 }
 
-// ---- sounds ----
-
-using S = Synth;
-
-// A short effect: a quick attack, a little decay and a fade over its last part.
-S::Samples blip(S::Samples s, float seconds, float level = 0.8f) {
-    return S::gain(S::envelope(std::move(s), 0.005f, seconds * 0.3f, 0.6f, seconds * 0.5f), level);
-}
-
 }  // namespace
 
 GameObject& buildRunnerModel(Scene& scene, GameObject& player) {
@@ -203,47 +193,4 @@ GameObject& buildShadowPlane(Scene& scene, GameObject& player) {
     shadow.setLocalScale({0.7f, 0.7f, 0.1f});
     shadow.add<MeshRenderer>(Mesh::quad({1, 1}), std::make_shared<Material>("transparent", Color{0, 0, 0, 0.45f}));
     return shadow;
-}
-
-std::vector<AudiosManager::SoundGroup> runSoundTable() {
-    using W = S::Wave;
-    const S::Samples thud = S::lowPass(S::noise(0.25f, 3), 500);
-    // "Cop" plays the fifth record's clip, so its own record sits fifth.
-    return {
-        {S::clip("coin", blip(S::glide(1320, 1760, 0.12f), 0.12f)), "Coin", 0.6f},
-        {S::clip("power", blip(S::glide(440, 990, 0.35f, W::Square), 0.35f, 0.5f)), "Power", 0.7f},
-        {S::clip("item", blip(S::glide(990, 1320, 0.18f, W::Triangle), 0.18f)), "Item", 0.7f},
-        {S::clip("life", blip(S::glide(660, 1320, 0.4f), 0.4f)), "Life", 0.8f},
-        {S::clip("cop", blip(S::concat(S::tone(960, 0.3f, W::Square), S::tone(720, 0.3f, W::Square)), 0.6f, 0.4f)), "Cop", 0.6f},
-        {S::clip("swipe", blip(S::mix(S::lowPass(S::noise(0.12f, 2), 2500), S::glide(900, 300, 0.12f), 0.3f), 0.12f, 0.6f)), "Swipe", 0.5f},
-        {S::clip("jump", blip(S::glide(300, 650, 0.16f, W::Triangle), 0.16f)), "Jump", 0.6f},
-        {S::clip("hit", blip(S::mix(thud, S::glide(140, 60, 0.25f, W::Square), 0.5f), 0.28f, 0.9f)), "Hit", 0.9f},
-        {S::clip("zomb", blip(S::mix(S::lowPass(S::noise(0.7f, 4), 300), S::glide(95, 70, 0.7f, W::Saw), 0.6f), 0.7f)), "Zomb", 0.8f},
-        {S::clip("push", blip(S::glide(520, 780, 0.22f, W::Triangle), 0.22f)), "Push", 0.7f},
-    };
-}
-
-std::shared_ptr<AudioClip> runMusic() {
-    // Four bars of a bass and an arpeggio over C, A minor, F and G, one second a bar.
-    constexpr float roots[4] = {130.81f, 110.0f, 87.31f, 98.0f};
-    constexpr float steps[8] = {2, 2.5f, 3, 4, 3, 2.5f, 2, 3};  // the arpeggio's notes over the root
-    constexpr float step = 1.0f / 8;
-    S::Samples music = S::silence(4);
-    for (int bar = 0; bar < 4; ++bar) {
-        music = S::mix(std::move(music), S::envelope(S::tone(roots[bar], 1), 0.01f, 0.2f, 0.7f, 0.1f), 0.12f, float(bar));
-        for (int i = 0; i < 8; ++i) {
-            const S::Samples note = S::envelope(S::tone(roots[bar] * steps[i], step, S::Wave::Triangle), 0.005f, 0.05f, 0.3f, 0.05f);
-            music = S::mix(std::move(music), note, 0.18f, float(bar) + float(i) * step);
-        }
-    }
-    return S::clip("music", std::move(music));
-}
-
-std::shared_ptr<AudioClip> ambientLoop(int which) {
-    switch (which) {
-    case 1:  // footsteps: two soft thumps a second
-        return S::clip("footsteps", S::concat(S::gain(S::lowPass(S::envelope(S::noise(0.08f, 5), 0.005f, 0.03f, 0.3f, 0.04f), 400), 0.3f), S::silence(0.42f)));
-    case 2: return S::clip("wind", S::gain(S::lowPass(S::noise(2, 6), 600), 0.1f));
-    default: return S::clip("street", S::gain(S::tone(55, 2, S::Wave::Triangle), 0.06f));
-    }
 }

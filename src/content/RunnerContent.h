@@ -1,10 +1,8 @@
 // src/content/RunnerContent.h: the runner made in code: a placeholder body of named parts, its 21
-// clips, its props and effects, and the run's sound table with synthesised placeholder clips.
+// clips, its props and effects.
 #pragma once
 
-#include "flow/AudiosManager.h"
 #include "platform/Animation.h"
-#include "platform/Audio.h"
 #include "platform/Scene.h"
 #include "run/AnimationManager.h"
 
@@ -32,9 +30,3 @@ RunnerProps buildRunnerProps(Scene& scene, GameObject& player);
 
 // The blob shadow, the child "ShadowPlane": a dark quad lying on the ground.
 GameObject& buildShadowPlane(Scene& scene, GameObject& player);
-
-// One record for every sound name the game plays.
-std::vector<AudiosManager::SoundGroup> runSoundTable();
-// The run's music loop, and the three ambient loops of the further sources.
-std::shared_ptr<AudioClip> runMusic();
-std::shared_ptr<AudioClip> ambientLoop(int which);  // 1 footsteps, 2 wind, 3 street hum
