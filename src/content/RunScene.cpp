@@ -2,12 +2,16 @@
 // parts of the run add themselves in the marked places.
 #include "content/RunScene.h"
 
+#include "content/Characters.h"
 #include "content/PickupContent.h"
+#include "content/Props.h"
 #include "content/RunHud.h"
+#include "content/RunnerClips.h"
 #include "content/RunnerContent.h"
 #include "content/Sounds.h"
 #include "content/WorldContent.h"
 #include "flow/AudiosManager.h"
+#include "meta/ShopMenu.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Physics.h"
@@ -15,6 +19,7 @@
 #include "platform/UI.h"
 #include "run/AnimationManager.h"
 #include "run/Controller.h"
+#include "world/FX_Die.h"
 
 namespace {
 
@@ -48,19 +53,34 @@ GameObject& buildPlayer(Scene& scene) {
     AnimationManager& animationManager = player.add<AnimationManager>();
     Animation& clips = player.add<Animation>();
 
-    buildRunnerModel(scene, player);
-    addRunnerClips(clips, animationManager);
+    // The runner's body stands on the capsule's bottom, 0.35 above the player object.
+    GameObject& model = characters::buildRunnerModel(scene, player);
+    model.setLocalPosition({0, 0.35f, 0});
+    characters::useRunnerClips(clips, animationManager);
     buildShadowPlane(scene, player);
     controller.raycast = &buildRaycastPoint(scene, player);
 
-    const RunnerProps props = buildRunnerProps(scene, player);
-    controller.jpuckObject = props.jetpack;
-    controller.planeObject = props.plane;
-    controller.magnetObject = props.magnet;
-    controller.lTap = props.bootL;
-    controller.rTap = props.bootR;
+    const characters::RunnerProps props = characters::buildRunnerProps(scene, model);
+    controller.jpuckObject = props.jpuckObject;
+    controller.planeObject = props.planeObject;
+    controller.magnetObject = props.magnetObject;
+    controller.lTap = props.lTap;
+    controller.rTap = props.rTap;
     controller.dieEffect = props.dieEffect;
     controller.shieldEffect = props.shieldEffect;
+    props.dieSpin->add<FX_Die>().rotation = characters::kDieSpin;
+
+    // The selected character's look, dressed by the shop's run-scene copy.
+    const characters::RunnerExtras extras = characters::buildRunnerExtras(scene, model);
+    ShopMenu& look = player.add<ShopMenu>();
+    look.noMenu = true;
+    look.skins = characters::characterSkins();
+    look.PlayerMesh = model;
+    look.kruk = extras.kruk;
+    look.cap = extras.cap;
+    look.spectate = extras.spectate;
+    look.hair = extras.hair;
+    look.sword = extras.sword;
     return player;
 }
 
