@@ -8,7 +8,8 @@
 #include "content/MenuStage.h"
 #include "content/MissionsPanel.h"
 #include "content/PickupPictures.h"
-#include "content/RunnerContent.h"
+#include "content/Characters.h"
+#include "content/RunnerClips.h"
 #include "content/Sounds.h"
 #include "content/UiArt.h"
 #include "content/UiKit.h"
@@ -36,25 +37,6 @@ std::string setting(const char* name) {
 
 bool flagSetting(const char* name) {
     return Settings::current && Settings::current->has(name) && Settings::current->flag(name);
-}
-
-GameObject& extraPart(Scene& s, GameObject& on, const char* name, Vector3 size, Vector3 pos, Color c) {
-    GameObject& o = s.create(name, &on);
-    o.setLocalPosition(pos);
-    o.add<MeshRenderer>(Mesh::box(size), std::make_shared<Material>("lit", c));
-    o.setActive(false);
-    return o;
-}
-
-std::vector<std::shared_ptr<Texture>> plainSkins() {
-    static const Color colours[15] = {
-        {0.95f, 0.55f, 0.20f, 1}, {0.25f, 0.55f, 0.95f, 1}, {0.30f, 0.80f, 0.40f, 1}, {0.85f, 0.25f, 0.30f, 1},
-        {0.65f, 0.35f, 0.85f, 1}, {0.95f, 0.85f, 0.25f, 1}, {0.20f, 0.75f, 0.80f, 1}, {0.45f, 0.30f, 0.20f, 1},
-        {0.90f, 0.90f, 0.92f, 1}, {0.15f, 0.15f, 0.18f, 1}, {0.95f, 0.45f, 0.65f, 1}, {0.55f, 0.65f, 0.25f, 1},
-        {0.35f, 0.40f, 0.75f, 1}, {0.80f, 0.55f, 0.35f, 1}, {0.60f, 0.10f, 0.15f, 1}};
-    std::vector<std::shared_ptr<Texture>> skins;
-    for (int i = 0; i < 15; ++i) skins.push_back(Texture::make("skin" + std::to_string(i + 1), 4, 4, colours[i]));
-    return skins;
 }
 
 // A window over a dim layer that takes the taps beneath it: the layer is the object `name` (what
@@ -135,13 +117,12 @@ void buildMenuScene(Scene& s) {
     Animation& previewClips = preview.add<Animation>();
     AnimationManager& previewAnim = preview.add<AnimationManager>();
     previewAnim.isMenu = true;
-    buildRunnerModel(s, preview);
-    addRunnerClips(previewClips, previewAnim);
-    GameObject& kruk = extraPart(s, preview, "krukMenu", {0.12f, 0.9f, 0.12f}, {0.6f, 1.0f, 0.1f}, {0.5f, 0.35f, 0.2f, 1});
-    GameObject& cap = extraPart(s, preview, "capMenu", {0.5f, 0.15f, 0.5f}, {0, 2.12f, 0}, {0.8f, 0.2f, 0.2f, 1});
-    GameObject& spect = extraPart(s, preview, "spectMenu", {0.5f, 0.1f, 0.1f}, {0, 1.9f, 0.24f}, {0.1f, 0.1f, 0.1f, 1});
-    GameObject& hair = extraPart(s, preview, "hair", {0.5f, 0.25f, 0.5f}, {0, 2.1f, -0.02f}, {0.3f, 0.2f, 0.1f, 1});
-    GameObject& sword = extraPart(s, preview, "sword", {0.08f, 0.9f, 0.08f}, {-0.55f, 1.0f, 0.25f}, {0.8f, 0.85f, 0.9f, 1});
+    GameObject& model = characters::buildRunnerModel(s, preview);
+    characters::useRunnerClips(previewClips, previewAnim);
+    const characters::MenuExtras menuParts = characters::buildMenuExtras(s, model);
+    GameObject& spectacles = characters::buildSpectacles(s, model);
+    GameObject& hair = characters::buildHair(s, model);
+    GameObject& sword = characters::buildSword(s, model);
 
     // Sound: the menu's own manager; its music source is also the menu's sound switch target.
     GameObject& sound = s.create("AudiosManager");
@@ -163,12 +144,13 @@ void buildMenuScene(Scene& s) {
     menu.privacyUrl = setting("menu.privacy_url");
     menu.bAudio = music;
     ShopMenu& shop = menuObj.add<ShopMenu>();
-    shop.skins = plainSkins();
-    shop.PlayerMesh = preview;
-    shop.PlayerMeshMenu = preview;
-    shop.krukMenu = kruk;
-    shop.capMenu = cap;
-    shop.spectMenu = spect;
+    shop.skins = characters::characterSkins();
+    shop.PlayerMesh = model;
+    shop.PlayerMeshMenu = model;
+    shop.krukMenu = menuParts.krukMenu;
+    shop.capMenu = menuParts.capMenu;
+    shop.spectMenu = menuParts.spectMenu;
+    shop.spectate = spectacles;
     shop.hair = hair;
     shop.sword = sword;
     CharRotate& rotate = menuObj.add<CharRotate>();

@@ -7,7 +7,6 @@
 #include "content/Props.h"
 #include "content/RunHud.h"
 #include "content/RunnerClips.h"
-#include "content/RunnerContent.h"
 #include "content/Sounds.h"
 #include "content/WorldContent.h"
 #include "flow/AudiosManager.h"
@@ -41,6 +40,16 @@ GameObject& buildRaycastPoint(Scene& scene, GameObject& player) {
     GameObject& point = scene.create("Raycast", &player);
     point.setLocalPosition({0, 1.0f, 0});
     return point;
+}
+
+// The blob shadow, the child "ShadowPlane": a dark quad lying on the road under the runner.
+GameObject& buildShadowPlane(Scene& scene, GameObject& player) {
+    GameObject& shadow = scene.create("ShadowPlane", &player);
+    shadow.setLocalPosition({0, 0.1f, -0.35f});
+    shadow.setLocalEulerAngles({90, 0, 0});  // the quad faces up
+    shadow.setLocalScale({0.7f, 0.7f, 0.1f});
+    shadow.add<MeshRenderer>(Mesh::quad({1, 1}), std::make_shared<Material>("transparent", Color{0, 0, 0, 0.45f}));
+    return shadow;
 }
 
 GameObject& buildPlayer(Scene& scene) {

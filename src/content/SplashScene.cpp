@@ -2,8 +2,9 @@
 // gets ready, and a bar fills over the splash's six seconds.
 #include "content/SplashScene.h"
 
+#include "content/Characters.h"
 #include "content/MenuStage.h"
-#include "content/RunnerContent.h"
+#include "content/RunnerClips.h"
 #include "content/UiArt.h"
 #include "content/UiKit.h"
 #include "meta/AdsManager.h"
@@ -98,8 +99,9 @@ GameObject& runner(Scene& s, std::string& runClip) {
     // The manager only lends its clip table: the splash plays the run clip itself.
     AnimationManager& manager = r.add<AnimationManager>();
     manager.setEnabled(false);
-    buildRunnerModel(s, r);
-    addRunnerClips(clips, manager);
+    // The body stands on the road, 0.35 above the runner's object, as in the run.
+    characters::buildRunnerModel(s, r).setLocalPosition({0, 0.35f, 0});
+    characters::useRunnerClips(clips, manager);
     if (const auto& run = manager.runAnimation.animation) runClip = run->name;
     return r;
 }
