@@ -15,7 +15,7 @@ void addCommon(CLI::App& app, CommonOptions& c) {
 
 void addSimOptions(CLI::App& app, SimOptions& o, bool withScreen) {
     addCommon(app, o.common);
-    app.add_option("--scene", o.scene, "Scene to start in")->check(CLI::IsMember({"main", "start"}));
+    app.add_option("--scene", o.scene, "Scene to start in")->check(CLI::IsMember({"main", "start", "splash"}));
     app.add_option("--seed", o.seed, "Random seed");
     auto* secs = app.add_option("--seconds", o.seconds, "Game time to run, in seconds");
     app.add_option("--frames", o.frames, "Frames to run")->excludes(secs);

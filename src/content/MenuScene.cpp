@@ -1,10 +1,17 @@
 // The main menu: play, sound switch, the upgrade store, the character shop with its turning preview,
 // the achievements panel, the daily gift, the quit prompt, the reward window and the loading screen.
+//
+// The runner stands on its stand in a sunny street; the menu's layout is one 1080 x 1920 frame in
+// the middle of the screen, above the advert banner's strip, with the windows over a dim layer.
 #include "content/MenuScene.h"
 
+#include "content/MenuStage.h"
 #include "content/MissionsPanel.h"
-#include "content/RunnerContent.h"
+#include "content/PickupPictures.h"
+#include "content/Characters.h"
+#include "content/RunnerClips.h"
 #include "content/Sounds.h"
+#include "content/UiArt.h"
 #include "content/UiKit.h"
 #include "flow/AudiosManager.h"
 #include "meta/CharRotate.h"
@@ -19,8 +26,8 @@
 
 #include <string>
 
-using ui::palette::accent;
 using ui::Place;
+namespace palette = ui::palette;
 
 namespace {
 
@@ -32,33 +39,76 @@ bool flagSetting(const char* name) {
     return Settings::current && Settings::current->has(name) && Settings::current->flag(name);
 }
 
-GameObject& extraPart(Scene& s, GameObject& on, const char* name, Vector3 size, Vector3 pos, Color c) {
-    GameObject& o = s.create(name, &on);
-    o.setLocalPosition(pos);
-    o.add<MeshRenderer>(Mesh::box(size), std::make_shared<Material>("lit", c));
-    o.setActive(false);
-    return o;
+// A window over a dim layer that takes the taps beneath it: the layer is the object `name` (what
+// the menu shows and hides), the window its child "Window" in the screen's frame, standing clear of
+// the banner's strip with its bottom `bottom` units up.
+struct Modal {
+    GameObject& layer;
+    GameObject& window;
+};
+Modal modal(Scene& s, GameObject& root, const char* name, float width, float height, const std::string& title,
+            float bottom = ui::kBannerStrip + 30) {
+    GameObject& layer = ui::shade(s, root, name, false);
+    GameObject& frame = ui::frame(s, layer);
+    return {layer, ui::window(s, frame, "Window", Place::from(ui::kBottom, 0, bottom + height / 2, width, height), title)};
 }
 
-std::vector<std::shared_ptr<Texture>> plainSkins() {
-    static const Color colours[15] = {
-        {0.95f, 0.55f, 0.20f, 1}, {0.25f, 0.55f, 0.95f, 1}, {0.30f, 0.80f, 0.40f, 1}, {0.85f, 0.25f, 0.30f, 1},
-        {0.65f, 0.35f, 0.85f, 1}, {0.95f, 0.85f, 0.25f, 1}, {0.20f, 0.75f, 0.80f, 1}, {0.45f, 0.30f, 0.20f, 1},
-        {0.90f, 0.90f, 0.92f, 1}, {0.15f, 0.15f, 0.18f, 1}, {0.95f, 0.45f, 0.65f, 1}, {0.55f, 0.65f, 0.25f, 1},
-        {0.35f, 0.40f, 0.75f, 1}, {0.80f, 0.55f, 0.35f, 1}, {0.60f, 0.10f, 0.15f, 1}};
-    std::vector<std::shared_ptr<Texture>> skins;
-    for (int i = 0; i < 15; ++i) skins.push_back(Texture::make("skin" + std::to_string(i + 1), 4, 4, colours[i]));
-    return skins;
+// The game's name as a logo: big gold letters on a glow, raised over a dark copy.
+void logo(Scene& s, GameObject& parent, float dy, float size) {
+    ui::picture(s, parent, "LogoGlow", Place::from(ui::kTop, 0, dy, size * 7, size * 3.2f), uiart::glow(),
+                {1, 1, 0.85f, 0.55f});
+    ui::raisedLabel(s, parent, "Title", "LANERUN", Place::from(ui::kTop, 0, dy, size * 7, size * 1.5f), int(size),
+                    palette::accent);
 }
+
+// An upgrade at its top level: its buy button turns orange and drops the coin, as nothing is for
+// sale any more.
+class FullMark : public Behaviour {
+public:
+    void bind(Button& buy) {
+        price = ui::buttonText(buy);
+        GameObject& face = ui::buttonFace(buy);
+        coin = face.child("Icon");
+        this->face = face.get<Image>();
+        lip = buy.gameObject().child("Lip")->get<Image>();
+        caption = face.child("Caption")->get<UIRect>();
+        forSale = {this->face->sprite, lip->color, caption->offsetMin.x};
+        full = {uiart::gradient(ui::tone(palette::orange, 0.32f), palette::orange), ui::tone(palette::orange, -0.42f), 12};
+    }
+
+protected:
+    void LateUpdate() override {
+        if (!price || !face || !lip || !caption) return;
+        const bool top = price->text == Menu::levelPrice(5);
+        const Look& look = top ? full : forSale;
+        face->sprite = look.face;
+        lip->color = look.lip;
+        caption->offsetMin.x = look.textLeft;
+        if (coin) coin->setActive(!top);
+    }
+
+private:
+    struct Look {
+        std::shared_ptr<Sprite> face;
+        Color lip;
+        float textLeft;
+    };
+    Ref<Text> price;
+    Ref<GameObject> coin;
+    Ref<Image> face, lip;
+    Ref<UIRect> caption;
+    Look forSale, full;
+};
 
 }  // namespace
 
 void buildMenuScene(Scene& s) {
-    // The 3D stage: a camera looking at the preview model.
+    // The 3D stage: a street with the runner on its stand, and the camera looking at it.
+    buildStage(s);
     GameObject& cam = s.create("Main Camera");
-    cam.setPosition({0, 1.6f, -4.2f});
+    cam.setPosition({0, 1.85f, -5.6f});
     cam.setEulerAngles({8, 0, 0});
-    cam.add<Camera>().background = {0.38f, 0.62f, 0.92f, 1};
+    cam.add<Camera>().background = stageSky();
 
     // The shop's preview: the runner's model with its clips, idling; a tap on it plays the select clip.
     GameObject& preview = s.create("PlayerMeshMenu");
@@ -67,13 +117,12 @@ void buildMenuScene(Scene& s) {
     Animation& previewClips = preview.add<Animation>();
     AnimationManager& previewAnim = preview.add<AnimationManager>();
     previewAnim.isMenu = true;
-    buildRunnerModel(s, preview);
-    addRunnerClips(previewClips, previewAnim);
-    GameObject& kruk = extraPart(s, preview, "krukMenu", {0.12f, 0.9f, 0.12f}, {0.6f, 1.0f, 0.1f}, {0.5f, 0.35f, 0.2f, 1});
-    GameObject& cap = extraPart(s, preview, "capMenu", {0.5f, 0.15f, 0.5f}, {0, 2.12f, 0}, {0.8f, 0.2f, 0.2f, 1});
-    GameObject& spect = extraPart(s, preview, "spectMenu", {0.5f, 0.1f, 0.1f}, {0, 1.9f, 0.24f}, {0.1f, 0.1f, 0.1f, 1});
-    GameObject& hair = extraPart(s, preview, "hair", {0.5f, 0.25f, 0.5f}, {0, 2.1f, -0.02f}, {0.3f, 0.2f, 0.1f, 1});
-    GameObject& sword = extraPart(s, preview, "sword", {0.08f, 0.9f, 0.08f}, {-0.55f, 1.0f, 0.25f}, {0.8f, 0.85f, 0.9f, 1});
+    GameObject& model = characters::buildRunnerModel(s, preview);
+    characters::useRunnerClips(previewClips, previewAnim);
+    const characters::MenuExtras menuParts = characters::buildMenuExtras(s, model);
+    GameObject& spectacles = characters::buildSpectacles(s, model);
+    GameObject& hair = characters::buildHair(s, model);
+    GameObject& sword = characters::buildSword(s, model);
 
     // Sound: the menu's own manager; its music source is also the menu's sound switch target.
     GameObject& sound = s.create("AudiosManager");
@@ -95,54 +144,74 @@ void buildMenuScene(Scene& s) {
     menu.privacyUrl = setting("menu.privacy_url");
     menu.bAudio = music;
     ShopMenu& shop = menuObj.add<ShopMenu>();
-    shop.skins = plainSkins();
-    shop.PlayerMesh = preview;
-    shop.PlayerMeshMenu = preview;
-    shop.krukMenu = kruk;
-    shop.capMenu = cap;
-    shop.spectMenu = spect;
+    shop.skins = characters::characterSkins();
+    shop.PlayerMesh = model;
+    shop.PlayerMeshMenu = model;
+    shop.krukMenu = menuParts.krukMenu;
+    shop.capMenu = menuParts.capMenu;
+    shop.spectMenu = menuParts.spectMenu;
+    shop.spectate = spectacles;
     shop.hair = hair;
     shop.sword = sword;
     CharRotate& rotate = menuObj.add<CharRotate>();
     rotate.Player = preview;
 
     // ---- main panel ----
-    GameObject& main = ui::node(s, root, "MainPanel", Place::fill());
-    menu.mainPanel = main;
-    ui::label(s, main, "Title", "LANERUN", Place::at(0.5f, 0.86f, 1000, 200), 150, accent);
-    Button& play = ui::button(s, main, "PlayButton", "PLAY", Place::at(0.5f, 0.3f, 620, 190), ui::palette::green,
-                              [&menu] { menu.Play(); }, 96);
+    // The main panel spans the screen, its small buttons in the screen's top corners; the rest sits
+    // in the frame. The shop, the gift's notice and the reward window share a frame over it.
+    GameObject& mainPanel = ui::node(s, root, "MainPanel", Place::fill());
+    GameObject& main = ui::frame(s, mainPanel, "Centre");
+    GameObject& frame = ui::frame(s, root);
+    menu.mainPanel = mainPanel;
+    GameObject* mainPtr = &mainPanel;
+    logo(s, main, -300, 176);
+    ui::raisedLabel(s, main, "Tagline", "RUN  \xC2\xB7  DODGE  \xC2\xB7  COLLECT", Place::from(ui::kTop, 0, -425, 900, 70),
+                    42, palette::text);
+
+    // A tap on the runner plays its select clip.
+    ui::node(s, main, "RunnerTap", Place::from(ui::kBottom, 0, 1110, 500, 720)).add<Button>([&previewAnim] {
+        previewAnim.animationState = &AnimationManager::Select;
+    });
+
+    Button& play = ui::button(s, main, "PlayButton", "PLAY", Place::from(ui::kBottom, 0, 640, 660, 210), palette::green,
+                              [&menu] { menu.Play(); }, 100, uiart::icon("play"));
     menu.playButton = play.gameObject();
-    // Windows leave the bottom strip to the advert banner.
-    const Place window{{0, 0}, {1, 1}, {40, 170}, {-40, -40}};
-    GameObject& store = ui::panel(s, root, "StoreWindow", window, ui::palette::panel);
-    GameObject& shopWin = ui::panel(s, root, "CharacterStore", {{0, 0}, {1, 0}, {0, 150}, {0, 650}}, ui::palette::panel, 0);
-    GameObject& achievements = ui::panel(s, root, "AchievementsPanel", window, ui::palette::panel);
-    menu.storeWindow = store;
+
+    // Windows over the menu, each closed until its button opens it.
+    const Modal storeModal = modal(s, root, "StoreWindow", 980, 1580, "UPGRADES");
+    GameObject& store = storeModal.window;
+    GameObject& storeLayer = storeModal.layer;
+    GameObject& shopWin = ui::node(s, frame, "CharacterStore", Place::fill());
+    const Modal achievementsModal = modal(s, root, "AchievementsPanel", 1000, 1620, "MISSIONS", ui::kBannerStrip + 20);
+    GameObject& achievements = achievementsModal.window;
+    GameObject& achievementsLayer = achievementsModal.layer;
+    menu.storeWindow = storeLayer;
     menu.characterStore = shopWin;
-    menu.achivementPanel = achievements;
-    GameObject* mainPtr = &main;
-    ui::button(s, main, "StoreButton", "UPGRADES", Place::at(0.27f, 0.2f, 440, 120), ui::palette::blue, [&store, mainPtr] {
-        store.setActive(true);
-        mainPtr->setActive(false);
-    });
-    ui::button(s, main, "ShopButton", "RUNNERS", Place::at(0.73f, 0.2f, 440, 120), ui::palette::blue, [&shopWin, &shop, mainPtr] {
-        shopWin.setActive(true);
-        mainPtr->setActive(false);
-        shop.isMenuOn();
-    });
-    ui::button(s, main, "AchievementsButton", "MISSIONS", Place::at(0.27f, 0.125f, 440, 100), ui::palette::panelLight,
-               [&achievements, mainPtr] {
-                   achievements.setActive(true);
+    menu.achivementPanel = achievementsLayer;
+    ui::button(s, main, "StoreButton", "UPGRADES", Place::from(ui::kBottom, -245, 430, 470, 136), palette::blue,
+               [&storeLayer, mainPtr] {
+                   storeLayer.setActive(true);
                    mainPtr->setActive(false);
-               }, 44);
-    ui::button(s, main, "QuitButton", "QUIT", Place::at(0.73f, 0.125f, 440, 100), ui::palette::panelLight,
-               [&menu] { menu.quitPanel->setActive(true); }, 44);
-    // The sound switch: two buttons in one place, each swapping for the other when pressed.
-    Button& soundOn = ui::button(s, main, "SoundOnButton", "SOUND ON", Place::at(0.17f, 0.96f, 300, 90), ui::palette::panelLight,
-                                 nullptr, 40);
-    Button& soundOff = ui::button(s, main, "SoundOffButton", "SOUND OFF", Place::at(0.17f, 0.96f, 300, 90), ui::palette::red,
-                                  nullptr, 40);
+               }, 50);
+    ui::button(s, main, "ShopButton", "RUNNERS", Place::from(ui::kBottom, 245, 430, 470, 136), palette::orange,
+               [&shopWin, &shop, mainPtr] {
+                   shopWin.setActive(true);
+                   mainPtr->setActive(false);
+                   shop.isMenuOn();
+               }, 50);
+    ui::button(s, main, "AchievementsButton", "MISSIONS", Place::from(ui::kBottom, -245, 275, 470, 120), palette::teal,
+               [&achievementsLayer, mainPtr] {
+                   achievementsLayer.setActive(true);
+                   mainPtr->setActive(false);
+               }, 46);
+    ui::button(s, main, "QuitButton", "QUIT", Place::from(ui::kBottom, 245, 275, 470, 120), palette::red,
+               [&menu] { menu.quitPanel->setActive(true); }, 46);
+
+    // The small round buttons along the top: the sound switch (two buttons in one place, each
+    // swapping for the other when pressed), rating and the privacy policy.
+    const Place topLeft = Place::from(ui::kTopLeft, 100, -96, 128, 128);
+    Button& soundOn = ui::iconButton(s, mainPanel, "SoundOnButton", uiart::icon("soundOn"), topLeft, palette::blue, nullptr);
+    Button& soundOff = ui::iconButton(s, mainPanel, "SoundOffButton", uiart::icon("soundOff"), topLeft, palette::red, nullptr);
     soundOff.gameObject().setActive(false);
     soundOn.onClick = [&menu, &soundOn, &soundOff] {
         menu.Mute();
@@ -156,120 +225,162 @@ void buildMenuScene(Scene& s) {
     };
     menu.uMuteBtn = soundOn.gameObject();
     menu.muteBtn = soundOff.gameObject();
-    ui::button(s, main, "RateButton", "RATE", Place::at(0.83f, 0.96f, 300, 90), ui::palette::panelLight, [&menu] { menu.rate(); }, 40);
-    ui::button(s, main, "PrivacyButton", "PRIVACY", Place::at(0.5f, 0.96f, 300, 90), ui::palette::panelLight,
-               [&menu] { menu.privacypolicy(); }, 34);
+    ui::iconButton(s, mainPanel, "RateButton", uiart::icon("starFull"), Place::from(ui::kTopRight, -100, -96, 128, 128),
+                   palette::purple, [&menu] { menu.rate(); });
+    ui::iconButton(s, mainPanel, "PrivacyButton", uiart::icon("lock"), Place::from(ui::kTopRight, -250, -96, 128, 128),
+                   palette::teal, [&menu] { menu.privacypolicy(); });
 
-    // Daily gift: its message under the title and a panel that shows for a few seconds.
+    // Daily gift: its message in a pill under the title, and a panel that shows for a few seconds
+    // repeating it.
     DailyGift& gift = menuObj.add<DailyGift>();
     gift.UseOnlineTime = flagSetting("gift.use_online_time");
     gift.timeServiceUrl = setting("gift.time_service_url");
     gift.timeServiceUser = setting("gift.time_service_user");
-    gift.giftText = ui::label(s, main, "GiftText", "", Place::at(0.5f, 0.78f, 1000, 80), 46, ui::palette::dim);
-    GameObject& giftPanel = ui::panel(s, root, "GiftPanel", Place::at(0.5f, 0.62f, 860, 300), ui::palette::panelLight);
-    ui::label(s, giftPanel, "Caption", "DAILY GIFT!", Place::at(0.5f, 0.7f, 800, 100), 70, accent);
-    ui::label(s, giftPanel, "Coins", "Come back tomorrow for more", Place::at(0.5f, 0.3f, 800, 80), 40);
+    GameObject& giftPill = ui::panel(s, main, "GiftPill", Place::from(ui::kTop, 0, -530, 920, 104), palette::hudPill, 52);
+    ui::picture(s, giftPill, "Icon", Place::from(ui::kLeft, 58, 4, 96, 96), uiart::icon("gift"));
+    Text& giftText = ui::raisedLabel(s, giftPill, "GiftText", "Come back tomorrow for a gift!", {{0, 0}, {1, 1}, {116, 4}, {-36, -4}},
+                                     40, palette::text);
+    gift.giftText = giftText;
+    GameObject& giftPanel = ui::window(s, frame, "GiftPanel", Place::from(ui::kTop, 0, -870, 900, 400), "DAILY GIFT!");
+    giftPanel.get<Image>()->raycastTarget = false;  // a notice: the menu under it stays live
+    ui::picture(s, giftPanel, "Glow", Place::from(ui::kLeft, 150, 0, 330, 330), uiart::glow(), {1, 0.9f, 0.4f, 0.7f});
+    ui::picture(s, giftPanel, "Icon", Place::from(ui::kLeft, 150, 0, 200, 200), uiart::icon("gift"));
+    Text& giftEcho = ui::raisedLabel(s, giftPanel, "Message", "", {{0, 0.38f}, {1, 1}, {270, 0}, {-40, -70}}, 48, palette::accent);
+    giftEcho.gameObject().add<ui::TextEcho>().source = &giftText;
+    ui::raisedLabel(s, giftPanel, "Coins", "Come back tomorrow for more!", {{0, 0}, {1, 0.38f}, {270, 40}, {-30, 0}}, 32,
+                    palette::dim);
     gift.giftProgress = giftPanel;
 
-    // A tap on the runner plays its select clip.
-    Button& tapModel = ui::button(s, main, "RunnerTap", "", Place::at(0.5f, 0.5f, 500, 700), {0, 0, 0, 0},
-                                  [&previewAnim] { previewAnim.animationState = &AnimationManager::Select; });
-    (void)tapModel;
-
     // ---- upgrade store ----
-    ui::label(s, store, "Caption", "UPGRADES", Place::at(0.5f, 0.93f, 800, 120), 80, accent);
-    Text& balance = ui::label(s, store, "Coins", "0", Place::at(0.5f, 0.86f, 800, 80), 56);
-    menu.coins = balance;
-    struct Row {
-        const char* name;
-        const char* caption;
-        Ref<Image>* bar;
-        Ref<Text>* price;
-        void (Menu::*buy)();
-    };
-    const Row rows[] = {
-        {"Magnet", "COIN MAGNET", &menu.magnetP, &menu.tMagnit, &Menu::MagnetUp},
-        {"Boots", "JUMP BOOTS", &menu.ShouseP, &menu.tShouses, &Menu::ShousUp},
-        {"Fly", "FLY PACK", &menu.KoverP, &menu.tKover, &Menu::KoverUp},
-        {"Double", "DOUBLE COINS", &menu.dcP, &menu.tdoublecoin, &Menu::DoubleUp},
-    };
-    for (int i = 0; i < 4; ++i) {
-        const Row& r = rows[i];
-        const float y = 0.72f - 0.16f * float(i);
-        GameObject& line = ui::panel(s, store, std::string(r.name) + "Row", Place::at(0.5f, y, 880, 250), ui::palette::panelLight);
-        ui::label(s, line, "Caption", r.caption, Place::at(0.3f, 0.75f, 520, 80), 46, ui::palette::text, TextAnchor::MiddleLeft);
-        *r.bar = ui::bar(s, line, "Level", Place::at(0.32f, 0.3f, 500, 50), accent);
-        Button& buy = ui::button(s, line, std::string(r.name) + "Buy", "1000", Place::at(0.8f, 0.5f, 260, 150),
-                                 ui::palette::green, [&menu, f = r.buy] { (menu.*f)(); }, 48);
-        *r.price = buy.gameObject().child("Text")->get<Text>();
+    {
+        GameObject& balance = ui::panel(s, store, "Balance", Place::from(ui::kTop, 0, -150, 460, 100), palette::card, 50);
+        ui::picture(s, balance, "Icon", Place::from(ui::kLeft, 52, 0, 96, 96), uiart::icon("coin"));
+        menu.coins = ui::raisedLabel(s, balance, "Coins", "0", {{0, 0}, {1, 1}, {110, 0}, {-30, 0}}, 56, palette::accent);
+        struct Row {
+            const char* name;
+            const char* caption;
+            const char* picture;
+            Ref<Image>* bar;
+            Ref<Text>* price;
+            void (Menu::*buy)();
+        };
+        const Row rows[] = {
+            {"Magnet", "COIN MAGNET", "magnet", &menu.magnetP, &menu.tMagnit, &Menu::MagnetUp},
+            {"Boots", "JUMP BOOTS", "boots", &menu.ShouseP, &menu.tShouses, &Menu::ShousUp},
+            {"Fly", "JET PACK", "fly", &menu.KoverP, &menu.tKover, &Menu::KoverUp},
+            {"Double", "DOUBLE COINS", "star", &menu.dcP, &menu.tdoublecoin, &Menu::DoubleUp},
+        };
+        for (int i = 0; i < 4; ++i) {
+            const Row& r = rows[i];
+            GameObject& line = ui::card(s, store, std::string(r.name) + "Row",
+                                        Place::from(ui::kTop, 0, -360 - 278 * float(i), 880, 244), 34);
+            ui::panel(s, line, "Badge", Place::from(ui::kLeft, 100, 0, 160, 160), {0.98f, 0.96f, 0.86f, 1}, 80);
+            ui::picture(s, line, "Picture", Place::from(ui::kLeft, 100, 0, 132, 132), pickupPicture(r.picture));
+            ui::raisedLabel(s, line, "Caption", r.caption, {{0, 0.5f}, {1, 1}, {200, -10}, {-300, -16}}, 42, palette::text,
+                            TextAnchor::MiddleLeft);
+            *r.bar = ui::bar(s, line, "Level", {{0, 0.5f}, {1, 0.5f}, {200, -66}, {-310, -14}}, palette::accent, 5);
+            Button& buy = ui::button(s, line, std::string(r.name) + "Buy", "1000", Place::from(ui::kRight, -150, 0, 270, 150),
+                                     palette::green, [&menu, f = r.buy] { (menu.*f)(); }, 46, uiart::icon("coin"));
+            *r.price = ui::buttonText(buy);
+            buy.gameObject().add<FullMark>().bind(buy);
+        }
+        GameObject* storePtr = &storeLayer;
+        ui::button(s, store, "StoreClose", "BACK", Place::from(ui::kBottom, 0, 120, 420, 130), palette::red, [storePtr, mainPtr] {
+            storePtr->setActive(false);
+            mainPtr->setActive(true);
+        }, 54, uiart::icon("arrowLeft"));
+        storeLayer.setActive(false);
     }
-    ui::button(s, store, "StoreClose", "BACK", Place::at(0.5f, 0.09f, 400, 110), ui::palette::red, [&store, mainPtr] {
-        store.setActive(false);
-        mainPtr->setActive(true);
-    });
-    store.setActive(false);
 
-    // ---- character shop ----
-    ui::button(s, shopWin, "PrevRunner", "<", Place::at(0.1f, 1.75f, 150, 150), ui::palette::panelLight, [&shop] { shop.lRow(); }, 90);
-    ui::button(s, shopWin, "NextRunner", ">", Place::at(0.9f, 1.75f, 150, 150), ui::palette::panelLight, [&shop] { shop.rRow(); }, 90);
-    shop.SkinName = ui::label(s, shopWin, "SkinName", "", Place::at(0.5f, 2.9f, 600, 80), 50);
-    Button& buyBtn = ui::button(s, shopWin, "BuyButton", "", Place::at(0.5f, 0.78f, 460, 130), ui::palette::green,
-                                [&shop] { shop.BuyButton(); });
-    shop.price = ui::label(s, buyBtn.gameObject(), "Price", "", Place::fill(), 60);
-    shop.buyBtn = buyBtn.gameObject();
-    Button& selectBtn = ui::button(s, shopWin, "SelectButton", "", Place::at(0.5f, 0.78f, 460, 130), ui::palette::blue,
-                                   [&shop] { shop.SelectButton(); });
-    shop.selectButtonText = ui::label(s, selectBtn.gameObject(), "Label", "Select", Place::fill(), 60);
-    shop.selectBtn = selectBtn.gameObject();
-    selectBtn.gameObject().setActive(false);
-    ShopRewardAd& rewardAd = menuObj.add<ShopRewardAd>();
-    rewardAd.shop = shop;
-    Button& reward = ui::button(s, shopWin, "RewardButton", "FREE GOLD", Place::at(0.5f, 0.48f, 460, 110), accent,
-                                [&rewardAd] { rewardAd.Request(); }, 48);
-    shop.rewardButton = reward.gameObject();
-    GameObject& rewardWindow = ui::panel(s, root, "RewardWindow", Place::at(0.5f, 0.6f, 800, 260), ui::palette::panelLight);
-    shop.rewardInfo = ui::label(s, rewardWindow, "Info", "", Place::fill(), 64, accent);
-    shop.rewardWindow = rewardWindow;
-    GameObject* shopWinPtr = &shopWin;
-    ui::button(s, shopWin, "ShopClose", "BACK", Place::at(0.5f, 0.18f, 400, 100), ui::palette::red, [&shop, shopWinPtr, mainPtr] {
-        shopWinPtr->setActive(false);
-        mainPtr->setActive(true);
-        shop.isMenuOff();
-    });
-    shopWin.setActive(false);
+    // ---- character shop: the runner turns above a sheet of buttons ----
+    {
+        ui::raisedLabel(s, shopWin, "Caption", "RUNNERS", Place::from(ui::kTop, 0, -150, 900, 150), 110, palette::accent);
+        ui::raisedLabel(s, shopWin, "Hint", "Drag the runner to turn it", Place::from(ui::kTop, 0, -250, 900, 70), 38,
+                        palette::text);
+        ui::iconButton(s, shopWin, "PrevRunner", uiart::icon("arrowLeft"), Place::from(ui::kLeft, 120, 160, 150, 150),
+                       palette::blue, [&shop] { shop.lRow(); });
+        ui::iconButton(s, shopWin, "NextRunner", uiart::icon("arrowRight"), Place::from(ui::kRight, -120, 160, 150, 150),
+                       palette::blue, [&shop] { shop.rRow(); });
+        shop.SkinName = ui::raisedLabel(s, shopWin, "SkinName", "", Place::from(ui::kBottom, 0, 660, 800, 80), 50);
+
+        GameObject& sheet = ui::window(s, shopWin, "Sheet", Place::from(ui::kBottom, 0, ui::kBannerStrip + 20 + 210, 1000, 420));
+        Button& buyBtn = ui::button(s, sheet, "BuyButton", "10 000", Place::from(ui::kTop, 0, -110, 600, 150), palette::green,
+                                    [&shop] { shop.BuyButton(); }, 60, uiart::icon("coin"));
+        shop.price = ui::buttonText(buyBtn);
+        shop.buyBtn = buyBtn.gameObject();
+        Button& selectBtn = ui::button(s, sheet, "SelectButton", "Select", Place::from(ui::kTop, 0, -110, 600, 150),
+                                       palette::blue, [&shop] { shop.SelectButton(); }, 60);
+        shop.selectButtonText = ui::buttonText(selectBtn);
+        shop.selectBtn = selectBtn.gameObject();
+        selectBtn.gameObject().setActive(false);
+        ShopRewardAd& rewardAd = menuObj.add<ShopRewardAd>();
+        rewardAd.shop = shop;
+        Button& reward = ui::button(s, sheet, "RewardButton", "FREE GOLD", Place::from(ui::kBottom, -222, 118, 430, 130),
+                                    palette::orange, [&rewardAd] { rewardAd.Request(); }, 44, uiart::icon("video"));
+        shop.rewardButton = reward.gameObject();
+        GameObject* shopWinPtr = &shopWin;
+        ui::button(s, sheet, "ShopClose", "BACK", Place::from(ui::kBottom, 222, 118, 430, 130), palette::red,
+                   [&shop, shopWinPtr, mainPtr] {
+                       shopWinPtr->setActive(false);
+                       mainPtr->setActive(true);
+                       shop.isMenuOff();
+                   }, 50, uiart::icon("arrowLeft"));
+        shopWin.setActive(false);
+
+        // The bonus of a watched video, over the runner for a few seconds.
+        GameObject& rewardWindow = ui::window(s, frame, "RewardWindow", Place::from(ui::kTop, 0, -760, 860, 400));
+        rewardWindow.get<Image>()->raycastTarget = false;
+        ui::picture(s, rewardWindow, "Rays", Place::from(ui::kLeft, 160, 0, 420, 420), uiart::rays(), {1, 0.95f, 0.6f, 0.8f});
+        ui::picture(s, rewardWindow, "Coin", Place::from(ui::kLeft, 160, 0, 190, 190), uiart::icon("coin"));
+        shop.rewardInfo = ui::raisedLabel(s, rewardWindow, "Info", "", {{0, 0}, {1, 1}, {300, 30}, {-40, -20}}, 60, palette::accent);
+        shop.rewardWindow = rewardWindow;
+    }
 
     // ---- achievements: the collection missions and the game-service buttons ----
-    GameObject& missions = ui::node(s, achievements, "Missions", {{0, 0.25f}, {1, 1}, {20, 0}, {-20, -30}});
-    buildMissionsPanel(s, &missions);
-    GPSManager& gps = achievements.add<GPSManager>();
-    ui::button(s, achievements, "LeadersButton", "LEADERS", Place::at(0.28f, 0.2f, 380, 90), ui::palette::blue,
-               [&gps] { gps.ShowLeaders(); }, 40);
-    ui::button(s, achievements, "SignOutButton", "SIGN OUT", Place::at(0.72f, 0.2f, 380, 90), ui::palette::panelLight,
-               [&gps] { gps.SignOUT(); }, 40);
-    // The missions list sets up a first start's keys and pays finished missions as the menu starts.
-    achievements.add<ui::HideAfterStart>();
-    ui::button(s, achievements, "AchievementsClose", "BACK", Place::at(0.5f, 0.125f, 400, 100), ui::palette::red,
-               [&achievements, mainPtr] {
-                   achievements.setActive(false);
-                   mainPtr->setActive(true);
-               });
+    {
+        GameObject& missions = ui::node(s, achievements, "Missions", {{0, 0}, {1, 1}, {40, 200}, {-40, -96}});
+        buildMissionsPanel(s, &missions);
+        GPSManager& gps = achievementsLayer.add<GPSManager>();
+        ui::button(s, achievements, "LeadersButton", "LEADERS", Place::from(ui::kBottom, -320, 108, 290, 110), palette::blue,
+                   [&gps] { gps.ShowLeaders(); }, 40);
+        ui::button(s, achievements, "SignOutButton", "SIGN OUT", Place::from(ui::kBottom, 320, 108, 290, 110), palette::purple,
+                   [&gps] { gps.SignOUT(); }, 40);
+        // The missions list sets up a first start's keys and pays finished missions as the menu starts.
+        achievementsLayer.add<ui::HideAfterStart>();
+        GameObject* achievementsPtr = &achievementsLayer;
+        ui::button(s, achievements, "AchievementsClose", "BACK", Place::from(ui::kBottom, 0, 112, 300, 124), palette::red,
+                   [achievementsPtr, mainPtr] {
+                       achievementsPtr->setActive(false);
+                       mainPtr->setActive(true);
+                   }, 50);
+    }
 
     // ---- quit prompt ----
-    GameObject& quit = ui::panel(s, root, "QuitPanel", Place::at(0.5f, 0.5f, 860, 460), ui::palette::panel);
-    ui::label(s, quit, "Question", "Quit the game?", Place::at(0.5f, 0.7f, 800, 120), 70);
-    ui::button(s, quit, "QuitYes", "YES", Place::at(0.28f, 0.25f, 320, 130), ui::palette::red, [&menu] { menu.Quit(); });
-    GameObject* quitPtr = &quit;
-    ui::button(s, quit, "QuitNo", "NO", Place::at(0.72f, 0.25f, 320, 130), ui::palette::green, [quitPtr, mainPtr] {
-        quitPtr->setActive(false);
-        mainPtr->setActive(true);
-    });
-    quit.setActive(false);
-    menu.quitPanel = quit;
+    {
+        const Modal quitModal = modal(s, root, "QuitPanel", 860, 560, "QUIT", 700);
+        GameObject& quit = quitModal.window;
+        GameObject& quitLayer = quitModal.layer;
+        ui::raisedLabel(s, quit, "Question", "Quit the game?", Place::from(ui::kTop, 0, -200, 760, 120), 64);
+        ui::button(s, quit, "QuitYes", "YES", Place::from(ui::kBottom, -190, 130, 320, 140), palette::red, [&menu] { menu.Quit(); }, 56);
+        GameObject* quitPtr = &quitLayer;
+        ui::button(s, quit, "QuitNo", "NO", Place::from(ui::kBottom, 190, 130, 320, 140), palette::green, [quitPtr, mainPtr] {
+            quitPtr->setActive(false);
+            mainPtr->setActive(true);
+        }, 56);
+        quitLayer.setActive(false);
+        menu.quitPanel = quitLayer;
+    }
 
     // ---- loading screen ----
-    GameObject& loading = ui::panel(s, root, "LoadingScreen", Place::fill(), {0.06f, 0.08f, 0.16f, 1}, 0);
-    ui::label(s, loading, "Caption", "LANERUN", Place::at(0.5f, 0.62f, 1000, 200), 140, accent);
-    menu.lineBar = ui::bar(s, loading, "Bar", Place::at(0.5f, 0.45f, 800, 60), ui::palette::green);
-    menu.progressText = ui::label(s, loading, "Progress", "Loading 0%", Place::at(0.5f, 0.38f, 800, 80), 50);
-    menu.backgroundBar = loading;
+    {
+        GameObject& loading = ui::node(s, root, "LoadingScreen", Place::fill());
+        ui::gradientImage(s, loading, "Sky", Place::fill(), {0.22f, 0.46f, 0.95f, 1}, {0.56f, 0.82f, 1.0f, 1}).raycastTarget = true;
+        GameObject& inner = ui::frame(s, loading);
+        logo(s, inner, -620, 190);
+        ui::raisedLabel(s, inner, "Tip", "Swipe up to jump, down to roll,\nleft and right to change lanes", Place::from(ui::kBottom, 0, 820, 960, 160),
+                        44, palette::text);
+        menu.lineBar = ui::bar(s, inner, "Bar", Place::from(ui::kBottom, 0, 560, 860, 84), palette::green);
+        menu.progressText = ui::raisedLabel(s, inner, "Progress", "Loading 0%", Place::from(ui::kBottom, 0, 440, 860, 100), 60);
+        menu.backgroundBar = loading;
+    }
 }

@@ -6,6 +6,8 @@
 #include "platform/UI.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -42,29 +44,54 @@ const std::array<Line, 23> kLines{{
     {&MissionsList::shovel, "Shovel", "Shovels"},
 }};
 
+// Shows the lines of reached missions, which name their reward instead of a count, in green.
+class ReachedMark : public Behaviour {
+public:
+    std::vector<Ref<Text>> lines;
+
+protected:
+    void LateUpdate() override {
+        for (const Ref<Text>& t : lines)
+            if (t) t->color = t->text.find('/') == std::string::npos ? kReached : ui::palette::accent;
+    }
+
+private:
+    static constexpr Color kReached{0.55f, 1.0f, 0.45f, 1};
+};
+
 }  // namespace
 
 MissionsList& buildMissionsPanel(Scene& scene, GameObject* parent) {
-    if (!parent) parent = &ui::canvas(scene, "MissionsCanvas");
-    GameObject& panel = ui::panel(scene, *parent, "MissionsPanel", ui::Place::inset(40), ui::palette::panel, 36);
-    ui::label(scene, panel, "Title", "MISSIONS", ui::Place::top(120), 72, ui::palette::accent);
+    if (!parent) {
+        GameObject& root = ui::frame(scene, ui::canvas(scene, "MissionsCanvas"));
+        GameObject& window = ui::window(scene, root, "MissionsWindow", ui::Place::inset(40), "MISSIONS");
+        parent = &ui::node(scene, window, "Grid", ui::Place::inset(40));
+    }
+    GameObject& panel = ui::node(scene, *parent, "MissionsPanel", ui::Place::fill());
     MissionsList& missions = panel.add<MissionsList>();
+    ReachedMark& mark = panel.add<ReachedMark>();
 
-    // Two columns of rows below the title: a picture, the kind's name and its progress or reward.
+    // Two columns of rows: a picture on a light badge, the kind's name and its progress or reward.
     constexpr int kRows = 12;
-    constexpr float kTop = 0.92f, kRowHeight = kTop / kRows;
+    constexpr float kRowHeight = 1.0f / kRows;
     for (size_t i = 0; i < kLines.size(); ++i) {
         const Line& line = kLines[i];
         const float x0 = i < kRows ? 0.0f : 0.5f;
-        const float top = kTop - float(i % kRows) * kRowHeight;
-        GameObject& row = ui::node(scene, panel, line.caption, {{x0, top - kRowHeight}, {x0 + 0.5f, top}, {16, 4}, {-16, -4}});
-        Image& picture = ui::image(scene, row, "Picture", {{0, 0}, {0, 1}, {0, 0}, {110, 0}});
-        if (auto texture = pickupPicture(line.tag))
-            picture.sprite = Sprite::Create(texture, {0, 0, float(texture->width), float(texture->height)}, {0.5f, 0.5f});
-        ui::label(scene, row, "Caption", line.caption, {{0, 0.5f}, {1, 1}, {120, 0}, {0, 0}}, 34, ui::palette::dim,
+        const float top = 1 - float(i % kRows) * kRowHeight;
+        GameObject& row = ui::card(scene, panel, line.caption, {{x0, top - kRowHeight}, {x0 + 0.5f, top}, {8, 5}, {-8, -5}}, 24);
+        GameObject& badge = ui::panel(scene, row, "Badge", {{0, 0.5f}, {0, 0.5f}, {8, -38}, {84, 38}},
+                                      {0.98f, 0.96f, 0.86f, 1}, 38);
+        ui::picture(scene, badge, "Picture", ui::Place::inset(6), pickupPicture(line.tag));
+        ui::label(scene, row, "Caption", line.caption, {{0, 0.5f}, {1, 1}, {100, -4}, {-10, 0}}, 32, ui::palette::dim,
                   TextAnchor::MiddleLeft);
-        missions.*line.text = ui::label(scene, row, "Progress", "", {{0, 0}, {1, 0.5f}, {120, 0}, {0, 0}}, 38,
-                                        ui::palette::accent, TextAnchor::MiddleLeft);
+        Text& progress = ui::raisedLabel(scene, row, "Progress", "", {{0, 0}, {1, 0.5f}, {100, 0}, {-10, 4}}, 38,
+                                         ui::palette::accent, TextAnchor::MiddleLeft);
+        missions.*line.text = progress;
+        mark.lines.emplace_back(&progress);
     }
+    // The cell left over at the bottom of the second column.
+    const float top = 1 - float(kLines.size() % kRows) * kRowHeight;
+    ui::label(scene, panel, "Hint", "Collect them on your runs:\neach reward is paid once!",
+              {{0.5f, top - kRowHeight}, {1, top}, {14, 4}, {-10, -4}}, 26, ui::palette::dim);
     return missions;
 }

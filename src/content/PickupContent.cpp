@@ -2,6 +2,7 @@
 
 #include "content/PickupPictures.h"
 #include "content/StackLayout.h"
+#include "content/UiArt.h"
 #include "content/UiKit.h"
 #include "pickups/CoinRotation.h"
 #include "pickups/Magnet.h"
@@ -12,6 +13,8 @@
 #include "world/DestroyEffect.h"
 
 namespace {
+
+constexpr float kEntrySize = 136;  // a power-up entry, canvas units
 
 // A clip that grows the child part `path` from scale `from` to `to` and lifts it by `rise` over `length`.
 std::shared_ptr<const AnimationClip> popClip(const char* path, float length, float from, float to, float rise) {
@@ -63,15 +66,16 @@ Template itemEffect(std::shared_ptr<Material> material) {
 
 Template powerUpEntry() {
     return [](Scene& s) -> GameObject& {
-        // Placed by the list it joins.
+        // Placed by the list it joins: a dark disc with a light edge, the ring draining round it and
+        // the power-up's picture in the middle.
         GameObject& entry = s.create("pwEntry");
-        entry.add<UIRect>(Vector2{0, 1}, Vector2{0, 1}, Vector2{0, -130}, Vector2{130, 0});
-        Image& back = entry.add<Image>();
-        back.color = {0, 0, 0, 0.35f};
-        back.cornerRadius = 65;
-        // The ring drains as the power-up runs down; the picture sits inside it.
-        ui::image(s, entry, "Icon", ui::Place::fill()).fillMethod = FillMethod::Radial360;
-        ui::image(s, entry, "Icon2", ui::Place::inset(22));
+        entry.add<UIRect>(Vector2{0, 1}, Vector2{0, 1}, Vector2{0, -kEntrySize}, Vector2{kEntrySize, 0});
+        Image& edge = entry.add<Image>();
+        edge.color = ui::palette::ink;
+        edge.cornerRadius = kEntrySize / 2;
+        ui::panel(s, entry, "Disc", ui::Place::inset(6), {0.10f, 0.16f, 0.40f, 0.92f}, kEntrySize / 2 - 6);
+        ui::image(s, entry, "Icon", ui::Place::inset(6)).fillMethod = FillMethod::Radial360;
+        ui::image(s, entry, "Icon2", ui::Place::inset(26));
         return entry;
     };
 }
@@ -108,15 +112,21 @@ PickupVolumes addPickupVolumes(Scene& scene, GameObject& player, GameObject* hud
 
     // HUD: the power-up list down the left side, the pop-up window across the top.
     if (!hud) hud = &ui::canvas(scene, "PickupHud", 2);
-    GameObject& list = ui::node(scene, *hud, "pwList", {{0, 0.68f}, {0, 0.68f}, {30, -720}, {160, 0}});
-    list.add<StackLayout>();
+    GameObject& list = ui::node(scene, *hud, "pwList", {{0, 1}, {0, 1}, {30, -1060}, {190, -270}});
+    StackLayout& stack = list.add<StackLayout>();
+    stack.slot = {kEntrySize, kEntrySize};
+    stack.spacing = 18;
     absorb.pwList = list;
     absorb.pwEntry = powerUpEntry();
 
-    GameObject& window = ui::panel(scene, *hud, "infoWindow", ui::Place::at(0.5f, 0.8f, 900, 300), ui::palette::panel, 40);
-    absorb.infoImage = ui::image(scene, window, "infoImage", {{0, 0.5f}, {0, 0.5f}, {30, -110}, {250, 110}});
-    absorb.infoText = ui::label(scene, window, "infoText", "", {{0, 0}, {1, 1}, {270, 20}, {-30, -20}}, 54,
-                                ui::palette::accent);
+    // The pop-up: the picture on a glow in a round badge at the left, the text beside it.
+    GameObject& window = ui::window(scene, *hud, "infoWindow", ui::Place::from(ui::kTop, 0, -470, 1000, 280));
+    ui::picture(scene, window, "Glow", ui::Place::from(ui::kLeft, 132, 7, 290, 290), uiart::glow(), {1, 0.9f, 0.4f, 0.7f});
+    ui::panel(scene, window, "Badge", ui::Place::from(ui::kLeft, 132, 7, 196, 196), ui::palette::ink, 98);
+    ui::panel(scene, window, "BadgeFace", ui::Place::from(ui::kLeft, 132, 7, 182, 182), {0.98f, 0.96f, 0.86f, 1}, 91);
+    absorb.infoImage = ui::image(scene, window, "infoImage", ui::Place::from(ui::kLeft, 132, 7, 150, 150));
+    absorb.infoText = ui::raisedLabel(scene, window, "infoText", "", {{0, 0}, {1, 1}, {244, 34}, {-28, -20}}, 42,
+                                      ui::palette::accent);
     absorb.infoWindow = window;
     window.setActive(false);
 

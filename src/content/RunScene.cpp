@@ -2,13 +2,16 @@
 // parts of the run add themselves in the marked places.
 #include "content/RunScene.h"
 
+#include "content/Characters.h"
 #include "content/PickupContent.h"
+#include "content/Props.h"
 #include "content/RunHud.h"
-#include "content/RunnerContent.h"
+#include "content/RunnerClips.h"
 #include "content/RunnerProbe.h"
 #include "content/Sounds.h"
 #include "content/WorldContent.h"
 #include "flow/AudiosManager.h"
+#include "meta/ShopMenu.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Physics.h"
@@ -16,6 +19,7 @@
 #include "platform/UI.h"
 #include "run/AnimationManager.h"
 #include "run/Controller.h"
+#include "world/FX_Die.h"
 
 namespace {
 
@@ -41,6 +45,16 @@ GameObject& buildRaycastPoint(Scene& scene, GameObject& player) {
     return point;
 }
 
+// The blob shadow, the child "ShadowPlane": a dark quad lying on the road under the runner.
+GameObject& buildShadowPlane(Scene& scene, GameObject& player) {
+    GameObject& shadow = scene.create("ShadowPlane", &player);
+    shadow.setLocalPosition({0, 0.1f, -0.35f});
+    shadow.setLocalEulerAngles({90, 0, 0});  // the quad faces up
+    shadow.setLocalScale({0.7f, 0.7f, 0.1f});
+    shadow.add<MeshRenderer>(Mesh::quad({1, 1}), std::make_shared<Material>("transparent", Color{0, 0, 0, 0.45f}));
+    return shadow;
+}
+
 GameObject& buildPlayer(Scene& scene) {
     GameObject& player = scene.create("Player").withTag("Player");
     player.setPosition(kPlayerStart);
@@ -51,19 +65,34 @@ GameObject& buildPlayer(Scene& scene) {
     AnimationManager& animationManager = player.add<AnimationManager>();
     Animation& clips = player.add<Animation>();
 
-    buildRunnerModel(scene, player);
-    addRunnerClips(clips, animationManager);
+    // The runner's body stands on the capsule's bottom, 0.35 above the player object.
+    GameObject& model = characters::buildRunnerModel(scene, player);
+    model.setLocalPosition({0, 0.35f, 0});
+    characters::useRunnerClips(clips, animationManager);
     buildShadowPlane(scene, player);
     controller.raycast = &buildRaycastPoint(scene, player);
 
-    const RunnerProps props = buildRunnerProps(scene, player);
-    controller.jpuckObject = props.jetpack;
-    controller.planeObject = props.plane;
-    controller.magnetObject = props.magnet;
-    controller.lTap = props.bootL;
-    controller.rTap = props.bootR;
+    const characters::RunnerProps props = characters::buildRunnerProps(scene, model);
+    controller.jpuckObject = props.jpuckObject;
+    controller.planeObject = props.planeObject;
+    controller.magnetObject = props.magnetObject;
+    controller.lTap = props.lTap;
+    controller.rTap = props.rTap;
     controller.dieEffect = props.dieEffect;
     controller.shieldEffect = props.shieldEffect;
+    props.dieSpin->add<FX_Die>().rotation = characters::kDieSpin;
+
+    // The selected character's look, dressed by the shop's run-scene copy.
+    const characters::RunnerExtras extras = characters::buildRunnerExtras(scene, model);
+    ShopMenu& look = player.add<ShopMenu>();
+    look.noMenu = true;
+    look.skins = characters::characterSkins();
+    look.PlayerMesh = model;
+    look.kruk = extras.kruk;
+    look.cap = extras.cap;
+    look.spectate = extras.spectate;
+    look.hair = extras.hair;
+    look.sword = extras.sword;
     return player;
 }
 

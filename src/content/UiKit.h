@@ -1,14 +1,21 @@
-// src/content/UiKit.h: small builders for the screens' UI: canvases, panels, labels and buttons.
+// src/content/UiKit.h: the builders of the game's UI look: canvases, windows, glossy buttons, labels
+// with a drop shadow, pictures, counters and level bars, in one palette.
 //
 // Places are given in canvas units of a 1080x1920 portrait layout, as a rectangle inside the parent:
-// Place::at(x, y, w, h) centres a w x h box at the fraction (x, y) of the parent; Place::fill() stretches
-// over the whole parent, Place::inset(m) leaves a margin of m all round.
+// Place::at(x, y, w, h) centres a w x h box at the fraction (x, y) of the parent; Place::from(anchor,
+// dx, dy, w, h) centres it dx, dy units away from an anchor point; Place::fill() stretches over the
+// whole parent, Place::inset(m) leaves a margin of m all round.
+//
+// The canvas scales by the smaller of the width and height ratios, so a 1080x1920 box always fits
+// the screen: frame() gives one, centred, for the screens' content; anything else anchors to the
+// screen's own edges (the HUD's corners, full-screen shades).
 #pragma once
 
 #include "platform/Scene.h"
 #include "platform/UI.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ui {
@@ -18,6 +25,9 @@ struct Place {
     Vector2 offsetMin{0, 0}, offsetMax{0, 0};
 
     static Place at(float x, float y, float w, float h) { return {{x, y}, {x, y}, {-w / 2, -h / 2}, {w / 2, h / 2}}; }
+    static Place from(Vector2 anchor, float dx, float dy, float w, float h) {
+        return {anchor, anchor, {dx - w / 2, dy - h / 2}, {dx + w / 2, dy + h / 2}};
+    }
     static Place fill() { return {{0, 0}, {1, 1}, {0, 0}, {0, 0}}; }
     static Place inset(float m) { return {{0, 0}, {1, 1}, {m, m}, {-m, -m}}; }
     // A strip across the parent at the bottom or the top, h units high.
@@ -25,29 +35,91 @@ struct Place {
     static Place top(float h) { return {{0, 1}, {1, 1}, {0, -h}, {0, 0}}; }
 };
 
+inline constexpr Vector2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kLeft{0, 0.5f}, kCentre{0.5f, 0.5f},
+    kRight{1, 0.5f}, kBottomLeft{0, 0}, kBottom{0.5f, 0}, kBottomRight{1, 0};
+
+// The bottom strip of the screen that the advert banner takes; windows and buttons keep above it.
+inline constexpr float kBannerStrip = 150;
+
 // Colours of the game's UI.
 namespace palette {
-inline constexpr Color panel{0.10f, 0.14f, 0.26f, 0.92f};
-inline constexpr Color panelLight{0.20f, 0.27f, 0.45f, 0.95f};
-inline constexpr Color accent{1.0f, 0.74f, 0.16f, 1};
-inline constexpr Color green{0.22f, 0.74f, 0.36f, 1};
-inline constexpr Color red{0.88f, 0.27f, 0.25f, 1};
-inline constexpr Color blue{0.22f, 0.52f, 0.92f, 1};
-inline constexpr Color shade{0, 0, 0, 0.55f};
+inline constexpr Color ink{0.08f, 0.10f, 0.24f, 1};          // outlines
+inline constexpr Color windowTop{0.27f, 0.51f, 0.96f, 1};    // window body, top
+inline constexpr Color windowBottom{0.15f, 0.29f, 0.72f, 1}; // window body, bottom
+inline constexpr Color rimTop{0.62f, 0.88f, 1.0f, 1};        // window rim
+inline constexpr Color rimBottom{0.33f, 0.62f, 0.98f, 1};
+inline constexpr Color card{0.04f, 0.09f, 0.33f, 0.38f};     // boxes inside a window
+inline constexpr Color hudPill{0.04f, 0.07f, 0.20f, 0.55f};  // HUD counters on the street
+inline constexpr Color panel{0.10f, 0.14f, 0.30f, 0.94f};
+inline constexpr Color panelLight{0.25f, 0.36f, 0.66f, 1};
+inline constexpr Color accent{1.0f, 0.80f, 0.16f, 1};        // gold: titles, prices
+inline constexpr Color orange{1.0f, 0.58f, 0.10f, 1};
+inline constexpr Color green{0.27f, 0.76f, 0.24f, 1};
+inline constexpr Color red{0.93f, 0.28f, 0.24f, 1};
+inline constexpr Color blue{0.16f, 0.55f, 0.96f, 1};
+inline constexpr Color purple{0.56f, 0.34f, 0.92f, 1};
+inline constexpr Color teal{0.10f, 0.70f, 0.74f, 1};
+inline constexpr Color shade{0.02f, 0.03f, 0.10f, 0.62f};
 inline constexpr Color text{1, 1, 1, 1};
-inline constexpr Color dim{0.75f, 0.80f, 0.90f, 1};
+inline constexpr Color dim{0.80f, 0.87f, 1.0f, 1};
+inline constexpr Color shadow{0.03f, 0.05f, 0.16f, 0.55f};  // drop copies of texts
 }  // namespace palette
+
+// `c` lighter (t > 0, towards white) or darker (t < 0, towards black) by |t|.
+Color tone(Color c, float t);
+
+// The whole texture as a sprite, its pivot in the middle.
+std::shared_ptr<Sprite> sprite(const std::shared_ptr<Texture>& texture);
 
 GameObject& canvas(Scene& s, const std::string& name, int sortOrder = 0);
 GameObject& node(Scene& s, GameObject& parent, const std::string& name, const Place& place);
+// A 1080 x 1920 box in the middle of the parent (a canvas): the whole layout of a screen.
+GameObject& frame(Scene& s, GameObject& parent, const std::string& name = "Frame");
 GameObject& panel(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color color,
                   float cornerRadius = 24);
 Image& image(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color color = Color::white());
+// An image showing a texture (nothing drawn without one).
+Image& picture(Scene& s, GameObject& parent, const std::string& name, const Place& place,
+               const std::shared_ptr<Texture>& texture, Color tint = Color::white());
+// An image with a vertical gradient.
+Image& gradientImage(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color top,
+                     Color bottom, float cornerRadius = 0);
 Text& label(Scene& s, GameObject& parent, const std::string& name, const std::string& text, const Place& place,
             int fontSize = 48, Color color = palette::text, TextAnchor align = TextAnchor::MiddleCenter);
-// A button with a rounded background and a centred label (the label is the child named "Text").
+// A label over a dark copy of itself, a little lower: the raised look of titles and captions. The
+// object `name` holds the copy ("Shadow") and the label ("Text", returned); the copy follows the
+// label's text as the game changes it.
+Text& raisedLabel(Scene& s, GameObject& parent, const std::string& name, const std::string& text, const Place& place,
+                  int fontSize = 48, Color color = palette::text, TextAnchor align = TextAnchor::MiddleCenter);
+
+// A full-screen dim layer that takes the taps meant for what lies beneath it; hidden when `hidden`.
+GameObject& shade(Scene& s, GameObject& parent, const std::string& name, bool hidden = true);
+// A window: a drop shadow, a dark edge, a light rim and a blue body, with the title on a gold ribbon
+// across its top edge (none for an empty title). It takes the taps that land on it. What goes in
+// it is placed inside the whole window.
+GameObject& window(Scene& s, GameObject& parent, const std::string& name, const Place& place,
+                   const std::string& title = {});
+// A dark translucent box inside a window.
+GameObject& card(Scene& s, GameObject& parent, const std::string& name, const Place& place, float cornerRadius = 26);
+
+// A glossy button of `color` standing on a darker lip, with a dark edge; pressed, its face sinks
+// onto the lip. The label (the Text on the child found by buttonText) is centred, or sits to the
+// right of the icon when one is given.
 Button& button(Scene& s, GameObject& parent, const std::string& name, const std::string& text, const Place& place,
-               Color color, std::function<void()> onClick, int fontSize = 52);
+               Color color, std::function<void()> onClick, int fontSize = 52,
+               const std::shared_ptr<Texture>& icon = nullptr);
+// A round button showing only an icon.
+Button& iconButton(Scene& s, GameObject& parent, const std::string& name, const std::shared_ptr<Texture>& icon,
+                   const Place& place, Color color, std::function<void()> onClick);
+// The label of a button made above.
+Text& buttonText(Button& b);
+// Where a button made above draws: its face, for extra content.
+GameObject& buttonFace(Button& b);
+
+// A level bar: a dark track with a fill image and `segments` marks; returns the fill image.
+Image& bar(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color fillColor,
+           int segments = 1);
+
 // Hides its object once everything in the scene has started: a panel built shown so that what it
 // holds wakes and starts with the scene, then closed until the player opens it.
 class HideAfterStart : public Behaviour {
@@ -55,7 +127,25 @@ protected:
     void Start() override { gameObject().setActive(false); }
 };
 
-// A horizontal bar: a dark track with a fill image on it; returns the fill image.
-Image& bar(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color fillColor);
+// Keeps a text the same as another one (the dark copy of a raised label).
+class TextEcho : public Behaviour {
+public:
+    Ref<Text> source;
+
+protected:
+    void LateUpdate() override;
+};
+
+// Lowers a button's face while the button is held down.
+class PressDip : public Behaviour {
+public:
+    float depth = 10;  // canvas units
+
+protected:
+    void LateUpdate() override;
+
+private:
+    bool dipped_ = false;
+};
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 // The world of the run scene, top to bottom: street, zombie, camera, bend, shield volume.
 #include "content/WorldContent.h"
 
+#include "content/Creatures.h"
 #include "content/TrackPieces.h"
 #include "platform/Animation.h"
 #include "platform/Physics.h"
@@ -39,62 +40,15 @@ void buildStreet(Scene& scene, const track::Look& look, const WorldOptions& opti
 
 // ---- zombie ----
 
-struct Limb {
-    Vector3 centre, size;
-    Color tint;  // over the zombie's paint: skin stays, rags darken
-};
-
-// Standing on its feet at y = 0, facing +Z with its arms stretched out after the runner.
-const Limb kZombieBody[] = {
-    {{-0.17f, 0.4f, 0}, {0.26f, 0.8f, 0.28f}, {0.5f, 0.42f, 0.55f, 1}},
-    {{0.17f, 0.4f, 0}, {0.26f, 0.8f, 0.28f}, {0.5f, 0.42f, 0.55f, 1}},
-    {{0, 1.18f, 0}, {0.62f, 0.76f, 0.34f}, {0.62f, 0.5f, 0.42f, 1}},
-    {{0, 1.8f, 0.04f}, {0.4f, 0.42f, 0.4f}, {1, 1, 1, 1}},
-    {{-0.4f, 1.42f, 0.34f}, {0.18f, 0.18f, 0.72f}, {1, 1, 1, 1}},
-    {{0.4f, 1.42f, 0.34f}, {0.18f, 0.18f, 0.72f}, {1, 1, 1, 1}},
-};
-
-std::shared_ptr<Mesh> zombieMesh() {
-    auto mesh = std::make_shared<Mesh>();
-    for (const Limb& l : kZombieBody) {
-        auto part = Mesh::box(l.size);
-        part->colors.assign(part->vertices.size(), l.tint);
-        mesh->append(*part, glm::translate(glm::mat4(1), l.centre));
-    }
-    return mesh;
-}
-
-std::vector<std::shared_ptr<const AnimationClip>> zombieClips(Vector3 rest) {
-    using P = AnimationCurve::Property;
-    auto run = std::make_shared<AnimationClip>();
-    run->name = "ZombieRun";
-    run->length = 0.5f;
-    run->wrapMode = WrapMode::Loop;
-    run->curves = {
-        {"Body", P::Position, {{0, rest}, {0.25f, rest + Vector3(0, 0.08f, 0)}, {0.5f, rest}}},
-        {"Body", P::Rotation, {{0, {10, 0, -5}}, {0.25f, {10, 0, 5}}, {0.5f, {10, 0, -5}}}},
-    };
-    auto attack = std::make_shared<AnimationClip>();
-    attack->name = "ZombieAttack";
-    attack->length = 0.8f;
-    attack->wrapMode = WrapMode::ClampForever;
-    attack->curves = {
-        {"Body", P::Position, {{0, rest}, {0.4f, rest + Vector3(0, 0, 0.45f)}, {0.8f, rest + Vector3(0, -0.05f, 0.35f)}}},
-        {"Body", P::Rotation, {{0, {10, 0, 0}}, {0.4f, {35, 0, 0}}, {0.8f, {25, 0, 0}}}},
-    };
-    return {run, attack};
-}
-
-void buildZombie(Scene& scene, const track::Look& look) {
-    GameObject& zombie = scene.create("Zombie");
-    zombie.setPosition({0, 0, -1.5f});
-    // The body stands on the road although the zombie follows the runner's object, which is below it.
-    const Vector3 rest{0, track::kFeetAboveOrigin, 0};
-    GameObject& body = scene.create("Body", &zombie);
-    body.setLocalPosition(rest);
-    MeshRenderer& mesh = body.add<MeshRenderer>(zombieMesh(), look->paint("zombie"));
-    zombie.add<Animation>(zombieClips(rest));
-    zombie.add<ZombieController>().meshZombie = &mesh;
+// Returns the zombie's material, which bends with the street.
+std::shared_ptr<Material> buildZombie(Scene& scene) {
+    // Its body stands on the road although it follows the runner's object, which is below the road.
+    const characters::ZombieParts z = characters::buildZombie(scene, nullptr, track::kFeetAboveOrigin);
+    z.zombie->setPosition({0, 0, -1.5f});
+    z.zombie->add<ZombieController>().meshZombie = z.meshZombie;
+    Material& body = z.meshZombie->ownMaterial();
+    body.shader = "curved";
+    return z.meshZombie->material;
 }
 
 // ---- camera ----
@@ -112,9 +66,10 @@ void buildCameraRig(Scene& scene) {
 
 // ---- bend ----
 
-void buildShaderDriver(Scene& scene, const track::Look& look) {
+void buildShaderDriver(Scene& scene, const track::Look& look, const std::shared_ptr<Material>& zombie) {
     ShaderSeting& bend = scene.create("ShaderSeting").add<ShaderSeting>();
     bend.blocksMaterialList = look->curvedMaterials();
+    bend.blocksMaterialList.push_back(zombie);
     bend.moveX = kBend.moveX;
     bend.moveY = kBend.moveY;
     bend.distance = kBend.distance;
@@ -139,8 +94,8 @@ void buildClearingVolume(Scene& scene, GameObject& player) {
 void addWorld(Scene& scene, GameObject& player, const WorldOptions& options) {
     const track::Look look = track::makeStreetLook();
     buildStreet(scene, look, options);
-    buildZombie(scene, look);
+    const auto zombie = buildZombie(scene);
     buildCameraRig(scene);
-    buildShaderDriver(scene, look);
+    buildShaderDriver(scene, look, zombie);
     buildClearingVolume(scene, player);
 }

@@ -1,0 +1,46 @@
+// src/content/Creatures.h: the zombie that chases the runner, and the hazards that come alive as the
+// runner reaches them. All face +Z and stand on y = 0 of their root (the zombie's body can be raised
+// to stand on the road while its root follows a point below the runner's feet).
+#pragma once
+
+#include "platform/Animation.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace characters {
+
+// ---- the zombie ----
+
+inline constexpr const char* kZombieBody = "Body";
+
+struct ZombieParts {
+    GameObject* zombie;        // the root: carries the clip player with "ZombieRun" (default) and "ZombieAttack"
+    MeshRenderer* meshZombie;  // the whole body's one renderer (on the child "Body")
+};
+// A green, ragged, hunched figure on the runner's joints, its arms reaching out ahead. Its body
+// stands `feetAboveOrigin` above the root.
+ZombieParts buildZombie(Scene& scene, GameObject* parent = nullptr, float feetAboveOrigin = 0);
+// "ZombieRun" (a lurching run, looped) and "ZombieAttack" (lunging and clawing, looped), for a body
+// at `bodyPath` below the object that plays them.
+std::vector<std::shared_ptr<const AnimationClip>> zombieClips(const std::string& bodyPath = kZombieBody);
+std::shared_ptr<Texture> zombieSkin();
+
+// ---- hazards ----
+
+// A woolly mammoth: its root carries the clip player whose default clip "Mamont" (1.5 s, once)
+// rears the beast up and brings its front feet down 0.85 s in, raising a ring of dust. Standing it
+// spans x = -0.85 .. 0.85, y = 0 .. 2.6 and z = -1.55 (tail) .. 2.5 (tusk tips).
+GameObject& buildMammoth(Scene& scene, GameObject* parent = nullptr);
+
+// A barrier arm on a striped post: its root's default clip "Gate" (1 s, once) swings the arm from
+// upright down across the lane with a bounce while the lamps blink. The post stands at x = 0, the
+// lowered arm reaches along +X to kGateReach at height kGateHeight.
+GameObject& buildBoomGate(Scene& scene, GameObject* parent = nullptr);
+inline constexpr float kGateReach = 2.2f;
+inline constexpr float kGateHeight = 1.15f;
+
+}  // namespace characters
