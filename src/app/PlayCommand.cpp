@@ -1,18 +1,29 @@
 // lanerun (play): the game in a window, from the first scene of the build list.
 #include "app/AppSupport.h"
+#include "app/Bot.h"
 #include "app/Options.h"
 #include "content/BuildList.h"
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Time.h"
 #include "platform/sdl/SdlWindow.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <vector>
 
 int runPlay(const PlayOptions& o) {
-    if (o.bot || !o.recordFile.empty()) {
-        std::fprintf(stderr, "lanerun: --bot and --record are not available in the window yet\n");
-        return 2;
+    std::ofstream record;
+    if (!o.recordFile.empty()) {
+        record.open(o.recordFile);
+        if (!record) {
+            std::fprintf(stderr, "lanerun: --record %s: cannot be written\n", o.recordFile.c_str());
+            return 2;
+        }
     }
     Settings settings;
     std::unique_ptr<SettingsStore> saves;
@@ -45,10 +56,51 @@ int runPlay(const PlayOptions& o) {
         Settings::current = nullptr;
         return 1;
     }
+    // The autoplay demo steers through the pointer as a player would, taps play and restart between
+    // runs, and leaves adverts to close themselves.
+    std::unique_ptr<Bot> bot;
+    if (o.bot) {
+        bot = std::make_unique<Bot>(Bot::Settings{.playOn = {"PlayButton", "RestartButton"}});
+        AdsConfig ads = adsConfigFrom(settings);
+        ads.autoCloseSeconds = 1;
+        engine.ads().configure(ads);
+    }
+    // The recording: every pointer event with the frame that sees it and that frame's time.
+    struct Pending {
+        int kind;
+        float x, y;
+    };
+    std::vector<Pending> pending;
+    if (record.is_open()) Input::pointerObserver = [&pending](int kind, float x, float y) { pending.push_back({kind, x, y}); };
+    window->beforeStep = [&](float dt) {
+        if (bot) {
+            for (const Bot::Pointer& p : bot->beforeFrame(engine.scene(), dt)) {
+                switch (p.kind) {
+                case Bot::PointerKind::Down: Input::pointerDown(p.x, p.y); break;
+                case Bot::PointerKind::Move: Input::pointerMove(p.x, p.y); break;
+                case Bot::PointerKind::Up: Input::pointerUp(p.x, p.y); break;
+                }
+            }
+        }
+        static const char* kNames[] = {"down", "move", "up"};
+        for (const Pending& e : pending) {
+            nlohmann::ordered_json j;
+            j["frame"] = Time::frameCount + 1;
+            j["pointer"] = kNames[e.kind];
+            j["x"] = e.x;
+            j["y"] = e.y;
+            j["dt"] = dt;
+            record << j.dump() << '\n';
+        }
+        if (!pending.empty()) record.flush();  // a window killed with its X server still leaves the script
+        pending.clear();
+    };
+
     // The game starts at scene 0; a list without one starts at its first entry.
     const BuildEntry* first = engine.findScene(0);
     engine.loadSceneNow(first ? first->index : engine.buildList().front().index);
     const int status = window->play(engine);
+    Input::pointerObserver = nullptr;
     Settings::current = nullptr;
     return status;
 }

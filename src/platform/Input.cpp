@@ -8,9 +8,18 @@ bool Input::GetMouseButton(int button) { return button == 0 && held_ && !swallow
 Vector3 Input::mousePosition() { return {pointer_.x, pointer_.y, 0}; }
 bool Input::GetKey(KeyCode key) { return keys_[static_cast<int>(key)] && !swallowed_; }
 
-void Input::pointerDown(float x, float y) { queue_.push_back({Event::Down, 0, TouchPhase::Began, x, y}); }
-void Input::pointerMove(float x, float y) { queue_.push_back({Event::Move, 0, TouchPhase::Moved, x, y}); }
-void Input::pointerUp(float x, float y) { queue_.push_back({Event::Up, 0, TouchPhase::Ended, x, y}); }
+void Input::pointerDown(float x, float y) {
+    if (pointerObserver) pointerObserver(0, x, y);
+    queue_.push_back({Event::Down, 0, TouchPhase::Began, x, y});
+}
+void Input::pointerMove(float x, float y) {
+    if (pointerObserver) pointerObserver(1, x, y);
+    queue_.push_back({Event::Move, 0, TouchPhase::Moved, x, y});
+}
+void Input::pointerUp(float x, float y) {
+    if (pointerObserver) pointerObserver(2, x, y);
+    queue_.push_back({Event::Up, 0, TouchPhase::Ended, x, y});
+}
 void Input::touchEvent(int fingerId, TouchPhase phase, float x, float y) {
     queue_.push_back({Event::TouchEv, fingerId, phase, x, y});
 }
@@ -81,6 +90,7 @@ void Input::beginFrame() {
 
 void Input::reset() {
     queue_.clear();
+    pointerObserver = nullptr;
     down_ = up_ = held_ = false;
     swallowed_ = false;
     pointer_ = {0, 0};

@@ -8,6 +8,7 @@
 
 #include "platform/Math.h"
 
+#include <functional>
 #include <vector>
 
 enum class KeyCode { Escape, F3 };
@@ -45,6 +46,10 @@ public:
     static void touchEvent(int fingerId, TouchPhase phase, float x, float y);
     static void keyDown(KeyCode key);
     static void keyUp(KeyCode key);
+
+    // Sees every primary-pointer event a backend feeds (a session recording uses it): 0 down,
+    // 1 move, 2 up, with the position in pixels.
+    static inline std::function<void(int kind, float x, float y)> pointerObserver;
 
     // Called by the frame loop at the start of every frame.
     static void beginFrame();

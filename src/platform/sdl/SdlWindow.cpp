@@ -308,6 +308,7 @@ int SdlWindow::play(Engine& engine) {
         const double dt = std::clamp(start - last, 0.0, kMaxFrame);
         last = start;
         updateScreen();
+        if (beforeStep) beforeStep(float(dt));
         engine.step(float(dt));
         sound->update();
         DesktopOpener::reap();

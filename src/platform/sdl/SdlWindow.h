@@ -46,6 +46,9 @@ public:
 
     // Plays the engine's current scene with sound; returns the exit status.
     int play(Engine& engine);
+    // Called by play before each frame's step with that frame's time, after the window's events have
+    // reached the game's input (the autoplay demo and the session recording use it).
+    std::function<void(float dt)> beforeStep;
     // Runs the plan's frames and writes the picture at their end as a plan.width x plan.height PNG.
     bool shot(Engine& engine, const ShotPlan& plan, std::string& error);
     // Opens a window of the plan's size and takes the shot in it.
