@@ -5,10 +5,11 @@
 // the middle of the screen, above the advert banner's strip, with the windows over a dim layer.
 #include "content/MenuScene.h"
 
+#include "content/Characters.h"
 #include "content/MenuStage.h"
 #include "content/MissionsPanel.h"
 #include "content/PickupPictures.h"
-#include "content/RunnerContent.h"
+#include "content/RunnerClips.h"
 #include "content/Sounds.h"
 #include "content/UiArt.h"
 #include "content/UiKit.h"
@@ -23,6 +24,8 @@
 #include "platform/Render.h"
 #include "platform/Settings.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 using ui::Place;
@@ -36,25 +39,6 @@ std::string setting(const char* name) {
 
 bool flagSetting(const char* name) {
     return Settings::current && Settings::current->has(name) && Settings::current->flag(name);
-}
-
-GameObject& extraPart(Scene& s, GameObject& on, const char* name, Vector3 size, Vector3 pos, Color c) {
-    GameObject& o = s.create(name, &on);
-    o.setLocalPosition(pos);
-    o.add<MeshRenderer>(Mesh::box(size), std::make_shared<Material>("lit", c));
-    o.setActive(false);
-    return o;
-}
-
-std::vector<std::shared_ptr<Texture>> plainSkins() {
-    static const Color colours[15] = {
-        {0.95f, 0.55f, 0.20f, 1}, {0.25f, 0.55f, 0.95f, 1}, {0.30f, 0.80f, 0.40f, 1}, {0.85f, 0.25f, 0.30f, 1},
-        {0.65f, 0.35f, 0.85f, 1}, {0.95f, 0.85f, 0.25f, 1}, {0.20f, 0.75f, 0.80f, 1}, {0.45f, 0.30f, 0.20f, 1},
-        {0.90f, 0.90f, 0.92f, 1}, {0.15f, 0.15f, 0.18f, 1}, {0.95f, 0.45f, 0.65f, 1}, {0.55f, 0.65f, 0.25f, 1},
-        {0.35f, 0.40f, 0.75f, 1}, {0.80f, 0.55f, 0.35f, 1}, {0.60f, 0.10f, 0.15f, 1}};
-    std::vector<std::shared_ptr<Texture>> skins;
-    for (int i = 0; i < 15; ++i) skins.push_back(Texture::make("skin" + std::to_string(i + 1), 4, 4, colours[i]));
-    return skins;
 }
 
 // A window over a dim layer that takes the taps beneath it: the layer is the object `name` (what
@@ -118,6 +102,22 @@ private:
     Look forSale, full;
 };
 
+// Names the runner on show in the shop and where it stands among them.
+class RunnerCard : public Behaviour {
+public:
+    Ref<ShopMenu> shop;
+    Ref<Text> name, place;
+
+protected:
+    void LateUpdate() override {
+        const auto& looks = characters::characterLooks();
+        if (!shop || looks.empty()) return;
+        const std::int32_t k = std::clamp<std::int32_t>(shop->numb, 0, std::int32_t(looks.size()) - 1);
+        if (name) name->text = looks[size_t(k)].name;
+        if (place) place->text = std::to_string(k + 1) + " / " + std::to_string(looks.size());
+    }
+};
+
 }  // namespace
 
 void buildMenuScene(Scene& s) {
@@ -128,20 +128,20 @@ void buildMenuScene(Scene& s) {
     cam.setEulerAngles({8, 0, 0});
     cam.add<Camera>().background = stageSky();
 
-    // The shop's preview: the runner's model with its clips, idling; a tap on it plays the select clip.
+    // The shop's preview: the runner with its clips on its stand, idling, turned to face the camera;
+    // a tap on it plays the select clip.
     GameObject& preview = s.create("PlayerMeshMenu");
     preview.setPosition({0, 0, 0});
     preview.setEulerAngles({0, 180, 0});
     Animation& previewClips = preview.add<Animation>();
     AnimationManager& previewAnim = preview.add<AnimationManager>();
     previewAnim.isMenu = true;
-    buildRunnerModel(s, preview);
-    addRunnerClips(previewClips, previewAnim);
-    GameObject& kruk = extraPart(s, preview, "krukMenu", {0.12f, 0.9f, 0.12f}, {0.6f, 1.0f, 0.1f}, {0.5f, 0.35f, 0.2f, 1});
-    GameObject& cap = extraPart(s, preview, "capMenu", {0.5f, 0.15f, 0.5f}, {0, 2.12f, 0}, {0.8f, 0.2f, 0.2f, 1});
-    GameObject& spect = extraPart(s, preview, "spectMenu", {0.5f, 0.1f, 0.1f}, {0, 1.9f, 0.24f}, {0.1f, 0.1f, 0.1f, 1});
-    GameObject& hair = extraPart(s, preview, "hair", {0.5f, 0.25f, 0.5f}, {0, 2.1f, -0.02f}, {0.3f, 0.2f, 0.1f, 1});
-    GameObject& sword = extraPart(s, preview, "sword", {0.08f, 0.9f, 0.08f}, {-0.55f, 1.0f, 0.25f}, {0.8f, 0.85f, 0.9f, 1});
+    GameObject& model = characters::buildRunnerModel(s, preview);
+    model.setLocalPosition({0, 0.35f, 0});  // the stand's top
+    characters::useRunnerClips(previewClips, previewAnim);
+    const characters::MenuExtras extras = characters::buildMenuExtras(s, model);
+    GameObject& hair = characters::buildHair(s, model);
+    GameObject& sword = characters::buildSword(s, model);
 
     // Sound: the menu's own manager; its music source is also the menu's sound switch target.
     GameObject& sound = s.create("AudiosManager");
@@ -163,12 +163,12 @@ void buildMenuScene(Scene& s) {
     menu.privacyUrl = setting("menu.privacy_url");
     menu.bAudio = music;
     ShopMenu& shop = menuObj.add<ShopMenu>();
-    shop.skins = plainSkins();
-    shop.PlayerMesh = preview;
-    shop.PlayerMeshMenu = preview;
-    shop.krukMenu = kruk;
-    shop.capMenu = cap;
-    shop.spectMenu = spect;
+    shop.skins = characters::characterSkins();
+    shop.PlayerMesh = model;
+    shop.PlayerMeshMenu = model;
+    shop.krukMenu = extras.krukMenu;
+    shop.capMenu = extras.capMenu;
+    shop.spectMenu = extras.spectMenu;
     shop.hair = hair;
     shop.sword = sword;
     CharRotate& rotate = menuObj.add<CharRotate>();
@@ -313,7 +313,14 @@ void buildMenuScene(Scene& s) {
     // ---- character shop: the runner turns above a sheet of buttons ----
     {
         ui::raisedLabel(s, shopWin, "Caption", "RUNNERS", Place::from(ui::kTop, 0, -150, 900, 150), 110, palette::accent);
-        ui::raisedLabel(s, shopWin, "Hint", "Drag the runner to turn it", Place::from(ui::kTop, 0, -250, 900, 70), 38,
+        RunnerCard& card = shopWin.add<RunnerCard>();
+        card.shop = shop;
+        GameObject& plate = ui::panel(s, shopWin, "NamePlate", Place::from(ui::kTop, 0, -270, 620, 96), palette::hudPill, 48);
+        card.name = ui::raisedLabel(s, plate, "Name", "", {{0, 0}, {1, 1}, {40, 0}, {-220, 0}}, 52, palette::text,
+                                    TextAnchor::MiddleLeft);
+        card.place = ui::raisedLabel(s, plate, "Place", "", {{1, 0}, {1, 1}, {-220, 0}, {-36, 0}}, 38, palette::dim,
+                                     TextAnchor::MiddleRight);
+        ui::raisedLabel(s, shopWin, "Hint", "Drag the runner to turn it", Place::from(ui::kTop, 0, -360, 900, 64), 36,
                         palette::text);
         ui::iconButton(s, shopWin, "PrevRunner", uiart::icon("arrowLeft"), Place::from(ui::kLeft, 120, 160, 150, 150),
                        palette::blue, [&shop] { shop.lRow(); });

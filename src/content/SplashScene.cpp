@@ -3,7 +3,8 @@
 #include "content/SplashScene.h"
 
 #include "content/MenuStage.h"
-#include "content/RunnerContent.h"
+#include "content/Characters.h"
+#include "content/RunnerClips.h"
 #include "content/UiArt.h"
 #include "content/UiKit.h"
 #include "meta/AdsManager.h"
@@ -92,14 +93,14 @@ protected:
 
 // The runner's model with its clips; returns the name of its run clip through `runClip`.
 GameObject& runner(Scene& s, std::string& runClip) {
-    GameObject& r = s.create("Runner");
-    r.setPosition({0, -0.35f, 4.5f});
+    GameObject& r = s.create("Sprinter");
+    r.setPosition({0, 0, 4.5f});
     Animation& clips = r.add<Animation>();
     // The manager only lends its clip table: the splash plays the run clip itself.
     AnimationManager& manager = r.add<AnimationManager>();
     manager.setEnabled(false);
-    buildRunnerModel(s, r);
-    addRunnerClips(clips, manager);
+    characters::buildRunnerModel(s, r);
+    characters::useRunnerClips(clips, manager);
     if (const auto& run = manager.runAnimation.animation) runClip = run->name;
     return r;
 }
