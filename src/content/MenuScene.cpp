@@ -402,6 +402,16 @@ void buildMenuScene(Scene& s) {
         ui::gradientImage(s, loading, "Sky", Place::fill(), {0.22f, 0.46f, 0.95f, 1}, {0.56f, 0.82f, 1.0f, 1}).raycastTarget = true;
         GameObject& inner = ui::frame(s, loading);
         logo(s, inner, -620, 190);
+        // What a run holds: coins and the four power-ups, each on a light badge.
+        const char* goodies[] = {"coin", "magnet", "boots", "fly", "star"};
+        for (int i = 0; i < 5; ++i) {
+            const Place at = Place::from(ui::kBottom, (float(i) - 2) * 180, 1060, 150, 150);
+            ui::panel(s, inner, "Badge", at, palette::ink, 75);
+            GameObject& badge = ui::panel(s, inner, "BadgeFace", at, {0.98f, 0.96f, 0.86f, 1}, 75);
+            badge.get<UIRect>()->offsetMin += Vector2(6);
+            badge.get<UIRect>()->offsetMax -= Vector2(6);
+            ui::picture(s, badge, "Picture", Place::inset(14), i == 0 ? uiart::icon("coin") : pickupPicture(goodies[i]));
+        }
         ui::raisedLabel(s, inner, "Tip", "Swipe up to jump, down to roll,\nleft and right to change lanes", Place::from(ui::kBottom, 0, 820, 960, 160),
                         44, palette::text);
         menu.lineBar = ui::bar(s, inner, "Bar", Place::from(ui::kBottom, 0, 560, 860, 84), palette::green);
