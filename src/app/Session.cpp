@@ -116,7 +116,7 @@ TimedName parseTimedName(const std::string& value, const char* option) {
 // ---- set-up ----
 
 Session::Session(const SimOptions& options) : options_(options) {
-    if (options_.bot) bad("--bot: the autoplay bot is not built yet");
+    if (options_.bot && !options_.inputFile.empty()) bad("--bot and --input both steer the pointer: give one of them");
     if (!(options_.fps >= kMinFps && options_.fps <= kMaxFps))
         bad(fmt::format("--fps {}: expected {} to {} frames per second", options_.fps, kMinFps, kMaxFps));
 
@@ -179,6 +179,8 @@ Session::Session(const SimOptions& options) : options_(options) {
     ads.videoSeconds = ads.autoCloseSeconds = 1;
     engine_->ads().configure(ads);
 
+    if (options_.bot) bot_ = std::make_unique<Bot>();
+
     if (options_.frames) frameLimit_ = std::max(0LL, *options_.frames);
     else secondsLimit_ = options_.seconds.value_or(kDefaultSeconds);
 
@@ -226,6 +228,7 @@ bool Session::step() {
     const std::streampos recorded = record_.is_open() ? record_.tellp() : std::streampos(0);
 
     feedPointer(f, dt);
+    feedBot(f, dt);
     feedPresses(clock_ + dt);
     feedGives(clock_ + dt);
     // Every frame appears in the record, so that replaying it gives every frame its time.
@@ -240,17 +243,31 @@ bool Session::step() {
 
 void Session::feedPointer(long long frame, double dt) {
     const auto [first, last] = script_.equal_range(frame);
-    for (auto it = first; it != last; ++it) {
-        const PointerEvent& e = it->second;
-        switch (e.kind) {
-        case PointerEvent::Kind::Down: Input::pointerDown(e.x, e.y); break;
-        case PointerEvent::Kind::Move: Input::pointerMove(e.x, e.y); break;
-        case PointerEvent::Kind::Up: Input::pointerUp(e.x, e.y); break;
-        }
-        pointerX_ = e.x;
-        pointerY_ = e.y;
-        record(frame, e, dt);
+    for (auto it = first; it != last; ++it) applyPointer(frame, it->second, dt);
+}
+
+void Session::feedBot(long long frame, double dt) {
+    if (!bot_) return;
+    for (const Bot::Pointer& p : bot_->beforeFrame(engine_->scene(), static_cast<float>(dt))) {
+        PointerEvent e;
+        e.kind = p.kind == Bot::PointerKind::Down ? PointerEvent::Kind::Down
+                 : p.kind == Bot::PointerKind::Up ? PointerEvent::Kind::Up
+                                                  : PointerEvent::Kind::Move;
+        e.x = p.x;
+        e.y = p.y;
+        applyPointer(frame, e, dt);
     }
+}
+
+void Session::applyPointer(long long frame, const PointerEvent& e, double dt) {
+    switch (e.kind) {
+    case PointerEvent::Kind::Down: Input::pointerDown(e.x, e.y); break;
+    case PointerEvent::Kind::Move: Input::pointerMove(e.x, e.y); break;
+    case PointerEvent::Kind::Up: Input::pointerUp(e.x, e.y); break;
+    }
+    pointerX_ = e.x;
+    pointerY_ = e.y;
+    record(frame, e, dt);
 }
 
 void Session::feedPresses(double frameEnd) {

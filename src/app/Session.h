@@ -3,11 +3,12 @@
 // A session sets up the engine with the game's scenes, the screen size, the random seed, the settings
 // and the saved state of the data directory (a fresh temporary one unless --data-dir); resets the run's class-wide state; loads the first scene; and then runs
 // frames one at a time, feeding what the command line scripted before each frame: pointer events of
-// an --input script, --press taps and --give pickups. With --record it writes the pointer script of
-// the run, every frame's time included.
+// an --input script or of the autoplay bot (--bot), --press taps and --give pickups. With --record it
+// writes the pointer script of the run, every frame's time included.
 #pragma once
 
 #include "app/AppSupport.h"
+#include "app/Bot.h"
 #include "app/Options.h"
 #include "platform/Engine.h"
 
@@ -67,10 +68,14 @@ public:
     double lastDt() const { return lastDt_; }
     // The object tagged "Player", when the scene has one.
     GameObject* player();
+    // The autoplay bot of --bot.
+    const Bot* bot() const { return bot_.get(); }
 
 private:
     double nextDt() const;
     void feedPointer(long long frame, double dt);
+    void feedBot(long long frame, double dt);
+    void applyPointer(long long frame, const PointerEvent& e, double dt);
     void feedPresses(double frameEnd);
     void feedGives(double frameEnd);
     void record(long long frame, const PointerEvent& e, double dt);
@@ -82,6 +87,7 @@ private:
     std::unique_ptr<SettingsStore> store_;  // the saved state of dataDir_, current while the session runs
     std::unique_ptr<Engine> engine_;
     PointerScript script_;
+    std::unique_ptr<Bot> bot_;
     std::vector<TimedName> presses_, gives_;
     size_t nextPress_ = 0, nextGive_ = 0;
     std::ofstream record_;

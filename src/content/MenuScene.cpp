@@ -140,6 +140,7 @@ void buildMenuScene(Scene& s) {
     model.setLocalPosition({0, 0.35f, 0});  // the stand's top
     characters::useRunnerClips(previewClips, previewAnim);
     const characters::MenuExtras extras = characters::buildMenuExtras(s, model);
+    GameObject& spectacles = characters::buildSpectacles(s, model);
     GameObject& hair = characters::buildHair(s, model);
     GameObject& sword = characters::buildSword(s, model);
 
@@ -169,6 +170,7 @@ void buildMenuScene(Scene& s) {
     shop.krukMenu = extras.krukMenu;
     shop.capMenu = extras.capMenu;
     shop.spectMenu = extras.spectMenu;
+    shop.spectate = spectacles;
     shop.hair = hair;
     shop.sword = sword;
     CharRotate& rotate = menuObj.add<CharRotate>();

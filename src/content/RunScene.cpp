@@ -7,7 +7,7 @@
 #include "content/Props.h"
 #include "content/RunHud.h"
 #include "content/RunnerClips.h"
-#include "content/RunnerContent.h"
+#include "content/RunnerProbe.h"
 #include "content/Sounds.h"
 #include "content/WorldContent.h"
 #include "flow/AudiosManager.h"
@@ -35,12 +35,24 @@ void setLighting() {
 // ---- runner ----
 
 // The point the controller's probes start from: inside the capsule, 0.65 above the road. The downward
-// lava probe (0.7) reaches just below the feet, and the head-on probe meets a low gate (underside 0.6)
-// that a rolling runner (top 0.5) passes under.
+// lava probe (0.7) reaches just below the feet, and the head-on probe meets a low gate (underside 0.6).
+// The point sinks with the capsule when the runner rolls (to 0.15 above the road), so a rolling runner
+// (top 0.5) passes under the gate.
 GameObject& buildRaycastPoint(Scene& scene, GameObject& player) {
     GameObject& point = scene.create("Raycast", &player);
     point.setLocalPosition({0, 1.0f, 0});
+    point.add<RunnerProbe>();
     return point;
+}
+
+// The blob shadow, the child "ShadowPlane": a dark quad lying on the road under the runner.
+GameObject& buildShadowPlane(Scene& scene, GameObject& player) {
+    GameObject& shadow = scene.create("ShadowPlane", &player);
+    shadow.setLocalPosition({0, 0.1f, -0.35f});
+    shadow.setLocalEulerAngles({90, 0, 0});  // the quad faces up
+    shadow.setLocalScale({0.7f, 0.7f, 0.1f});
+    shadow.add<MeshRenderer>(Mesh::quad({1, 1}), std::make_shared<Material>("transparent", Color{0, 0, 0, 0.45f}));
+    return shadow;
 }
 
 GameObject& buildPlayer(Scene& scene) {

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 namespace track {
@@ -46,6 +47,12 @@ const Paint kPaints[] = {
     {"lava", {1.0f, 0.36f, 0.04f, 1}},
     {"lavaCrust", {0.28f, 0.12f, 0.08f, 1}},
     {"mammoth", {0.46f, 0.32f, 0.22f, 1}},
+    {"tram", {0.82f, 0.2f, 0.18f, 1}},
+    {"tramWindow", {0.78f, 0.86f, 0.9f, 1}},
+    {"container", {0.2f, 0.52f, 0.44f, 1}},
+    {"containerRib", {0.14f, 0.38f, 0.32f, 1}},
+    {"crate", {0.72f, 0.55f, 0.32f, 1}},
+    {"crateBand", {0.42f, 0.3f, 0.17f, 1}},
     {"tusk", {0.95f, 0.92f, 0.84f, 1}},
     // Buildings.
     {"brick", {0.63f, 0.31f, 0.25f, 1}},
@@ -69,6 +76,9 @@ const Paint kPaints[] = {
     {"spark", {1.0f, 0.95f, 0.55f, 1}},
     {"zombie", {0.46f, 0.58f, 0.42f, 1}},
 };
+
+// The paints with a material of their own: for meshes that carry tints rather than colours.
+const char* const kOwnMaterials[] = {"zombie"};
 
 enum class Shape { Box, Sphere, Cylinder, Gem };
 
@@ -162,11 +172,17 @@ struct Part {
 
 using Parts = std::vector<Part>;
 
+// The mesh with every vertex in one colour.
+std::shared_ptr<Mesh> coloured(std::shared_ptr<Mesh> mesh, Color c) {
+    mesh->colors.assign(mesh->vertices.size(), c);
+    return mesh;
+}
+
 void add(Parts& parts, const StreetLook& look, const Box& b) {
     Part p{b.name, b.centre, b.size, nullptr, nullptr, b.role, b.on ? b.on : ""};
     if (b.paint) {
-        p.mesh = Mesh::box(b.size);
-        p.material = look.paint(b.paint);
+        p.mesh = coloured(Mesh::box(b.size), look.color(b.paint));
+        p.material = look.street;
     }
     parts.push_back(std::move(p));
 }
@@ -177,7 +193,8 @@ void add(Parts& parts, const StreetLook& look, std::initializer_list<Box> boxes)
 
 // A part drawn with a mesh made of many boxes, already placed in the piece's space.
 void addMerged(Parts& parts, const StreetLook& look, const char* name, std::shared_ptr<Mesh> mesh, const char* paint) {
-    parts.push_back({name, {0, 0, 0}, {0, 0, 0}, std::move(mesh), look.paint(paint), Role::Look, ""});
+    if (paint) coloured(mesh, look.color(paint));
+    parts.push_back({name, {0, 0, 0}, {0, 0, 0}, std::move(mesh), look.street, Role::Look, ""});
 }
 
 void appendBox(Mesh& mesh, Vector3 centre, Vector3 size) {
@@ -277,18 +294,23 @@ Line switching(float x0, float z0, float x1, float z1, int n) {
     return line;
 }
 
-Line join(Line a, const Line& b) {
-    a.insert(a.end(), b.begin(), b.end());
+// One line after another.
+template <class... More>
+Line join(Line a, const More&... more) {
+    (a.insert(a.end(), more.begin(), more.end()), ...);
     return a;
 }
 
+// A coin: its volume stands still on the root while its spin turns only the face under it, so the
+// collision world need not follow every spinning coin.
 GameObject& makeCoin(Scene& s, GameObject& parent, const StreetLook& look, Vector3 at) {
     GameObject& coin = s.create("Coin", &parent).withTag("Coin");
     coin.setLocalPosition(at);
-    coin.setLocalEulerAngles({90, 0, 0});  // the face turned to the runner
     coin.add<SphereCollider>(0.5f, Vector3(0, 0, 0), true);
     coin.add<Animation>(std::vector{look.coinSpin});
-    coin.add<MeshRenderer>(look.coinMesh, look.paint("coin"));
+    GameObject& face = s.create("Face", &coin);
+    face.setLocalEulerAngles({90, 0, 0});  // turned to the runner
+    face.add<MeshRenderer>(look.coinMesh, look.street);
     return coin;
 }
 
@@ -306,7 +328,7 @@ GameObject& makePickup(Scene& s, GameObject& piece, const StreetLook& look, cons
     auto it = look.pickups.find(tag);
     if (it != look.pickups.end()) {
         pickup.setLocalEulerAngles(it->second.euler);
-        pickup.add<MeshRenderer>(it->second.mesh, it->second.material);
+        pickup.add<MeshRenderer>(it->second.mesh, look.street);
     }
     return pickup;
 }
@@ -360,38 +382,133 @@ void addBarrier(Parts& parts, const StreetLook& look, const char* name, float x,
     }
 }
 
+// A gate over x0..x1 at z: a striped bar whose underside (0.61) hangs below the head-on probe of a
+// standing runner and above a rolling one; too tall to jump. Where it reaches a kerb its post stands
+// on the sidewalk.
+void addGate(Parts& parts, const StreetLook& look, const char* name, float x0, float x1, float z) {
+    const float cx = 0.5f * (x0 + x1), w = x1 - x0;
+    add(parts, look, {name, {cx, 1.31f, z}, {w, 1.4f, 0.4f}, "bar", Role::Obstacle});
+    for (float sx = x0 + 0.9f; sx < x1 - 0.5f; sx += 1.8f)
+        add(parts, look, {"BarStripe", {sx, 1.31f, z}, {0.6f, 1.42f, 0.42f}, "post", Role::Look, name});
+    add(parts, look, {"GateSign", {cx, 2.45f, z}, {std::min(4.0f, w - 0.2f), 0.9f, 0.2f}, "sign", Role::Look, name});
+    for (float end : {x0, x1})
+        if (std::abs(end) >= kStreetHalfWidth)
+            add(parts, look, {"GatePost", {end < 0 ? -3.7f : 3.7f, 1.5f, z}, {0.35f, 3.0f, 0.35f}, "post", Role::Look, name});
+}
+
+// A tall block over x0..x1 from z0 to z1 that no jump clears (`height` above the road): a wagon,
+// a tram, a stack of containers. `trim` paints a band along its sides and its roof.
+void addBlock(Parts& parts, const StreetLook& look, const char* name, float x0, float x1, float z0, float z1,
+              float height, const char* paint, const char* trim) {
+    const float cx = 0.5f * (x0 + x1), w = x1 - x0, cz = 0.5f * (z0 + z1), d = z1 - z0;
+    add(parts, look,
+        {
+            {name, {cx, height / 2, cz}, {w, height, d}, paint, Role::Obstacle},
+            {"Band", {cx, 0.62f * height, cz}, {w + 0.04f, 0.22f * height, d - 0.5f}, trim, Role::Look, name},
+            {"Top", {cx, height + 0.04f, cz}, {w + 0.06f, 0.08f, d + 0.06f}, trim, Role::Look, name},
+        });
+}
+
+// A lava patch over x0..x1 from z0 to z1, thin on the road: the runner's downward probe finds it,
+// a jump clears it.
+void addLava(Parts& parts, const StreetLook& look, const char* name, float x0, float x1, float z0, float z1) {
+    const float cx = 0.5f * (x0 + x1), w = x1 - x0, cz = 0.5f * (z0 + z1), d = z1 - z0;
+    add(parts, look,
+        {
+            {name, {cx, 0, cz}, {w, 0.06f, d}, "lava", Role::Lava},
+            {"Crust", {cx, -0.005f, cz}, {w + 0.1f, 0.04f, d + 0.1f}, "lavaCrust", Role::Look, name},
+        });
+}
+
+// The lanes' edges: an obstacle that fills lane i spans kLaneX[i] -/+ kLaneHalf.
+constexpr float kLaneHalf = 0.95f;
+constexpr float laneFrom(int lane) { return kLaneX[lane] - kLaneHalf; }
+constexpr float laneTo(int lane) { return kLaneX[lane] + kLaneHalf; }
+constexpr int L = 0, C = 1, R = 2;
+
+// The beast: its root carries the collider and stands on the lane at `at` (z of its middle); the
+// parts under it are what its clip "Mamont" moves. A trigger across the street well ahead of it
+// starts the clip, so the stomp lands as the runner comes level with the beast.
+void addMammoth(ObstacleKit& kit, const StreetLook& look, float x, float z, float triggerZ) {
+    const Vector3 root{x, 1.4f, z};
+    const Vector3 body = root + Vector3(0, 0.5f, 0.3f);
+    const Vector3 head = body + Vector3(0, 0.35f, -1.9f);
+    add(kit.parts, look,
+        {
+            {"Mammoth", root, {1.9f, 2.8f, 4.8f}, nullptr, Role::Obstacle},
+            {"Body", body, {1.8f, 1.6f, 3.2f}, "mammoth", Role::Look, "Mammoth"},
+            {"Head", head, {1.2f, 1.1f, 1.0f}, "mammoth", Role::Look, "Body"},
+            {"Trunk", head + Vector3(0, -0.8f, -0.45f), {0.3f, 1.2f, 0.3f}, "mammoth", Role::Look, "Head"},
+            {"TuskL", head + Vector3(-0.4f, -0.5f, -0.6f), {0.12f, 0.12f, 0.8f}, "tusk", Role::Look, "Head"},
+            {"TuskR", head + Vector3(0.4f, -0.5f, -0.6f), {0.12f, 0.12f, 0.8f}, "tusk", Role::Look, "Head"},
+            {"EarL", head + Vector3(-0.7f, 0.1f, 0.1f), {0.2f, 0.8f, 0.7f}, "mammoth", Role::Look, "Head"},
+            {"EarR", head + Vector3(0.7f, 0.1f, 0.1f), {0.2f, 0.8f, 0.7f}, "mammoth", Role::Look, "Head"},
+            {"LegFL", {x - 0.55f, 0.6f, body.z - 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Body"},
+            {"LegFR", {x + 0.55f, 0.6f, body.z - 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Body"},
+            {"LegBL", {x - 0.55f, 0.6f, body.z + 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Mammoth"},
+            {"LegBR", {x + 0.55f, 0.6f, body.z + 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Mammoth"},
+        });
+
+    // "Mamont": the beast rears up and stomps down 0.85 s in, when the camera shakes.
+    auto stomp = std::make_shared<AnimationClip>();
+    stomp->name = "Mamont";
+    stomp->length = 1.2f;
+    stomp->wrapMode = WrapMode::Once;
+    const Vector3 b = body - root, h = head - body;
+    stomp->curves = {
+        {"Body", AnimationCurve::Property::Position, {{0, b}, {0.55f, b + Vector3(0, 0.3f, 0.1f)}, {0.85f, b + Vector3(0, -0.05f, 0)}, {1.2f, b}}},
+        {"Body", AnimationCurve::Property::Rotation, {{0, {0, 0, 0}}, {0.55f, {14, 0, 0}}, {0.85f, {-2, 0, 0}}, {1.2f, {0, 0, 0}}}},
+        {"Body/Head", AnimationCurve::Property::Position, {{0, h}, {1.2f, h}}},
+        {"Body/Head", AnimationCurve::Property::Rotation, {{0, {0, 0, 0}}, {0.55f, {-20, 0, 0}}, {0.85f, {8, 0, 0}}, {1.2f, {0, 0, 0}}}},
+    };
+    kit.extra = [stomp, triggerZ](Scene& s, GameObject& piece, const Built& built) {
+        GameObject* beast = built.find("Mammoth");
+        if (!beast) return;
+        beast->add<Animation>(std::vector<std::shared_ptr<const AnimationClip>>{stomp});
+        GameObject& trigger = s.create("StompTrigger", &piece);
+        trigger.setLocalPosition({0, 1.5f, triggerZ});
+        trigger.add<BoxCollider>(Vector3(2 * kStreetHalfWidth, 3, 1), Vector3(0, 0, 0), true);
+        trigger.add<AnimPl>().obj = beast;
+    };
+}
+
 }  // namespace
 
 // ---- the look ----
 
+Color StreetLook::color(const std::string& name) const {
+    auto it = colors.find(name);
+    return it == colors.end() ? Color::white() : it->second;
+}
+
 std::shared_ptr<Material> StreetLook::paint(const std::string& name) const {
-    auto it = paints.find(name);
-    return it == paints.end() ? nullptr : it->second;
+    auto it = ownMaterials.find(name);
+    return it == ownMaterials.end() ? nullptr : it->second;
 }
 
 std::vector<std::shared_ptr<Material>> StreetLook::curvedMaterials() const {
-    std::vector<std::shared_ptr<Material>> out;
-    for (const auto& [name, m] : paints) out.push_back(m);
+    std::vector<std::shared_ptr<Material>> out{street};
+    for (const auto& [name, m] : ownMaterials) out.push_back(m);
     return out;
 }
 
 std::shared_ptr<const StreetLook> makeStreetLook() {
     auto look = std::make_shared<StreetLook>();
-    for (const Paint& p : kPaints) look->paints[p.name] = std::make_shared<Material>("curved", p.color);
+    look->street = std::make_shared<Material>("curved", Color::white());
+    for (const Paint& p : kPaints) look->colors[p.name] = p.color;
+    for (const char* name : kOwnMaterials) look->ownMaterials[name] = std::make_shared<Material>("curved", look->color(name));
     for (const PickupShape& p : kPickupShapes) {
-        auto material = std::make_shared<Material>("curved", p.color);
-        look->paints[std::string("pickup:") + p.tag] = material;
         const Vector3 euler = p.shape == Shape::Gem ? Vector3(45, 0, 45) : p.euler;
-        look->pickups[p.tag] = {shapeMesh(p), material, euler};
+        look->pickups[p.tag] = {coloured(shapeMesh(p), p.color), euler};
     }
-    look->coinMesh = Mesh::cylinder(0.36f, 0.09f, 18);
+    look->coinMesh = coloured(Mesh::cylinder(0.36f, 0.09f, 18), look->color("coin"));
 
-    // A coin turns once every 0.8 s about the vertical, its face kept upright.
+    // A coin's face turns once every 0.8 s about the vertical, kept upright.
     auto spin = std::make_shared<AnimationClip>();
     spin->name = "CoinSpin";
     spin->length = 0.8f;
     spin->wrapMode = WrapMode::Loop;
-    spin->curves.push_back({"", AnimationCurve::Property::Rotation, {{0, {90, 0, 0}}, {0.4f, {90, 180, 0}}, {0.8f, {90, 360, 0}}}});
+    spin->curves.push_back({"Face", AnimationCurve::Property::Rotation, {{0, {90, 0, 0}}, {0.4f, {90, 180, 0}}, {0.8f, {90, 360, 0}}}});
     look->coinSpin = spin;
     return look;
 }
@@ -469,6 +586,34 @@ Template buildingTemplate(const char* name, std::shared_ptr<const Parts> parts,
         return piece;
     };
 }
+
+// Boxes and cylinders merged into one mesh per paint and side of the street, so a whole row of
+// houses is a handful of objects. Placed in the piece's space.
+class Decor {
+public:
+    void box(const char* paint, Vector3 centre, Vector3 size) { appendBox(mesh(paint, centre.x), centre, size); }
+    void cylinder(const char* paint, Vector3 centre, float radius, float height) {
+        mesh(paint, centre.x).append(*Mesh::cylinder(radius, height, 16), glm::translate(glm::mat4(1), centre));
+    }
+    void addTo(Parts& parts, const StreetLook& look) const {
+        for (const Merged& m : meshes_) addMerged(parts, look, m.paint, m.mesh, m.paint);
+    }
+
+private:
+    struct Merged {
+        const char* paint;
+        bool right;
+        std::shared_ptr<Mesh> mesh;
+    };
+    Mesh& mesh(const char* paint, float x) {
+        const bool right = x > 0;
+        for (Merged& m : meshes_)
+            if (m.right == right && std::string_view(m.paint) == paint) return *m.mesh;
+        meshes_.push_back({paint, right, std::make_shared<Mesh>()});
+        return *meshes_.back().mesh;
+    }
+    std::vector<Merged> meshes_;
+};
 
 }  // namespace
 
@@ -557,76 +702,167 @@ Template parkPiece(const Look& look) {
     return buildingTemplate("ParkPiece", parts);
 }
 
-std::vector<Template> buildingPieces(const Look& look) { return {shopsPiece(look), towersPiece(look), parkPiece(look)}; }
+Template terracePiece(const Look& look) {
+    // Narrow row houses under steep roofs, each with a door, a step and a chimney.
+    Decor d;
+    const char* walls[] = {"brick", "cream", "teal", "towerSand", "brick", "cream"};
+    constexpr float kFront = 5.4f, kDeep = 5, kWide = 2.7f;
+    for (float side : {-1.0f, 1.0f}) {
+        const float cx = side * (kFront + kDeep / 2);
+        for (int i = 0; i < 6; ++i) {
+            const float z = 0.2f + kWide * float(i) + kWide / 2;
+            const float h = 4.2f + 0.5f * float((i * 7 + (side > 0 ? 3 : 0)) % 3);
+            d.box(walls[(i + (side > 0 ? 1 : 0)) % 6], {cx, h / 2, z}, {kDeep, h, kWide - 0.1f});
+            // A roof stepped up to its ridge.
+            for (int k = 0; k < 3; ++k)
+                d.box("roof", {cx, h + 0.2f + 0.4f * float(k), z}, {kDeep + 0.3f - 1.6f * float(k), 0.4f, kWide - 0.05f});
+            d.box("lampPost", {cx + side * 1.2f, h + 1.2f, z + 0.6f}, {0.4f, 1.2f, 0.4f});
+            d.box("roof", {side * (kFront - 0.03f), 1.0f, z - 0.5f}, {0.06f, 2.0f, 0.9f});  // door
+            d.box("kerb", {side * (kFront - 0.2f), 0.1f, z - 0.5f}, {0.4f, 0.2f, 1.1f});     // step
+            for (float y = 1.5f; y + 1.0f < h; y += 1.6f) d.box("window", {side * (kFront - 0.03f), y + 0.4f, z + 0.55f}, {0.06f, 0.9f, 0.7f});
+            d.box("window", {side * (kFront - 0.03f), 3.0f, z - 0.5f}, {0.06f, 0.9f, 0.7f});
+        }
+    }
+    auto parts = std::make_shared<Parts>();
+    addGround(*parts, *look, "plaza");
+    addLamps(*parts, *look, {2.8f, 11.2f});
+    d.addTo(*parts, *look);
+    return buildingTemplate("TerracePiece", parts);
+}
+
+Template marketPiece(const Look& look) {
+    // Stalls under striped awnings in front of a market hall; crates of fruit on the tables.
+    Decor d;
+    const char* awnings[] = {"awningRed", "awningGreen"};
+    const char* fruit[] = {"lava", "leaves", "coin", "awningRed"};
+    for (float side : {-1.0f, 1.0f}) {
+        for (int i = 0; i < 4; ++i) {
+            const float z = 2.0f + 4.2f * float(i);
+            const float x = side * 6.6f;
+            d.box("trunk", {x, 0.45f, z}, {1.6f, 0.9f, 2.6f});  // table
+            for (float px : {-0.7f, 0.7f})
+                for (float pz : {-1.2f, 1.2f}) d.box("lampPost", {x + px, 1.3f, z + pz}, {0.08f, 2.6f, 0.08f});
+            // The awning in stripes across the stall.
+            for (int k = 0; k < 4; ++k)
+                d.box(awnings[(i + k) % 2], {x, 2.65f, z - 0.975f + 0.65f * float(k)}, {1.9f, 0.1f, 0.65f});
+            for (int k = 0; k < 3; ++k) d.box(fruit[(i + k) % 4], {x, 1.05f, z - 0.8f + 0.8f * float(k)}, {1.1f, 0.3f, 0.6f});
+        }
+        // The hall: walls, a long roof with a lantern on top, arched openings as dark bays.
+        const float hx = side * 12.5f;
+        d.box("cream", {hx, 2.5f, kBuildingLength / 2}, {5, 5, kBuildingLength - 1});
+        d.box("roof", {hx, 5.3f, kBuildingLength / 2}, {5.6f, 0.6f, kBuildingLength - 0.6f});
+        d.box("roof", {hx, 6.0f, kBuildingLength / 2}, {2.4f, 0.8f, kBuildingLength - 3});
+        d.box("glass", {hx, 6.0f, kBuildingLength / 2}, {2.5f, 0.4f, kBuildingLength - 3.4f});
+        for (int k = 0; k < 4; ++k) d.box("window", {side * 9.97f, 1.6f, 2.2f + 4.1f * float(k)}, {0.06f, 3.2f, 2.2f});
+    }
+    auto parts = std::make_shared<Parts>();
+    addGround(*parts, *look, "plaza");
+    addLamps(*parts, *look, {0.6f, 8.4f});
+    d.addTo(*parts, *look);
+    return buildingTemplate("MarketPiece", parts);
+}
+
+Template worksPiece(const Look& look) {
+    // A works behind a fence: a hall under a saw-tooth roof, tall chimneys and a round tank.
+    Decor d;
+    constexpr float kFence = 5.3f;
+    for (float side : {-1.0f, 1.0f}) {
+        d.box("fence", {side * kFence, 0.9f, kBuildingLength / 2}, {0.06f, 0.1f, kBuildingLength - 0.2f});
+        d.box("fence", {side * kFence, 0.3f, kBuildingLength / 2}, {0.06f, 0.1f, kBuildingLength - 0.2f});
+        for (float z = 0.3f; z < kBuildingLength; z += 1.2f) d.box("lampPost", {side * kFence, 0.6f, z}, {0.1f, 1.2f, 0.1f});
+        const float hx = side * 9.5f;
+        d.box("towerGrey", {hx, 2.2f, 7}, {6, 4.4f, 12});
+        for (int k = 0; k < 4; ++k) {
+            // Each tooth: a sloping roof in steps, its steep side glazed.
+            const float z = 1.5f + 3 * float(k);
+            for (int j = 0; j < 3; ++j) d.box("roof", {hx, 4.6f + 0.4f * float(j), z + 0.5f * float(j)}, {6.2f, 0.4f, 3 - float(j)});
+            d.box("glass", {hx, 5.2f, z + 1.45f}, {6.0f, 1.2f, 0.08f});
+        }
+        for (int k = 0; k < 3; ++k) d.box("window", {side * 6.47f, 1.8f, 2.5f + 4 * float(k)}, {0.06f, 1.6f, 2.4f});
+        d.cylinder("brick", {side * 14.0f, 5.5f, 3.0f}, 0.7f, 11);
+        d.cylinder("brick", {side * 14.5f, 4.5f, 6.5f}, 0.55f, 9);
+        d.box("roof", {side * 14.0f, 10.9f, 3.0f}, {1.6f, 0.3f, 1.6f});
+        d.cylinder("towerBlue", {side * 9.5f, 2.0f, 15.0f}, 1.6f, 4);
+        d.cylinder("roof", {side * 9.5f, 4.1f, 15.0f}, 1.7f, 0.2f);
+    }
+    auto parts = std::make_shared<Parts>();
+    addGround(*parts, *look, "plaza");
+    addLamps(*parts, *look, {4.2f, 12.6f});
+    d.addTo(*parts, *look);
+    return buildingTemplate("WorksPiece", parts);
+}
+
+std::vector<Template> buildingPieces(const Look& look) {
+    return {shopsPiece(look), towersPiece(look), parkPiece(look), terracePiece(look), marketPiece(look), worksPiece(look)};
+}
 
 // ---- obstacle pieces ----
+//
+// Each piece keeps its obstacles between z = 3 and 14, so pieces join on free road. What blocks all
+// three lanes at once (a barrier or gate across the street, a patch of lava beside a barrier) stands
+// between z = 6 and 10.5, so that two such in a row, one on each of two pieces, lie far enough apart
+// for two jumps even at the speed of a long run; a stretch with only one side lane open begins no
+// sooner than z = 5.5 and ends by 12.5, leaving room to cross the street from the piece before.
+
+namespace {
+
+ObstacleKit kitFor(const char* name, const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit{name};
+    addRoad(kit.parts, *look, kObstacleLength);
+    kit.slots = slots;
+    return kit;
+}
+
+}  // namespace
 
 Template barrierPiece(const Look& look, const std::vector<std::string>& slots) {
-    ObstacleKit kit{"BarrierPiece"};
-    addRoad(kit.parts, *look, kObstacleLength);
+    ObstacleKit kit = kitFor("BarrierPiece", look, slots);
     addBarrier(kit.parts, *look, "Barrier", 0, kObMid, 2 * kStreetHalfWidth);
-    kit.coinLines = {arc(0, kObMid), arc(-2, kObMid), straight(2, 1.5f, 5)};
+    kit.coinLines = {arc(0, kObMid), arc(-2, kObMid), join(straight(2, 1.5f, 3), arc(2, kObMid))};
     kit.spots = {{2, kPickupY, 12.5f}, {-2, kPickupY, 13.0f}, {0, kPickupY, 3.0f}};
     kit.airCoins = airLine(0);
-    kit.slots = slots;
     return obstacleTemplate(look, std::move(kit));
 }
 
 Template gatePiece(const Look& look, const std::vector<std::string>& slots) {
-    ObstacleKit kit{"GatePiece"};
-    addRoad(kit.parts, *look, kObstacleLength);
-    // A low gate: its underside is at 0.6 above the road, under the head-on probe (0.65) and over a
-    // rolling runner (0.5). Too tall to jump, so a runner must roll under it. Posts on the sidewalks.
-    add(kit.parts, *look,
-        {
-            {"Bar", {0, 1.31f, kObMid}, {7.6f, 1.4f, 0.4f}, "bar", Role::Obstacle},
-            {"BarStripe", {-1.5f, 1.3f, kObMid}, {0.8f, 1.42f, 0.42f}, "post", Role::Look, "Bar"},
-            {"BarStripe", {1.5f, 1.3f, kObMid}, {0.8f, 1.42f, 0.42f}, "post", Role::Look, "Bar"},
-            {"GateSign", {0, 2.45f, kObMid}, {4, 0.9f, 0.2f}, "sign", Role::Look, "Bar"},
-            {"PostL", {-3.7f, 1.5f, kObMid}, {0.35f, 3.0f, 0.35f}, "post", Role::Look, "Bar"},
-            {"PostR", {3.7f, 1.5f, kObMid}, {0.35f, 3.0f, 0.35f}, "post", Role::Look, "Bar"},
-        });
+    ObstacleKit kit = kitFor("GatePiece", look, slots);
+    addGate(kit.parts, *look, "Bar", -3.8f, 3.8f, kObMid);
     // The coin lines break at the gate and go on behind it.
     kit.coinLines = {join(straight(0, 3, 3), straight(0, kObMid + 1.2f, 4)),
                      join(straight(-2, 3, 3), straight(-2, kObMid + 1.2f, 4)),
                      join(straight(2, 1.5f, 4), straight(2, kObMid + 1.2f, 5))};
     kit.spots = {{0, kPickupY, 13.5f}, {-2, kPickupY, 3.0f}, {2, kPickupY, 15.5f}};
     kit.airCoins = airLine(-2);
-    kit.slots = slots;
     return obstacleTemplate(look, std::move(kit));
 }
 
 Template wagonPiece(const Look& look, const std::vector<std::string>& slots) {
-    ObstacleKit kit{"WagonPiece"};
-    addRoad(kit.parts, *look, kObstacleLength);
+    ObstacleKit kit = kitFor("WagonPiece", look, slots);
     // A wagon over the left and middle lanes; the right lane stays free.
+    addBlock(kit.parts, *look, "Wagon", laneFrom(L), laneTo(C), 5.5f, 12.5f, 2.2f, "wagon", "wagonTrim");
     add(kit.parts, *look,
         {
-            {"Wagon", {-1, 1.1f, kObMid}, {3.8f, 2.2f, 10}, "wagon", Role::Obstacle},
-            {"WagonRoof", {-1, 2.25f, kObMid}, {3.9f, 0.1f, 10.1f}, "wagonTrim", Role::Look, "Wagon"},
-            {"WagonDoor", {0.92f, 1.1f, kObMid - 2.5f}, {0.04f, 1.4f, 2.0f}, "wagonTrim", Role::Look, "Wagon"},
-            {"WagonDoor", {0.92f, 1.1f, kObMid + 2.5f}, {0.04f, 1.4f, 2.0f}, "wagonTrim", Role::Look, "Wagon"},
+            {"WagonDoor", {laneTo(C) + 0.02f, 1.1f, 7.2f}, {0.04f, 1.4f, 2.0f}, "wagonTrim", Role::Look, "Wagon"},
+            {"WagonDoor", {laneTo(C) + 0.02f, 1.1f, 10.8f}, {0.04f, 1.4f, 2.0f}, "wagonTrim", Role::Look, "Wagon"},
         });
     kit.coinLines = {
         straight(2, 1, 11),
         join(switching(0, 0.4f, 2, 2.8f, 3), straight(2, 4.2f, 8)),
-        join(switching(-2, 0.2f, 2, 2.8f, 5), straight(2, 4.2f, 5)),
+        join(switching(-2, 0.2f, 2, 3.4f, 5), straight(2, 4.8f, 5)),
     };
     kit.spots = {{2, kPickupY, 15.5f}, {0, kPickupY, 15.2f}, {-2, kPickupY, 15.5f}};
     kit.airCoins = airLine(2);
-    kit.slots = slots;
     return obstacleTemplate(look, std::move(kit));
 }
 
 Template trucksPiece(const Look& look, const std::vector<std::string>& slots) {
-    ObstacleKit kit{"TrucksPiece"};
-    addRoad(kit.parts, *look, kObstacleLength);
+    ObstacleKit kit = kitFor("TrucksPiece", look, slots);
     // A truck in the middle lane, then one in the right lane; the left lane stays free.
+    addBlock(kit.parts, *look, "TruckA", -0.9f, 0.9f, 3, 9, 2.2f, "truck", "truckCab");
+    addBlock(kit.parts, *look, "TruckB", 1.1f, 2.9f, 8, 14, 2.2f, "truck", "truckCab");
     add(kit.parts, *look,
         {
-            {"TruckA", {0, 1.1f, 6}, {1.8f, 2.2f, 6}, "truck", Role::Obstacle},
             {"CabA", {0, 0.9f, 3.4f}, {1.84f, 1.8f, 0.8f}, "truckCab", Role::Look, "TruckA"},
-            {"TruckB", {2, 1.1f, 11}, {1.8f, 2.2f, 6}, "truck", Role::Obstacle},
             {"CabB", {2, 0.9f, 8.4f}, {1.84f, 1.8f, 0.8f}, "truckCab", Role::Look, "TruckB"},
         });
     kit.coinLines = {
@@ -636,76 +872,26 @@ Template trucksPiece(const Look& look, const std::vector<std::string>& slots) {
     };
     kit.spots = {{0, kPickupY, 15.2f}, {2, kPickupY, 2.0f}, {-2, kPickupY, 15.6f}};
     kit.airCoins = airLine(0);
-    kit.slots = slots;
     return obstacleTemplate(look, std::move(kit));
 }
 
 Template lavaPiece(const Look& look, const std::vector<std::string>& slots) {
-    ObstacleKit kit{"LavaPiece"};
-    addRoad(kit.parts, *look, kObstacleLength);
-    // Thin patches on the road: the runner's downward probe finds them; a jump clears them.
-    add(kit.parts, *look,
-        {
-            {"LavaA", {0, 0, 7}, {1.9f, 0.06f, 3}, "lava", Role::Lava},
-            {"CrustA", {0, -0.005f, 7}, {2.0f, 0.04f, 3.1f}, "lavaCrust", Role::Look, "LavaA"},
-            {"LavaB", {-2, 0, 11.5f}, {1.9f, 0.06f, 3}, "lava", Role::Lava},
-            {"CrustB", {-2, -0.005f, 11.5f}, {2.0f, 0.04f, 3.1f}, "lavaCrust", Role::Look, "LavaB"},
-        });
+    ObstacleKit kit = kitFor("LavaPiece", look, slots);
+    // A patch in each of two lanes and a low barrier in the third: every lane wants one jump.
+    addLava(kit.parts, *look, "LavaA", laneFrom(C), laneTo(C), 5.5f, 8.5f);
+    addLava(kit.parts, *look, "LavaB", laneFrom(L), laneTo(L), 10, 13);
     addBarrier(kit.parts, *look, "LowBarrier", 2, 9, 1.9f);
     kit.coinLines = {arc(0, 7), straight(-2, 1, 6), arc(2, 9)};
     kit.spots = {{0, kPickupY, 13.5f}, {-2, kPickupY, 15.2f}, {2, kPickupY, 3.0f}};
     kit.airCoins = airLine(-2);
-    kit.slots = slots;
     return obstacleTemplate(look, std::move(kit));
 }
 
 Template mammothPiece(const Look& look, const std::vector<std::string>& slots) {
-    ObstacleKit kit{"MammothPiece"};
-    addRoad(kit.parts, *look, kObstacleLength);
-    // The beast stands in the left lane facing the runner. Its root carries the collider; the parts
-    // under it are what the clip moves.
-    const Vector3 root{-2, 1.4f, 9.6f};
-    const Vector3 body = root + Vector3(0, 0.5f, 0.3f);
-    const Vector3 head = body + Vector3(0, 0.35f, -1.9f);
-    add(kit.parts, *look,
-        {
-            {"Mammoth", root, {1.9f, 2.8f, 4.8f}, nullptr, Role::Obstacle},
-            {"Body", body, {1.8f, 1.6f, 3.2f}, "mammoth", Role::Look, "Mammoth"},
-            {"Head", head, {1.2f, 1.1f, 1.0f}, "mammoth", Role::Look, "Body"},
-            {"Trunk", head + Vector3(0, -0.8f, -0.45f), {0.3f, 1.2f, 0.3f}, "mammoth", Role::Look, "Head"},
-            {"TuskL", head + Vector3(-0.4f, -0.5f, -0.6f), {0.12f, 0.12f, 0.8f}, "tusk", Role::Look, "Head"},
-            {"TuskR", head + Vector3(0.4f, -0.5f, -0.6f), {0.12f, 0.12f, 0.8f}, "tusk", Role::Look, "Head"},
-            {"EarL", head + Vector3(-0.7f, 0.1f, 0.1f), {0.2f, 0.8f, 0.7f}, "mammoth", Role::Look, "Head"},
-            {"EarR", head + Vector3(0.7f, 0.1f, 0.1f), {0.2f, 0.8f, 0.7f}, "mammoth", Role::Look, "Head"},
-            {"LegFL", {-2.55f, 0.6f, body.z - 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Body"},
-            {"LegFR", {-1.45f, 0.6f, body.z - 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Body"},
-            {"LegBL", {-2.55f, 0.6f, body.z + 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Mammoth"},
-            {"LegBR", {-1.45f, 0.6f, body.z + 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Mammoth"},
-        });
+    ObstacleKit kit = kitFor("MammothPiece", look, slots);
+    // The beast stands in the left lane facing the runner; a low barrier closes the right lane.
+    addMammoth(kit, *look, -2, 9.6f, 2.5f);
     addBarrier(kit.parts, *look, "LowBarrier", 2, 12.5f, 1.9f);
-
-    // "Mamont": the beast rears up and stomps down 0.85 s in, when the camera shakes.
-    auto stomp = std::make_shared<AnimationClip>();
-    stomp->name = "Mamont";
-    stomp->length = 1.2f;
-    stomp->wrapMode = WrapMode::Once;
-    const Vector3 b = body - root, h = head - body;
-    stomp->curves = {
-        {"Body", AnimationCurve::Property::Position, {{0, b}, {0.55f, b + Vector3(0, 0.3f, 0.1f)}, {0.85f, b + Vector3(0, -0.05f, 0)}, {1.2f, b}}},
-        {"Body", AnimationCurve::Property::Rotation, {{0, {0, 0, 0}}, {0.55f, {14, 0, 0}}, {0.85f, {-2, 0, 0}}, {1.2f, {0, 0, 0}}}},
-        {"Body/Head", AnimationCurve::Property::Position, {{0, h}, {1.2f, h}}},
-        {"Body/Head", AnimationCurve::Property::Rotation, {{0, {0, 0, 0}}, {0.55f, {-20, 0, 0}}, {0.85f, {8, 0, 0}}, {1.2f, {0, 0, 0}}}},
-    };
-    kit.extra = [stomp](Scene& s, GameObject& piece, const Built& built) {
-        GameObject* beast = built.find("Mammoth");
-        if (!beast) return;
-        beast->add<Animation>(std::vector<std::shared_ptr<const AnimationClip>>{stomp});
-        // The trigger lies well ahead, so the stomp lands as the runner comes level with the beast.
-        GameObject& trigger = s.create("StompTrigger", &piece);
-        trigger.setLocalPosition({0, 1.5f, 2.5f});
-        trigger.add<BoxCollider>(Vector3(2 * kStreetHalfWidth, 3, 1), Vector3(0, 0, 0), true);
-        trigger.add<AnimPl>().obj = beast;
-    };
     kit.coinLines = {
         straight(0, 1, 11),
         arc(2, 12.5f),
@@ -713,7 +899,126 @@ Template mammothPiece(const Look& look, const std::vector<std::string>& slots) {
     };
     kit.spots = {{2, kPickupY, 4.0f}, {-2, kPickupY, 3.5f}, {2, kPickupY, 8.0f}};
     kit.airCoins = airLine(0);
-    kit.slots = slots;
+    return obstacleTemplate(look, std::move(kit));
+}
+
+Template doubleBarrierPiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit = kitFor("DoubleBarrierPiece", look, slots);
+    // Two lanes barred, then the other two: the middle lane wants two jumps, a side lane one.
+    addBarrier(kit.parts, *look, "BarrierLeft", -1, 5.5f, 3.9f);
+    addBarrier(kit.parts, *look, "BarrierRight", 1, 11.5f, 3.9f);
+    kit.coinLines = {
+        join(arc(-2, 5.5f), straight(-2, 9.0f, 5)),
+        join(straight(2, 1, 5), arc(2, 11.5f)),
+        join(straight(2, 1, 4), switching(2, 6.6f, -2, 9.4f, 3), straight(-2, 10.8f, 3)),
+    };
+    kit.spots = {{0, kPickupY, 8.5f}, {-2, kPickupY, 13.5f}, {2, kPickupY, 3.0f}};
+    kit.airCoins = airLine(2);
+    return obstacleTemplate(look, std::move(kit));
+}
+
+Template hurdlesPiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit = kitFor("HurdlesPiece", look, slots);
+    // A low barrier in each lane, one after the other: jump it, or step around it.
+    addBarrier(kit.parts, *look, "HurdleLeft", -2, 4, 1.9f);
+    addBarrier(kit.parts, *look, "HurdleMiddle", 0, 8, 1.9f);
+    addBarrier(kit.parts, *look, "HurdleRight", 2, 12, 1.9f);
+    kit.coinLines = {
+        join(straight(0, 1, 3), arc(0, 8)),
+        join(arc(-2, 4), straight(-2, 8, 5)),
+        join(straight(2, 1, 6), arc(2, 12)),
+    };
+    kit.spots = {{0, kPickupY, 12.5f}, {-2, kPickupY, 14.0f}, {2, kPickupY, 4.5f}};
+    kit.airCoins = airLine(-2);
+    return obstacleTemplate(look, std::move(kit));
+}
+
+Template lavaFieldPiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit = kitFor("LavaFieldPiece", look, slots);
+    // Lava over two lanes and a low barrier beside it: one jump, in any lane.
+    addLava(kit.parts, *look, "LavaField", laneFrom(L), laneTo(C), 6.5f, 9.5f);
+    addBarrier(kit.parts, *look, "LowBarrier", 2, 8, 1.9f);
+    kit.coinLines = {arc(0, 8), arc(-2, 8), join(straight(2, 0.6f, 3), arc(2, 8))};
+    kit.spots = {{0, kPickupY, 12.5f}, {2, kPickupY, 13.0f}, {-2, kPickupY, 3.5f}};
+    kit.airCoins = airLine(0);
+    return obstacleTemplate(look, std::move(kit));
+}
+
+Template tramPiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit = kitFor("TramPiece", look, slots);
+    // A long tram down the middle lane; both side lanes stay free.
+    addBlock(kit.parts, *look, "Tram", laneFrom(C), laneTo(C), 3, 14, 2.4f, "tram", "tramWindow");
+    add(kit.parts, *look, {"TramFront", {0, 1.5f, 2.98f}, {1.5f, 0.9f, 0.04f}, "tramWindow", Role::Look, "Tram"});
+    kit.coinLines = {
+        straight(-2, 1, 11),
+        straight(2, 1, 11),
+        join(switching(0, 0, -2, 2.2f, 3), straight(-2, 3.6f, 8)),
+    };
+    kit.spots = {{-2, kPickupY, 8.0f}, {2, kPickupY, 6.0f}, {0, kPickupY, 15.5f}};
+    kit.airCoins = airLine(0);
+    return obstacleTemplate(look, std::move(kit));
+}
+
+Template slalomPiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit = kitFor("SlalomPiece", look, slots);
+    // Containers in both side lanes, then one in the middle: through the middle, then out to a side.
+    addBlock(kit.parts, *look, "ContainerLeft", laneFrom(L), laneTo(L), 3.5f, 6.5f, 2.2f, "container", "containerRib");
+    addBlock(kit.parts, *look, "ContainerRight", laneFrom(R), laneTo(R), 3.5f, 6.5f, 2.2f, "container", "containerRib");
+    addBlock(kit.parts, *look, "ContainerMiddle", laneFrom(C), laneTo(C), 10, 13.5f, 2.2f, "crate", "crateBand");
+    kit.coinLines = {
+        join(straight(0, 0.5f, 5), switching(0, 7.6f, -2, 9.4f, 3), straight(-2, 10.8f, 3)),
+        join(straight(0, 0.5f, 5), switching(0, 7.6f, 2, 9.4f, 3), straight(2, 10.8f, 3)),
+        straight(2, 7.2f, 6),
+    };
+    kit.spots = {{0, kPickupY, 5.0f}, {-2, kPickupY, 12.0f}, {2, kPickupY, 12.0f}};
+    kit.airCoins = airLine(2);
+    return obstacleTemplate(look, std::move(kit));
+}
+
+Template stampedePiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit = kitFor("StampedePiece", look, slots);
+    // The beast in the middle lane, a low barrier on its left and lava on its right.
+    addMammoth(kit, *look, 0, 8.4f, 2.0f);
+    addBarrier(kit.parts, *look, "LowBarrier", -2, 9, 1.9f);
+    addLava(kit.parts, *look, "Lava", laneFrom(R), laneTo(R), 10.5f, 13.5f);
+    kit.coinLines = {
+        join(straight(-2, 1, 4), arc(-2, 9)),
+        join(straight(2, 1, 6), arc(2, 12)),
+        join(straight(0, 0.5f, 3), switching(0, 3.3f, -2, 5.3f, 3)),
+    };
+    kit.spots = {{-2, kPickupY, 13.0f}, {2, kPickupY, 4.0f}, {0, kPickupY, 12.6f}};
+    kit.airCoins = airLine(-2);
+    return obstacleTemplate(look, std::move(kit));
+}
+
+Template archPiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit = kitFor("ArchPiece", look, slots);
+    // Crates in both side lanes with a gate between them: roll through the middle.
+    addBlock(kit.parts, *look, "CratesLeft", laneFrom(L), laneTo(L), 5.5f, 10.5f, 2.6f, "crate", "crateBand");
+    addBlock(kit.parts, *look, "CratesRight", laneFrom(R), laneTo(R), 5.5f, 10.5f, 2.6f, "crate", "crateBand");
+    addGate(kit.parts, *look, "ArchBar", laneTo(L), laneFrom(R), 8);
+    kit.coinLines = {
+        join(straight(0, 1, 4), straight(0, 9.6f, 4)),
+        join(switching(-2, 0.6f, 0, 4.2f, 4), straight(0, 9.6f, 4)),
+        join(switching(2, 0.6f, 0, 4.2f, 4), straight(0, 9.6f, 4)),
+    };
+    kit.spots = {{0, kPickupY, 12.5f}, {-2, kPickupY, 13.0f}, {2, kPickupY, 2.5f}};
+    kit.airCoins = airLine(0);
+    return obstacleTemplate(look, std::move(kit));
+}
+
+Template crossingPiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit = kitFor("CrossingPiece", look, slots);
+    // Containers on the left, then on the right: the middle stays open, the coins cross the street.
+    addBlock(kit.parts, *look, "ContainerLeft", laneFrom(L), laneTo(L), 3, 6.5f, 2.2f, "container", "containerRib");
+    addBlock(kit.parts, *look, "ContainerRight", laneFrom(R), laneTo(R), 9, 12.5f, 2.2f, "container", "containerRib");
+    kit.coinLines = {
+        straight(0, 1, 11),
+        join(straight(2, 1, 4), switching(2, 6.6f, -2, 10.6f, 4), straight(-2, 12, 3)),
+        straight(-2, 8, 6),
+    };
+    kit.spots = {{0, kPickupY, 8.0f}, {-2, kPickupY, 12.0f}, {2, kPickupY, 3.0f}};
+    kit.airCoins = airLine(2);
     return obstacleTemplate(look, std::move(kit));
 }
 
@@ -743,7 +1048,9 @@ std::vector<std::vector<std::string>> dealSlots(int pieces) {
 
 std::vector<Template> obstaclePieces(const Look& look) {
     using Maker = Template (*)(const Look&, const std::vector<std::string>&);
-    const Maker makers[] = {barrierPiece, gatePiece, wagonPiece, trucksPiece, lavaPiece, mammothPiece};
+    const Maker makers[] = {barrierPiece,       gatePiece,    wagonPiece,     trucksPiece,    lavaPiece,
+                            mammothPiece,       doubleBarrierPiece, hurdlesPiece, lavaFieldPiece, tramPiece,
+                            slalomPiece,        stampedePiece, archPiece,     crossingPiece};
     const auto slots = dealSlots(static_cast<int>(std::size(makers)));
     std::vector<Template> out;
     for (size_t i = 0; i < std::size(makers); ++i) out.push_back(makers[i](look, slots[i]));
@@ -758,7 +1065,8 @@ Template burstEffect(const Look& look, const std::string& paint, float seconds) 
         const float a = glm::two_pi<float>() * float(i) / 6;
         appendBox(*mesh, {0.5f * std::cos(a), 0.5f * std::sin(a), 0}, {0.16f, 0.16f, 0.16f});
     }
-    auto material = look->paint(paint);
+    coloured(mesh, look->color(paint));
+    auto material = look->street;
     return [mesh, material, seconds](Scene& s) -> GameObject& {
         GameObject& burst = s.create("Burst");
         burst.add<MeshRenderer>(mesh, material);

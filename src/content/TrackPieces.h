@@ -30,22 +30,28 @@ inline constexpr float kCoinHeight = 0.8f;
 inline constexpr float kCruiseY = 11;
 inline constexpr float kAirCoinY = kCruiseY + kFeetAboveOrigin + kCoinHeight;
 
-// The shared look of the street: materials by name, the pickups' shapes and the coin.
+// The shared look of the street. Nearly everything draws with one white curved material, the
+// colours of its paints baked into the meshes, so the shader driver has few materials to bend.
 struct StreetLook {
     struct PickupLook {
-        std::shared_ptr<Mesh> mesh;
-        std::shared_ptr<Material> material;
-        Vector3 euler{0, 0, 0};  // how the shape stands
+        std::shared_ptr<Mesh> mesh;  // coloured
+        Vector3 euler{0, 0, 0};      // how the shape stands
     };
-    std::map<std::string, std::shared_ptr<Material>> paints;
-    std::map<std::string, PickupLook> pickups;  // by tag
-    std::shared_ptr<Mesh> coinMesh;
-    std::shared_ptr<const AnimationClip> coinSpin;  // the coins' default clip
+    std::shared_ptr<Material> street;            // white, curved; the meshes carry the colours
+    std::map<std::string, Color> colors;         // the paints, by name
+    std::map<std::string, PickupLook> pickups;   // by tag
+    std::shared_ptr<Mesh> coinMesh;              // coloured
+    std::shared_ptr<const AnimationClip> coinSpin;  // the coins' default clip: it turns their "Face"
 
-    // The material of that name; every name the pieces use is in the table.
+    // The colour of a paint; every name the pieces use is in the table.
+    Color color(const std::string& name) const;
+    // A curved material of its own in the colour of a paint, for a mesh without colours (the zombie's
+    // tints its paint); only the paints listed for it have one, others give nothing.
     std::shared_ptr<Material> paint(const std::string& name) const;
     // Every material of the street, for the shader driver.
     std::vector<std::shared_ptr<Material>> curvedMaterials() const;
+
+    std::map<std::string, std::shared_ptr<Material>> ownMaterials;  // by paint
 };
 std::shared_ptr<const StreetLook> makeStreetLook();
 
@@ -58,6 +64,9 @@ Template floorPiece(const Look& look);
 Template shopsPiece(const Look& look);
 Template towersPiece(const Look& look);
 Template parkPiece(const Look& look);
+Template terracePiece(const Look& look);
+Template marketPiece(const Look& look);
+Template worksPiece(const Look& look);
 std::vector<Template> buildingPieces(const Look& look);
 
 // Obstacle pieces, each on the plain road, dressed by ObRandom. `slots` are the tags of its
@@ -67,7 +76,15 @@ Template gatePiece(const Look& look, const std::vector<std::string>& slots);    
 Template wagonPiece(const Look& look, const std::vector<std::string>& slots);    // a block over two lanes
 Template trucksPiece(const Look& look, const std::vector<std::string>& slots);   // blocks in two lanes, one after the other
 Template lavaPiece(const Look& look, const std::vector<std::string>& slots);     // lava patches and a low barrier
-Template mammothPiece(const Look& look, const std::vector<std::string>& slots);  // the stomping beast
+Template mammothPiece(const Look& look, const std::vector<std::string>& slots);  // the stomping beast in a side lane
+Template doubleBarrierPiece(const Look& look, const std::vector<std::string>& slots);  // barriers over two lanes, twice
+Template hurdlesPiece(const Look& look, const std::vector<std::string>& slots);   // a low barrier in each lane in turn
+Template lavaFieldPiece(const Look& look, const std::vector<std::string>& slots); // lava over two lanes, a barrier beside
+Template tramPiece(const Look& look, const std::vector<std::string>& slots);      // a long block down the middle
+Template slalomPiece(const Look& look, const std::vector<std::string>& slots);    // blocks on both sides, then in the middle
+Template stampedePiece(const Look& look, const std::vector<std::string>& slots);  // the beast in the middle lane
+Template archPiece(const Look& look, const std::vector<std::string>& slots);      // roll under a gate between blocks
+Template crossingPiece(const Look& look, const std::vector<std::string>& slots);  // blocks left, then right
 // All of them, with the power-up slots dealt out over them.
 std::vector<Template> obstaclePieces(const Look& look);
 

@@ -62,6 +62,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool live_ = false;         // enabled and active in the hierarchy: OnEnable has run, OnDisable not since
+    unsigned long long order_ = 0;  // when it was added to its scene: the order of its callbacks
 };
 
 // Calls a component's callbacks directly, as the frame loop or the physics world would (physics and

@@ -55,6 +55,7 @@ void Scene::endBuild() {
 }
 
 void Scene::registerComponent(Component& c) {
+    c.order_ = ++added_;
     components_.push_back(&c);
     created_.push_back(&c);
 }
@@ -77,6 +78,7 @@ void Scene::componentBecameLive(Component& c) {
     GameObject& o = c.gameObject();
     if (o.destroyPending_ || !o.activeInHierarchy()) return;
     c.live_ = true;
+    if (!c.started_) startsPending_ = true;
     if (!c.awoken_) {
         c.awoken_ = true;
         c.Awake();
@@ -122,33 +124,42 @@ GameObject* Scene::findByName(const std::string& name) const {
 
 void Scene::runStarts() {
     flushCreated();
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->live_ && !c->started_) {
-            c->started_ = true;
-            c->Start();
+    // Only a component that has become live since the last pass began can be waiting to start.
+    if (startsPending_) {
+        startsPending_ = false;
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i];
+            if (c->live_ && !c->started_) {
+                c->started_ = true;
+                const auto at = std::upper_bound(started_.begin(), started_.end(), c,
+                                                 [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+                started_.insert(at, c);
+                c->Start();
+            }
         }
     }
     flushCreated();
 }
 
+// The per-frame phases call the live ones among the started components, in the order they were
+// added; starts happen only in runStarts, so the list stands still while a phase runs.
 void Scene::runFixedUpdate() {
-    const size_t n = components_.size();
+    const size_t n = started_.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = components_[i]; c->live_ && c->started_) c->FixedUpdate();
+        if (Component* c = started_[i]; c->live_) c->FixedUpdate();
 }
 
 void Scene::runUpdate() {
-    const size_t n = components_.size();
+    const size_t n = started_.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = components_[i]; c->live_ && c->started_) c->Update();
+        if (Component* c = started_[i]; c->live_) c->Update();
     flushCreated();
 }
 
 void Scene::runLateUpdate() {
-    const size_t n = components_.size();
+    const size_t n = started_.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = components_[i]; c->live_ && c->started_) c->LateUpdate();
+        if (Component* c = started_[i]; c->live_) c->LateUpdate();
     flushCreated();
 }
 
@@ -277,6 +288,7 @@ void Scene::endOfFrame() {
     for (auto* o : queue) destroyNow(*o);
     std::erase_if(created_, [](Component* c) { return !c->alive(); });
     std::erase_if(components_, [](Component* c) { return !c->alive(); });
+    std::erase_if(started_, [](Component* c) { return !c->alive(); });
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->alive(); });
     if (routineDepth_ == 0) std::erase_if(routines_, [](const RoutineEntry& e) { return e.stopped; });
 }
@@ -290,6 +302,7 @@ void Scene::unloadAll() {
     std::erase_if(destroyQueue_, [](GameObject* o) { return !o->alive(); });
     std::erase_if(created_, [](Component* c) { return !c->alive(); });
     std::erase_if(components_, [](Component* c) { return !c->alive(); });
+    std::erase_if(started_, [](Component* c) { return !c->alive(); });
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->alive(); });
     if (routineDepth_ == 0) std::erase_if(routines_, [](const RoutineEntry& e) { return e.stopped; });
 }

@@ -113,8 +113,12 @@ private:
 
     Engine* engine_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;
+    std::vector<Component*> components_;  // in the order they were added
+    std::vector<Component*> started_;     // those that have started, in the same order: the ones the
+                                          // per-frame phases call
     std::vector<Component*> created_;    // waiting for flushCreated
+    unsigned long long added_ = 0;       // components added so far
+    bool startsPending_ = false;         // a component has become live since the last start pass began
     std::vector<GameObject*> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::deque<RoutineEntry> routines_;  // a deque keeps entries in place while routines start routines

@@ -109,7 +109,7 @@ TEST_F(Sim, RefusesBadInputWithAClearMessage) {
         std::string message;
     };
     const Case cases[] = {
-        {"--bot", 2, "not built yet"},
+        {"--bot --input " + file("frame0.jsonl"), 2, "--bot and --input"},
         {"--input " + file("missing.jsonl"), 2, "cannot be read"},
         {"--input " + file("frame0.jsonl"), 2, "frame0.jsonl:1: \"frame\" counts from 1"},
         {"--input " + file("garbage.jsonl"), 2, "garbage.jsonl:2: not a JSON line"},

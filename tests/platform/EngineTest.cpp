@@ -118,6 +118,25 @@ TEST(Lifecycle, HiddenObjectGetsNoCallbacksAndWakesWhenShown) {
     EXPECT_EQ(log.back(), "r.disable");
 }
 
+TEST(Lifecycle, UpdatesFollowTheOrderComponentsWereAddedHoweverLateTheyStart) {
+    Engine e;
+    std::vector<std::string> log;
+    auto& late = e.scene().create("late");
+    late.add<Recorder>(&log, "late");
+    late.setActive(false);
+    e.scene().create("early").add<Recorder>(&log, "early");
+    e.step(kFrame);
+    late.setActive(true);
+    e.step(kFrame);
+    log.clear();
+    e.step(kFrame);
+    const std::vector<std::string> order = {"late.update@3", "early.update@3"};
+    std::vector<std::string> updates;
+    for (const auto& l : log)
+        if (l.find(".update") != std::string::npos) updates.push_back(l);
+    EXPECT_EQ(updates, order);
+}
+
 TEST(Destroy, TakesEffectAtEndOfFrameAndReferencesReportIt) {
     Engine e;
     std::vector<std::string> log;

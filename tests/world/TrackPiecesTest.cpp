@@ -153,6 +153,7 @@ TEST_F(TrackPiecesTest, CoinsAndPickupsHangHiddenOutsideEverySolid) {
         auto* dressing = piece.get<ObRandom>();
         ASSERT_NE(dressing, nullptr);
         EXPECT_GE(dressing->coinLine.size(), 2u);
+        EXPECT_LE(dressing->coinLine.size(), 4u);
         EXPECT_GE(dressing->powerUp.size(), 3u);
         ASSERT_TRUE(dressing->airCoin);
         const auto all = solids(piece);
@@ -162,7 +163,7 @@ TEST_F(TrackPiecesTest, CoinsAndPickupsHangHiddenOutsideEverySolid) {
             ASSERT_NE(sphere, nullptr) << o.name();
             EXPECT_TRUE(sphere->isTrigger);
             EXPECT_FLOAT_EQ(sphere->radius, 0.5f);
-            EXPECT_NE(o.get<MeshRenderer>(), nullptr);
+            EXPECT_NE(o.getInChildren<MeshRenderer>(), nullptr);
             for (const Solid& s : all) EXPECT_FALSE(sphereTouches(o.position(), sphere->radius, s.b)) << o.name() << " in " << s.name;
         };
         auto checkCoins = [&](GameObject& group) {
@@ -185,6 +186,53 @@ TEST_F(TrackPiecesTest, CoinsAndPickupsHangHiddenOutsideEverySolid) {
             checkTrigger(*p);
         }
     }
+}
+
+// The lanes (0 left, 1 middle, 2 right) whose runner a solid stands in the way of.
+std::set<int> lanesBarred(const Solid& s) {
+    std::set<int> lanes;
+    for (int lane = 0; lane < 3; ++lane)
+        if (s.b.min.x < track::kLaneX[lane] + 0.25f && s.b.max.x > track::kLaneX[lane] - 0.25f) lanes.insert(lane);
+    return lanes;
+}
+
+TEST_F(TrackPiecesTest, TheObstacleSetIsVariedAndAChallenge) {
+    const auto pieces = track::obstaclePieces(look);
+    EXPECT_GE(pieces.size(), 12u);
+    EXPECT_GE(track::buildingPieces(look).size(), 5u);
+    std::set<std::string> names;
+    int middleBarred = 0, twoLanesBarred = 0;
+    bool barrier = false, gate = false, block = false, lava = false, beast = false;
+    for (const Template& t : pieces) {
+        GameObject& piece = spawn(t);
+        names.insert(piece.name());
+        std::vector<Solid> hazards;
+        for (const Solid& s : solids(piece))
+            if (s.tag != "Floor") hazards.push_back(s);
+        bool middle = false, two = false;
+        for (const Solid& a : hazards) {
+            const auto lanes = lanesBarred(a);
+            middle = middle || lanes.count(1);
+            two = two || lanes.size() >= 2;
+            for (const Solid& b : hazards) {
+                if (a.b.max.z <= b.b.min.z || b.b.max.z <= a.b.min.z) continue;
+                auto both = lanes;
+                for (int l : lanesBarred(b)) both.insert(l);
+                two = two || both.size() >= 2;
+            }
+            barrier = barrier || (a.tag == "Obstracles" && a.b.max.y <= 1.0f);
+            gate = gate || (a.tag == "Obstracles" && a.b.min.y > 0.5f && a.b.min.y < kProbeAboveRoad);
+            block = block || (a.tag == "Obstracles" && a.b.min.y <= 0 && a.b.max.y > 2);
+            lava = lava || a.tag == "Lava";
+        }
+        forEachObject(piece, [&](GameObject& o) { beast = beast || o.get<AnimPl>(); });
+        middleBarred += middle;
+        twoLanesBarred += two;
+    }
+    EXPECT_EQ(names.size(), pieces.size());
+    EXPECT_GE(middleBarred, 8);
+    EXPECT_GE(twoLanesBarred, 4);
+    EXPECT_TRUE(barrier && gate && block && lava && beast);
 }
 
 TEST_F(TrackPiecesTest, TheSlotsOfferEveryPickupTheRareOnesInFewerSlots) {
