@@ -5,10 +5,10 @@
 // the middle of the screen, above the advert banner's strip, with the windows over a dim layer.
 #include "content/MenuScene.h"
 
+#include "content/Characters.h"
 #include "content/MenuStage.h"
 #include "content/MissionsPanel.h"
 #include "content/PickupPictures.h"
-#include "content/Characters.h"
 #include "content/RunnerClips.h"
 #include "content/Sounds.h"
 #include "content/UiArt.h"
@@ -24,6 +24,8 @@
 #include "platform/Render.h"
 #include "platform/Settings.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 using ui::Place;
@@ -100,6 +102,22 @@ private:
     Look forSale, full;
 };
 
+// Names the runner on show in the shop and where it stands among them.
+class RunnerCard : public Behaviour {
+public:
+    Ref<ShopMenu> shop;
+    Ref<Text> name, place;
+
+protected:
+    void LateUpdate() override {
+        const auto& looks = characters::characterLooks();
+        if (!shop || looks.empty()) return;
+        const std::int32_t k = std::clamp<std::int32_t>(shop->numb, 0, std::int32_t(looks.size()) - 1);
+        if (name) name->text = looks[size_t(k)].name;
+        if (place) place->text = std::to_string(k + 1) + " / " + std::to_string(looks.size());
+    }
+};
+
 }  // namespace
 
 void buildMenuScene(Scene& s) {
@@ -110,7 +128,8 @@ void buildMenuScene(Scene& s) {
     cam.setEulerAngles({8, 0, 0});
     cam.add<Camera>().background = stageSky();
 
-    // The shop's preview: the runner's model with its clips, idling; a tap on it plays the select clip.
+    // The shop's preview: the runner with its clips on its stand, idling, turned to face the camera;
+    // a tap on it plays the select clip.
     GameObject& preview = s.create("PlayerMeshMenu");
     preview.setPosition({0, 0, 0});
     preview.setEulerAngles({0, 180, 0});
@@ -118,8 +137,9 @@ void buildMenuScene(Scene& s) {
     AnimationManager& previewAnim = preview.add<AnimationManager>();
     previewAnim.isMenu = true;
     GameObject& model = characters::buildRunnerModel(s, preview);
+    model.setLocalPosition({0, 0.35f, 0});  // the stand's top
     characters::useRunnerClips(previewClips, previewAnim);
-    const characters::MenuExtras menuParts = characters::buildMenuExtras(s, model);
+    const characters::MenuExtras extras = characters::buildMenuExtras(s, model);
     GameObject& spectacles = characters::buildSpectacles(s, model);
     GameObject& hair = characters::buildHair(s, model);
     GameObject& sword = characters::buildSword(s, model);
@@ -147,9 +167,9 @@ void buildMenuScene(Scene& s) {
     shop.skins = characters::characterSkins();
     shop.PlayerMesh = model;
     shop.PlayerMeshMenu = model;
-    shop.krukMenu = menuParts.krukMenu;
-    shop.capMenu = menuParts.capMenu;
-    shop.spectMenu = menuParts.spectMenu;
+    shop.krukMenu = extras.krukMenu;
+    shop.capMenu = extras.capMenu;
+    shop.spectMenu = extras.spectMenu;
     shop.spectate = spectacles;
     shop.hair = hair;
     shop.sword = sword;
@@ -295,7 +315,14 @@ void buildMenuScene(Scene& s) {
     // ---- character shop: the runner turns above a sheet of buttons ----
     {
         ui::raisedLabel(s, shopWin, "Caption", "RUNNERS", Place::from(ui::kTop, 0, -150, 900, 150), 110, palette::accent);
-        ui::raisedLabel(s, shopWin, "Hint", "Drag the runner to turn it", Place::from(ui::kTop, 0, -250, 900, 70), 38,
+        RunnerCard& card = shopWin.add<RunnerCard>();
+        card.shop = shop;
+        GameObject& plate = ui::panel(s, shopWin, "NamePlate", Place::from(ui::kTop, 0, -270, 620, 96), palette::hudPill, 48);
+        card.name = ui::raisedLabel(s, plate, "Name", "", {{0, 0}, {1, 1}, {40, 0}, {-220, 0}}, 52, palette::text,
+                                    TextAnchor::MiddleLeft);
+        card.place = ui::raisedLabel(s, plate, "Place", "", {{1, 0}, {1, 1}, {-220, 0}, {-36, 0}}, 38, palette::dim,
+                                     TextAnchor::MiddleRight);
+        ui::raisedLabel(s, shopWin, "Hint", "Drag the runner to turn it", Place::from(ui::kTop, 0, -360, 900, 64), 36,
                         palette::text);
         ui::iconButton(s, shopWin, "PrevRunner", uiart::icon("arrowLeft"), Place::from(ui::kLeft, 120, 160, 150, 150),
                        palette::blue, [&shop] { shop.lRow(); });
@@ -377,6 +404,16 @@ void buildMenuScene(Scene& s) {
         ui::gradientImage(s, loading, "Sky", Place::fill(), {0.22f, 0.46f, 0.95f, 1}, {0.56f, 0.82f, 1.0f, 1}).raycastTarget = true;
         GameObject& inner = ui::frame(s, loading);
         logo(s, inner, -620, 190);
+        // What a run holds: coins and the four power-ups, each on a light badge.
+        const char* goodies[] = {"coin", "magnet", "boots", "fly", "star"};
+        for (int i = 0; i < 5; ++i) {
+            const Place at = Place::from(ui::kBottom, (float(i) - 2) * 180, 1060, 150, 150);
+            ui::panel(s, inner, "Badge", at, palette::ink, 75);
+            GameObject& badge = ui::panel(s, inner, "BadgeFace", at, {0.98f, 0.96f, 0.86f, 1}, 75);
+            badge.get<UIRect>()->offsetMin += Vector2(6);
+            badge.get<UIRect>()->offsetMax -= Vector2(6);
+            ui::picture(s, badge, "Picture", Place::inset(14), i == 0 ? uiart::icon("coin") : pickupPicture(goodies[i]));
+        }
         ui::raisedLabel(s, inner, "Tip", "Swipe up to jump, down to roll,\nleft and right to change lanes", Place::from(ui::kBottom, 0, 820, 960, 160),
                         44, palette::text);
         menu.lineBar = ui::bar(s, inner, "Bar", Place::from(ui::kBottom, 0, 560, 860, 84), palette::green);

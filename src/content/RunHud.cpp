@@ -43,7 +43,7 @@ RunHud addRunHud(Scene& s) {
     flow.coine = &counter(s, root, "CoinCounter", ui::kTopLeft, 200, -86, 340, coinIcon, TextAnchor::MiddleLeft);
     flow.potatoCount = &counter(s, root, "PotatoCounter", ui::kTopLeft, 160, -196, 260, pickupPicture("Potato"),
                                 TextAnchor::MiddleLeft);
-    flow.distance = &counter(s, root, "DistanceCounter", ui::kTopRight, -430, -86, 480, uiart::icon("distance"),
+    flow.distance = &counter(s, root, "DistanceText", ui::kTopRight, -430, -86, 480, uiart::icon("distance"),
                              TextAnchor::MiddleRight);
 
     // Power-up timers down the left side, under the counters.

@@ -2,8 +2,8 @@
 // gets ready, and a bar fills over the splash's six seconds.
 #include "content/SplashScene.h"
 
-#include "content/Characters.h"
 #include "content/MenuStage.h"
+#include "content/Characters.h"
 #include "content/RunnerClips.h"
 #include "content/UiArt.h"
 #include "content/UiKit.h"
@@ -93,14 +93,13 @@ protected:
 
 // The runner's model with its clips; returns the name of its run clip through `runClip`.
 GameObject& runner(Scene& s, std::string& runClip) {
-    GameObject& r = s.create("Runner");
-    r.setPosition({0, -0.35f, 4.5f});
+    GameObject& r = s.create("Sprinter");
+    r.setPosition({0, 0, 4.5f});
     Animation& clips = r.add<Animation>();
     // The manager only lends its clip table: the splash plays the run clip itself.
     AnimationManager& manager = r.add<AnimationManager>();
     manager.setEnabled(false);
-    // The body stands on the road, 0.35 above the runner's object, as in the run.
-    characters::buildRunnerModel(s, r).setLocalPosition({0, 0.35f, 0});
+    characters::buildRunnerModel(s, r);
     characters::useRunnerClips(clips, manager);
     if (const auto& run = manager.runAnimation.animation) runClip = run->name;
     return r;

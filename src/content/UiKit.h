@@ -35,8 +35,8 @@ struct Place {
     static Place top(float h) { return {{0, 1}, {1, 1}, {0, -h}, {0, 0}}; }
 };
 
-inline constexpr Vector2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kLeft{0, 0.5f}, kCentre{0.5f, 0.5f},
-    kRight{1, 0.5f}, kBottomLeft{0, 0}, kBottom{0.5f, 0}, kBottomRight{1, 0};
+// Anchor points of a parent, for Place::from.
+inline constexpr Vector2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kLeft{0, 0.5f}, kRight{1, 0.5f}, kBottom{0.5f, 0};
 
 // The bottom strip of the screen that the advert banner takes; windows and buttons keep above it.
 inline constexpr float kBannerStrip = 150;
@@ -50,8 +50,6 @@ inline constexpr Color rimTop{0.62f, 0.88f, 1.0f, 1};        // window rim
 inline constexpr Color rimBottom{0.33f, 0.62f, 0.98f, 1};
 inline constexpr Color card{0.04f, 0.09f, 0.33f, 0.38f};     // boxes inside a window
 inline constexpr Color hudPill{0.04f, 0.07f, 0.20f, 0.55f};  // HUD counters on the street
-inline constexpr Color panel{0.10f, 0.14f, 0.30f, 0.94f};
-inline constexpr Color panelLight{0.25f, 0.36f, 0.66f, 1};
 inline constexpr Color accent{1.0f, 0.80f, 0.16f, 1};        // gold: titles, prices
 inline constexpr Color orange{1.0f, 0.58f, 0.10f, 1};
 inline constexpr Color green{0.27f, 0.76f, 0.24f, 1};

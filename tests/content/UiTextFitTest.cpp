@@ -1,6 +1,7 @@
 // Every text of the title screen, the menu and the run's HUD fits its box, with the longest texts
 // the game puts in it, at the screen sizes of phones upright and on their side.
 #include "app/Session.h"
+#include "content/Characters.h"
 #include "content/UiKit.h"
 #include "flow/GameControll.h"
 #include "meta/DailyGift.h"
@@ -117,6 +118,13 @@ Samples menuSamples(Session& session) {
     add(s, shop.rewardInfo, {"You won 1500 gold!", "You won 100 gold!"});
     add(s, shop.price, {"10 000", "199 000"});
     add(s, shop.selectButtonText, {"Select", "Selected"});
+    for (const auto& o : session.engine().scene().objects()) {
+        if (o->name() != "NamePlate") continue;  // the shop's name of the runner on show
+        std::vector<std::string> names;
+        for (const auto& look : characters::characterLooks()) names.emplace_back(look.name);
+        if (GameObject* name = o->find("Name/Text")) s[name->get<Text>()] = names;
+        if (GameObject* place = o->find("Place/Text")) s[place->get<Text>()] = {"15 / 15"};
+    }
     MissionsList& m = find<MissionsList>(session);
     for (const Ref<Text>* line : {&m.sword, &m.pig, &m.book, &m.emerald, &m.korz, &m.arbuz, &m.bomb, &m.bow, &m.butl,
                                   &m.cake, &m.cleaver, &m.duck, &m.egg, &m.wood, &m.key, &m.kirpa, &m.mallet, &m.meat,
