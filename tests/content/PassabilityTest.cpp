@@ -82,6 +82,17 @@ TEST(RunSpeeds, StepUpToTheSpeedAtDistance5000) {
     EXPECT_EQ(seq.size(), 17u);
 }
 
+// Under the sanitizers a run costs many times more: they check the slowest, a middle and the fastest
+// speed, and the normal build checks every one.
+static std::vector<float> speedsToCheck() {
+    const auto all = runSpeedsUpTo(5000);
+#if defined(__SANITIZE_ADDRESS__)
+    return {all.front(), all[all.size() / 2], all.back()};
+#else
+    return all;
+#endif
+}
+
 TEST_F(Passability, TheBotPassesEveryPieceAgainAndAgainAtEverySpeed) {
     const auto pieces = track::obstaclePieces(look);
     std::vector<std::string> names;
@@ -89,7 +100,7 @@ TEST_F(Passability, TheBotPassesEveryPieceAgainAndAgainAtEverySpeed) {
         Engine e;
         for (const Template& t : pieces) names.push_back(e.scene().spawn(t).name());
     }
-    for (float speed : runSpeedsUpTo(5000))
+    for (float speed : speedsToCheck())
         for (size_t i = 0; i < pieces.size(); ++i) {
             const std::string failure = runStreet({names[i], {pieces[i]}}, speed, 4);
             EXPECT_TRUE(failure.empty()) << failure;
