@@ -582,6 +582,31 @@ void springBoots(Raster& r) {
     part(r, shape::roundRect({70, 95}, {44, 5}, 4), tone(rgb(60, 60, 80)), 2, false);
 }
 
+// A little propeller plane seen from above, climbing to the top right.
+void plane(Raster& r) {
+    constexpr float kTurn = 40;
+    const V shift{2, 4};
+    auto R = [&](Shape s) { return s.rotated(kTurn, kMid).moved(shift); };
+    auto at = [&](V p) { return turned(p, kTurn, kMid) + shift; };
+    const Tone body = tone(rgb(52, 196, 110));
+    const Tone wing = tone(rgb(255, 214, 52));
+    // Tail wings, main wings with red tips, then the body over them.
+    part(r, R(rounded({{64, 92}, {90, 102}, {88, 112}, {64, 108}, {40, 112}, {38, 102}}, 3)), wing, 3, false);
+    const Shape wings = R(rounded({{64, 46}, {120, 62}, {118, 76}, {64, 70}, {10, 76}, {8, 62}}, 5));
+    part(r, wings, wing, 5);
+    const Shape tips = R(shape::halfPlane({24, 0}, {1, 0}) | shape::halfPlane({104, 0}, {-1, 0}));
+    r.fill(wings.grown(-kLine + 0.5f) & tips, rgb(236, 60, 56));
+    r.fill(wings.grown(-kLine + 0.5f) & R(edge(shape::halfPlane({24, 0}, {1, 0}) | shape::halfPlane({104, 0}, {-1, 0}), 1.5f)), kInk);
+    part(r, R(shape::capsule({64, 28}, {64, 110}, 14, 6)), body, 6);
+    r.draw(R(shape::ellipse({64, 48}, {7.5f, 11})), paint::linear(at({56, 38}), at({72, 58}), rgb(230, 250, 255), rgb(110, 180, 230)),
+           kInk, 2.5f);
+    gloss(r, at({61, 44}), {2.5f, 4}, kTurn, 0.8f);
+    // The propeller in front of the nose: a blur with its blade across it.
+    r.fill(R(shape::ellipse({64, 16}, {26, 5})), Color{0.85f, 0.9f, 0.95f, 0.5f});
+    r.draw(R(shape::capsule({44, 16}, {84, 16}, 3)), kSteel.base, kInk, 2);
+    r.draw(shape::circle(at({64, 16}), 5.5f), rgb(236, 60, 56), kInk, 2.5f);
+}
+
 void doubleStar(Raster& r) {
     part(r, shape::star({64, 68}, 60, 28, 5).grown(-4).grown(4), kGold, 8);
     const Shape x = shape::capsule({33, 58}, {49, 80}, 4) | shape::capsule({49, 58}, {33, 80}, 4);
@@ -692,6 +717,7 @@ const std::map<std::string, Draw>& drawings() {
         {"koverIco", jetPack},
         {"botIco", springBoots},
         {"starIco", doubleStar},
+        {"planeIco", plane},
         {"mLoad", [](Raster& r) { timerRing(r, rgb(255, 70, 80)); }},
         {"kvLoad", [](Raster& r) { timerRing(r, rgb(255, 150, 40)); }},
         {"bLoad", [](Raster& r) { timerRing(r, rgb(60, 170, 255)); }},
@@ -752,7 +778,8 @@ const std::vector<std::string>& itemFieldNames() {
 }
 
 const std::vector<std::string>& powerUpFieldNames() {
-    static const std::vector<std::string> names{"magnetIco", "koverIco", "botIco", "starIco", "mLoad", "kvLoad", "bLoad", "sLoad"};
+    static const std::vector<std::string> names{"magnetIco", "koverIco", "botIco", "starIco", "planeIco",
+                                                "mLoad",     "kvLoad",   "bLoad",  "sLoad"};
     return names;
 }
 

@@ -21,7 +21,8 @@ std::shared_ptr<Texture> itemPicture(const std::string& fieldName);
 // The same pictures by pickup tag: "Sword", "Pig", ..., "Potato", "GoldPack".
 std::shared_ptr<Texture> pictureForTag(const std::string& tag);
 // The power-up HUD by field name: the pictures "magnetIco", "koverIco" (fly ride), "botIco" (jump
-// boots), "starIco" (double coins), and the timer rings "mLoad", "kvLoad", "bLoad", "sLoad": a ring in
+// boots), "starIco" (double coins), "planeIco" (the plane ride, which has no HUD entry: its picture
+// shows on the track), and the timer rings "mLoad", "kvLoad", "bLoad", "sLoad": a ring in
 // the power-up's colour round a faint disc of it, for an image that drains it radially.
 std::shared_ptr<Texture> powerUpPicture(const std::string& fieldName);
 // Icons for the menus and the HUD: "coin", "starFull", "starEmpty" (the game-over rating), "heart"

@@ -2,6 +2,8 @@
 // Meshes and materials are made once per template; every spawned copy shares them.
 #include "content/TrackPieces.h"
 
+#include "content/StreetArt.h"
+
 #include "platform/Physics.h"
 #include "world/AnimPl.h"
 #include "world/DestroyEffect.h"
@@ -79,60 +81,6 @@ const Paint kPaints[] = {
 
 // The paints with a material of their own: for meshes that carry tints rather than colours.
 const char* const kOwnMaterials[] = {"zombie"};
-
-enum class Shape { Box, Sphere, Cylinder, Gem };
-
-struct PickupShape {
-    const char* tag;
-    Shape shape;
-    Vector3 size;  // box: size; sphere: x is the radius; cylinder: x radius, y height; gem: edge
-    Color color;
-    Vector3 euler{0, 0, 0};
-};
-
-// The shapes of the pickups, power-ups first, then the collectibles.
-const PickupShape kPickupShapes[] = {
-    {"Magnet", Shape::Box, {0.7f, 0.5f, 0.25f}, {0.86f, 0.12f, 0.12f, 1}},
-    {"Fly", Shape::Cylinder, {0.25f, 0.7f, 0}, {0.95f, 0.5f, 0.1f, 1}},
-    {"Plane", Shape::Box, {0.9f, 0.15f, 0.6f}, {0.3f, 0.6f, 0.95f, 1}},
-    {"Bots", Shape::Box, {0.4f, 0.45f, 0.55f}, {0.2f, 0.75f, 0.3f, 1}},
-    {"Star", Shape::Gem, {0.5f, 0.5f, 0.5f}, {1.0f, 0.9f, 0.2f, 1}},
-    {"Potato", Shape::Sphere, {0.33f, 0, 0}, {0.7f, 0.5f, 0.28f, 1}},
-    {"GoldPack", Shape::Box, {0.6f, 0.6f, 0.45f}, {0.95f, 0.72f, 0.1f, 1}},
-    {"Sword", Shape::Box, {0.12f, 0.9f, 0.2f}, {0.8f, 0.82f, 0.88f, 1}, {0, 0, 30}},
-    {"Pig", Shape::Sphere, {0.32f, 0, 0}, {0.98f, 0.6f, 0.7f, 1}},
-    {"Korz", Shape::Cylinder, {0.3f, 0.4f, 0}, {0.72f, 0.55f, 0.3f, 1}},
-    {"Emerald", Shape::Gem, {0.42f, 0.42f, 0.42f}, {0.1f, 0.8f, 0.45f, 1}},
-    {"Book", Shape::Box, {0.5f, 0.62f, 0.15f}, {0.2f, 0.3f, 0.75f, 1}},
-    {"Bomb", Shape::Sphere, {0.3f, 0, 0}, {0.12f, 0.12f, 0.14f, 1}},
-    {"Bow", Shape::Box, {0.12f, 0.85f, 0.12f}, {0.55f, 0.35f, 0.15f, 1}, {0, 0, -25}},
-    {"Butl", Shape::Cylinder, {0.16f, 0.6f, 0}, {0.15f, 0.5f, 0.3f, 1}},
-    {"Cake", Shape::Cylinder, {0.32f, 0.35f, 0}, {0.98f, 0.8f, 0.85f, 1}},
-    {"Cleaver", Shape::Box, {0.5f, 0.35f, 0.06f}, {0.65f, 0.67f, 0.7f, 1}},
-    {"Duck", Shape::Sphere, {0.28f, 0, 0}, {1.0f, 0.85f, 0.15f, 1}},
-    {"Egg", Shape::Sphere, {0.24f, 0, 0}, {0.96f, 0.94f, 0.88f, 1}},
-    {"Firewood", Shape::Cylinder, {0.13f, 0.7f, 0}, {0.45f, 0.3f, 0.16f, 1}, {0, 0, 90}},
-    {"Key", Shape::Box, {0.16f, 0.6f, 0.06f}, {0.85f, 0.7f, 0.2f, 1}},
-    {"Kirpa", Shape::Box, {0.55f, 0.25f, 0.3f}, {0.7f, 0.3f, 0.2f, 1}},
-    {"Mallet", Shape::Box, {0.45f, 0.28f, 0.28f}, {0.6f, 0.42f, 0.22f, 1}},
-    {"Meat", Shape::Sphere, {0.3f, 0, 0}, {0.75f, 0.2f, 0.2f, 1}},
-    {"Motyka", Shape::Box, {0.1f, 0.8f, 0.1f}, {0.5f, 0.5f, 0.55f, 1}, {0, 0, 20}},
-    {"Rub1", Shape::Gem, {0.36f, 0.36f, 0.36f}, {0.9f, 0.1f, 0.2f, 1}},
-    {"Rub2", Shape::Gem, {0.36f, 0.36f, 0.36f}, {0.15f, 0.3f, 0.95f, 1}},
-    {"Rub3", Shape::Gem, {0.36f, 0.36f, 0.36f}, {0.6f, 0.2f, 0.85f, 1}},
-    {"Shovel", Shape::Box, {0.3f, 0.8f, 0.06f}, {0.45f, 0.47f, 0.5f, 1}},
-    {"Arbuz", Shape::Sphere, {0.34f, 0, 0}, {0.2f, 0.6f, 0.25f, 1}},
-};
-
-std::shared_ptr<Mesh> shapeMesh(const PickupShape& p) {
-    switch (p.shape) {
-    case Shape::Sphere: return Mesh::sphere(p.size.x, 14, 8);
-    case Shape::Cylinder: return Mesh::cylinder(p.size.x, p.size.y, 14);
-    case Shape::Box:
-    case Shape::Gem: break;
-    }
-    return Mesh::box(p.size);
-}
 
 // ---- parts ----
 
@@ -321,14 +269,16 @@ GameObject& makeCoinGroup(Scene& s, GameObject& piece, const StreetLook& look, c
     return group;
 }
 
+// A pickup: its volume stands still on the root while its card, facing the runner, bobs under it.
 GameObject& makePickup(Scene& s, GameObject& piece, const StreetLook& look, const std::string& tag, Vector3 at) {
     GameObject& pickup = s.create(tag, &piece).withTag(tag);
     pickup.setLocalPosition(at);
     pickup.add<SphereCollider>(0.5f, Vector3(0, 0, 0), true);
     auto it = look.pickups.find(tag);
     if (it != look.pickups.end()) {
-        pickup.setLocalEulerAngles(it->second.euler);
-        pickup.add<MeshRenderer>(it->second.mesh, look.street);
+        GameObject& card = s.create("Card", &pickup);
+        card.add<MeshRenderer>(it->second, look.pickupCards);
+        pickup.add<Animation>(std::vector{look.pickupBob}).Play();
     }
     return pickup;
 }
@@ -410,14 +360,20 @@ void addBlock(Parts& parts, const StreetLook& look, const char* name, float x0, 
 }
 
 // A lava patch over x0..x1 from z0 to z1, thin on the road: the runner's downward probe finds it,
-// a jump clears it.
+// a jump clears it. Its cracks are laid out over the road's plane, so every patch shows its own
+// stretch of them at the same scale.
 void addLava(Parts& parts, const StreetLook& look, const char* name, float x0, float x1, float z0, float z1) {
+    constexpr float kTile = 2.5f;  // road units per repeat of the cracks
     const float cx = 0.5f * (x0 + x1), w = x1 - x0, cz = 0.5f * (z0 + z1), d = z1 - z0;
-    add(parts, look,
-        {
-            {name, {cx, 0, cz}, {w, 0.06f, d}, "lava", Role::Lava},
-            {"Crust", {cx, -0.005f, cz}, {w + 0.1f, 0.04f, d + 0.1f}, "lavaCrust", Role::Look, name},
-        });
+    const Vector3 size{w, 0.06f, d};
+    auto mesh = Mesh::box(size);
+    mesh->uv.resize(mesh->vertices.size());
+    for (size_t i = 0; i < mesh->vertices.size(); ++i) {
+        const Vector3& v = mesh->vertices[i];
+        mesh->uv[i] = Vector2(cx + v.x, cz + v.z) / kTile;
+    }
+    parts.push_back({name, {cx, 0, cz}, size, std::move(mesh), look.lava, Role::Lava, ""});
+    add(parts, look, {"Crust", {cx, -0.005f, cz}, {w + 0.1f, 0.04f, d + 0.1f}, "lavaCrust", Role::Look, name});
 }
 
 // The lanes' edges: an obstacle that fills lane i spans kLaneX[i] -/+ kLaneHalf.
@@ -487,7 +443,7 @@ std::shared_ptr<Material> StreetLook::paint(const std::string& name) const {
 }
 
 std::vector<std::shared_ptr<Material>> StreetLook::curvedMaterials() const {
-    std::vector<std::shared_ptr<Material>> out{street};
+    std::vector<std::shared_ptr<Material>> out{street, pickupCards, lava};
     for (const auto& [name, m] : ownMaterials) out.push_back(m);
     return out;
 }
@@ -497,10 +453,29 @@ std::shared_ptr<const StreetLook> makeStreetLook() {
     look->street = std::make_shared<Material>("curved", Color::white());
     for (const Paint& p : kPaints) look->colors[p.name] = p.color;
     for (const char* name : kOwnMaterials) look->ownMaterials[name] = std::make_shared<Material>("curved", look->color(name));
-    for (const PickupShape& p : kPickupShapes) {
-        const Vector3 euler = p.shape == Shape::Gem ? Vector3(45, 0, 45) : p.euler;
-        look->pickups[p.tag] = {coloured(shapeMesh(p), p.color), euler};
+
+    // The pickups' cards: one atlas on one material, lit well towards full brightness so that the
+    // pictures keep their colours, and cut out round the disc and the picture.
+    const streetart::PickupAtlas atlas = streetart::makePickupAtlas();
+    look->pickupCards = std::make_shared<Material>("curved", Color::white());
+    look->pickupCards->mainTexture = atlas.texture;
+    look->pickupCards->SetFloat("_Cutoff", 0.5f);
+    look->pickupCards->SetFloat("_Emission", 0.6f);
+    for (const auto& [tag, cell] : atlas.cells) {
+        auto card = Mesh::quad({kCardSize, kCardSize});
+        card->name = "card " + tag;
+        // Half a texel in from the cell's edge, so the neighbours never bleed in.
+        const Vector2 inset = Vector2(0.5f) / Vector2(float(atlas.texture->width), float(atlas.texture->height));
+        const Vector2 lo = Vector2(cell.x, cell.y) + inset, span = Vector2(cell.width, cell.height) - 2.0f * inset;
+        for (Vector2& uv : card->uv) uv = lo + uv * span;
+        look->pickups[tag] = card;
     }
+
+    // Lava glows: it keeps its colours whatever the light, and a pulse may breathe its colour.
+    look->lava = std::make_shared<Material>("curved", Color::white());
+    look->lava->mainTexture = streetart::lavaTexture();
+    look->lava->SetFloat("_Emission", 1);
+
     look->coinMesh = coloured(Mesh::cylinder(0.36f, 0.09f, 18), look->color("coin"));
 
     // A coin's face turns once every 0.8 s about the vertical, kept upright.
@@ -510,6 +485,20 @@ std::shared_ptr<const StreetLook> makeStreetLook() {
     spin->wrapMode = WrapMode::Loop;
     spin->curves.push_back({"Face", AnimationCurve::Property::Rotation, {{0, {90, 0, 0}}, {0.4f, {90, 180, 0}}, {0.8f, {90, 360, 0}}}});
     look->coinSpin = spin;
+
+    // A pickup's card rises and sinks gently above its middle, once every 1.6 s.
+    auto bob = std::make_shared<AnimationClip>();
+    bob->name = "PickupBob";
+    bob->length = 1.6f;
+    bob->wrapMode = WrapMode::Loop;
+    AnimationCurve rise{"Card", AnimationCurve::Property::Position, {}};
+    constexpr int kKeys = 8;
+    for (int k = 0; k <= kKeys; ++k) {
+        const float t = float(k) / kKeys;
+        rise.keys.push_back({bob->length * t, {0, kCardBob * 0.5f * (1 - std::cos(glm::two_pi<float>() * t)), 0}});
+    }
+    bob->curves.push_back(std::move(rise));
+    look->pickupBob = bob;
     return look;
 }
 

@@ -29,17 +29,20 @@ inline constexpr float kCoinHeight = 0.8f;
 // The runner cruises with its object at y = 11 during rides.
 inline constexpr float kCruiseY = 11;
 inline constexpr float kAirCoinY = kCruiseY + kFeetAboveOrigin + kCoinHeight;
+// A pickup's card: its edge, and how high it bobs above the pickup's middle at coin height.
+inline constexpr float kCardSize = 1.4f;
+inline constexpr float kCardBob = 0.18f;
 
 // The shared look of the street. Nearly everything draws with one white curved material, the
-// colours of its paints baked into the meshes, so the shader driver has few materials to bend.
+// colours of its paints baked into the meshes, so the shader driver has few materials to bend. The
+// pickups are cards on one atlas and the lava glows with a material of its own.
 struct StreetLook {
-    struct PickupLook {
-        std::shared_ptr<Mesh> mesh;  // coloured
-        Vector3 euler{0, 0, 0};      // how the shape stands
-    };
     std::shared_ptr<Material> street;            // white, curved; the meshes carry the colours
     std::map<std::string, Color> colors;         // the paints, by name
-    std::map<std::string, PickupLook> pickups;   // by tag
+    std::shared_ptr<Material> pickupCards;       // curved and cut out; its main texture is the cards' atlas
+    std::map<std::string, std::shared_ptr<Mesh>> pickups;  // by tag: a card facing the runner, on its cell
+    std::shared_ptr<const AnimationClip> pickupBob;  // the pickups' default clip: it bobs their "Card"
+    std::shared_ptr<Material> lava;              // curved and glowing; a texture of hot cracks
     std::shared_ptr<Mesh> coinMesh;              // coloured
     std::shared_ptr<const AnimationClip> coinSpin;  // the coins' default clip: it turns their "Face"
 

@@ -2,6 +2,7 @@
 #include "content/WorldContent.h"
 
 #include "content/Creatures.h"
+#include "content/LavaGlow.h"
 #include "content/TrackPieces.h"
 #include "platform/Animation.h"
 #include "platform/Physics.h"
@@ -36,6 +37,8 @@ void buildStreet(Scene& scene, const track::Look& look, const WorldOptions& opti
     generation.buildPrefs = track::buildingPieces(look);
     generation.floorPref = track::floorPiece(look);
     generation.obstraclePrefs = options.flat ? std::vector<Template>{track::floorPiece(look)} : track::obstaclePieces(look);
+    // One pulse for every patch of lava: they share the material.
+    street.add<LavaGlow>().material = look->lava;
 }
 
 // ---- zombie ----

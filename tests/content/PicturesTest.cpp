@@ -218,7 +218,7 @@ TEST(Pictures, EveryNameGivesItsOwnCutOutPicture) {
         EXPECT_EQ(anyPicture(name), t) << name << " is made once and shared";
     }
     EXPECT_EQ(pictures::itemFieldNames().size(), 25u);
-    EXPECT_EQ(pictures::powerUpFieldNames().size(), 8u);
+    EXPECT_EQ(pictures::powerUpFieldNames().size(), 9u);
 }
 
 TEST(Pictures, TagsFindTheirItemsPicturesAndUnknownNamesFindNothing) {

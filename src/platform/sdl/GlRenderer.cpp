@@ -62,12 +62,15 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec4 uFogColor;
 uniform vec2 uFogRange;  // start, 1 / (end - start)
+uniform float uCutoff;   // "_Cutoff": fragments less opaque than this are cut out
+uniform float uEmission; // "_Emission": 0 lit as usual .. 1 at full brightness whatever the light
 out vec4 fragColor;
 void main() {
     vec4 c = texture(uTex, vUV) * uColor * vColor;
+    if (c.a < uCutoff) discard;
 #ifdef LIT
     float d = max(dot(normalize(vNormal), uToLight), 0.0);
-    c.rgb *= uAmbient + uLightColor * d;
+    c.rgb *= mix(uAmbient + uLightColor * d, vec3(1.0), uEmission);
 #endif
     float f = clamp((vDepth - uFogRange.x) * uFogRange.y, 0.0, 1.0);
     c.rgb = mix(c.rgb, uFogColor.rgb, f);
@@ -207,6 +210,8 @@ bool GlRenderer::buildProgram(Program& p, const char* defines) {
     p.fogRange = glGetUniformLocation(p.id, "uFogRange");
     p.qOffset = glGetUniformLocation(p.id, "uQOffset");
     p.invDist = glGetUniformLocation(p.id, "uInvDist");
+    p.cutoff = glGetUniformLocation(p.id, "uCutoff");
+    p.emission = glGetUniformLocation(p.id, "uEmission");
     return true;
 }
 
@@ -323,6 +328,10 @@ void GlRenderer::setMaterial(const Program& p, Kind kind, const Material& m, GLu
         glUniform1f(p.invDist, bend ? 1.0f / dist : 0);
     }
     glUniform4f(p.fogColor, fog.r, fog.g, fog.b, fog.a);
+    // Both default to 0, which cuts nothing and lights as usual.
+    const float cutoff = m.GetFloat("_Cutoff"), emission = m.GetFloat("_Emission");
+    glUniform1f(p.cutoff, std::isfinite(cutoff) ? cutoff : 0);
+    glUniform1f(p.emission, std::isfinite(emission) ? std::clamp(emission, 0.0f, 1.0f) : 0);
 }
 
 void GlRenderer::drawScene(const Scene& scene, int width, int height) {
