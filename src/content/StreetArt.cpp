@@ -126,7 +126,9 @@ const Rect* PickupAtlas::cell(const std::string& tag) const {
     return it == cells.end() ? nullptr : &it->second;
 }
 
-PickupAtlas makePickupAtlas() {
+namespace {
+
+PickupAtlas drawAtlas() {
     constexpr int kWidth = kAtlasColumns * kCell, kHeight = kAtlasRows * kCell;
     static_assert(kAtlasColumns * kAtlasRows >= 30, "a cell for every pickup tag");
     PickupAtlas atlas;
@@ -146,7 +148,7 @@ PickupAtlas makePickupAtlas() {
     return atlas;
 }
 
-std::shared_ptr<Texture> lavaTexture() {
+std::shared_ptr<Texture> drawLava() {
     // Plates round jittered points on a grid that wraps, so the tile repeats without a seam; the
     // cracks run where two plates meet, wavy and of changing width, and the rock glows hotter
     // towards them. Every wave has a whole number of periods over the tile, so it wraps too.
@@ -194,6 +196,18 @@ std::shared_ptr<Texture> lavaTexture() {
             tex->setPixel(x, y, c);
         }
     return tex;
+}
+
+}  // namespace
+
+PickupAtlas makePickupAtlas() {
+    static const PickupAtlas atlas = drawAtlas();
+    return atlas;
+}
+
+std::shared_ptr<Texture> lavaTexture() {
+    static const std::shared_ptr<Texture> lava = drawLava();
+    return lava;
 }
 
 }  // namespace streetart

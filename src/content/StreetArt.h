@@ -31,9 +31,11 @@ struct PickupAtlas {
     // The cell of a tag, or nothing.
     const Rect* cell(const std::string& tag) const;
 };
+// Drawn on first use and shared after that, as the pictures are.
 PickupAtlas makePickupAtlas();
 
 // Molten rock that tiles seamlessly: bright yellow-orange veins between deep red and orange plates.
+// Drawn once and shared.
 std::shared_ptr<Texture> lavaTexture();
 
 }  // namespace streetart

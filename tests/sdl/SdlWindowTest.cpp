@@ -165,6 +165,46 @@ TEST_F(SdlWindowTest, TheCurvedMaterialBendsWithTheSquareOfTheDistance) {
     }
 }
 
+TEST_F(SdlWindowTest, MaterialsCutOutByAlphaAndGlowOnlyWhenTheyAskTo) {
+    // A card whose left half is clear red and right half solid white, seen face on. The light
+    // grazes it, so lit as usual it gets the ambient light alone.
+    struct Case {
+        const char* name;
+        float cutoff, emission;  // below 0: not set on the material
+        int left, right;         // red of each half, 0 where cut out
+    };
+    const Case cases[] = {
+        {"as before", -1, -1, 64, 64},
+        {"cut out", 0.5f, -1, 0, 64},
+        {"glowing", -1, 1, 255, 255},
+        {"half glowing and cut out", 0.5f, 0.5f, 0, 159},
+    };
+    const Vector3 light = RenderSettings::lightDirection;
+    const Color ambient = RenderSettings::ambient;
+    RenderSettings::lightDirection = {1, 0, 0};
+    RenderSettings::ambient = {0.25f, 0.25f, 0.25f, 1};
+    auto tex = Texture::make("halves", 2, 1);
+    tex->setPixel(0, 0, {1, 0, 0, 0});
+    tex->smooth = false;
+    for (const Case& c : cases) {
+        Engine e;
+        e.scene().create("Cam").add<Camera>().background = Color::black();
+        auto mat = std::make_shared<Material>("curved", Color::white());
+        mat->mainTexture = tex;
+        if (c.cutoff >= 0) mat->SetFloat("_Cutoff", c.cutoff);
+        if (c.emission >= 0) mat->SetFloat("_Emission", c.emission);
+        GameObject& card = e.scene().create("Card");
+        card.setPosition({0, 0, 5});
+        card.add<MeshRenderer>(Mesh::quad({4, 4}), mat);
+        const Picture p = shoot(e, 100, 100, "cutout");
+        ASSERT_EQ(p.width, 100);
+        EXPECT_NEAR(p.at(30, 50)[0], c.left, 3) << c.name;
+        EXPECT_NEAR(p.at(70, 50)[0], c.right, 3) << c.name;
+    }
+    RenderSettings::lightDirection = light;
+    RenderSettings::ambient = ambient;
+}
+
 TEST_F(SdlWindowTest, TextIsDrawnInItsColour) {
     Engine e;
     e.scene().create("Cam").add<Camera>().background = Color::black();

@@ -2,6 +2,8 @@
 // street, obstacles that always leave a way through, and coins and pickups where they can be taken.
 #include "content/TrackPieces.h"
 
+#include "content/StreetArt.h"
+
 #include "WorldTestSupport.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -315,4 +318,100 @@ TEST_F(TrackPiecesTest, ABurstSpinsAndRemovesItself) {
     EXPECT_GT(burst->eulerAngles().z, 1);
     for (int i = 0; i < 12; ++i) e.step(kFrame);
     EXPECT_FALSE(burst);
+}
+
+TEST_F(TrackPiecesTest, EveryPickupShowsItsOwnCellOfTheOneAtlasOnACardFacingTheRunner) {
+    const streetart::PickupAtlas atlas = streetart::makePickupAtlas();
+    const auto& tex = *look->pickupCards->mainTexture;
+    auto alphaAt = [&](Vector2 uv) {
+        const int x = std::clamp(int(uv.x * float(tex.width)), 0, tex.width - 1), y = std::clamp(int(uv.y * float(tex.height)), 0, tex.height - 1);
+        return tex.getPixel(x, y).a;
+    };
+    std::set<std::string> seen;
+    std::map<const Mesh*, std::string> meshes;
+    for (const Template& t : track::obstaclePieces(look))
+        for (const auto& p : spawn(t).get<ObRandom>()->powerUp) {
+            const std::string tag = p->tag();
+            SCOPED_TRACE(tag);
+            seen.insert(tag);
+            GameObject* card = p->find("Card");
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(p->get<MeshRenderer>(), nullptr);  // the root only holds the volume still
+            auto* r = card->get<MeshRenderer>();
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->material, look->pickupCards);
+            EXPECT_EQ(r->material->shader, "curved");
+            EXPECT_GT(r->material->GetFloat("_Cutoff"), 0.0f);
+            const Rect* cell = atlas.cell(tag);
+            ASSERT_NE(cell, nullptr);
+            // One mesh per tag, shared by every copy; its corners on the tag's cell.
+            const auto [it, fresh] = meshes.emplace(r->mesh.get(), tag);
+            EXPECT_EQ(it->second, tag);
+            ASSERT_EQ(r->mesh->uv.size(), r->mesh->vertices.size());
+            Vector2 lo(1e9f), hi(-1e9f);
+            for (const Vector2& uv : r->mesh->uv) {
+                EXPECT_GE(uv.x, cell->x);
+                EXPECT_LE(uv.x, cell->x + cell->width);
+                EXPECT_GE(uv.y, cell->y);
+                EXPECT_LE(uv.y, cell->y + cell->height);
+                lo = glm::min(lo, uv);
+                hi = glm::max(hi, uv);
+            }
+            EXPECT_GT(hi.x - lo.x, 0.95f * cell->width);
+            EXPECT_GT(hi.y - lo.y, 0.95f * cell->height);
+            EXPECT_EQ(alphaAt((lo + hi) * 0.5f), 1.0f);  // the disc behind the picture
+            EXPECT_EQ(alphaAt(lo + (hi - lo) * 0.02f), 0.0f);  // cut out at the corners
+            for (const Vector3& n : r->mesh->normals) EXPECT_EQ(n, Vector3(0, 0, -1));
+            const auto b = drawnBounds(*r);
+            EXPECT_NEAR(b.max.x - b.min.x, track::kCardSize, 1e-4);
+            EXPECT_LT(track::kCardSize, 2.0f);  // within its lane
+            EXPECT_GT(b.min.y, 0.0f) << "above the road";
+        }
+    EXPECT_EQ(seen, kAllPickupTags);
+    for (const std::string& tag : kAllPickupTags) EXPECT_NE(atlas.cell(tag), nullptr) << tag;
+}
+
+TEST_F(TrackPiecesTest, APickupsCardBobsWhileItsVolumeStandsStill) {
+    GameObject& piece = spawn(track::barrierPiece(look, {"Magnet"}));
+    GameObject& pickup = *piece.get<ObRandom>()->powerUp.at(0);
+    pickup.setActive(true);
+    GameObject& card = *pickup.find("Card");
+    const Vector3 at = pickup.position();
+    float low = 1e9f, high = -1e9f;
+    for (int i = 0; i < 120; ++i) {
+        e.step(kFrame);
+        low = std::min(low, card.localPosition().y);
+        high = std::max(high, card.localPosition().y);
+        ASSERT_EQ(pickup.position(), at);
+    }
+    EXPECT_GE(low, -1e-4f);
+    EXPECT_LE(high, track::kCardBob + 1e-4f);
+    EXPECT_GT(high - low, 0.8f * track::kCardBob);
+}
+
+TEST_F(TrackPiecesTest, LavaGlowsWithItsOwnTexturedMaterialAndNothingElseIsCutOutOrLit) {
+    GameObject& piece = spawn(track::lavaPiece(look, {}));
+    int patches = 0;
+    forEachObject(piece, [&](GameObject& o) {
+        if (o.tag() != "Lava") return;
+        ++patches;
+        auto* r = o.get<MeshRenderer>();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->material, look->lava);
+        // The cracks lie over the road at one scale: the top's corners a patch's size apart in uv.
+        Vector2 lo(1e9f), hi(-1e9f);
+        for (const Vector2& uv : r->mesh->uv) lo = glm::min(lo, uv), hi = glm::max(hi, uv);
+        const auto b = drawnBounds(*r);
+        EXPECT_NEAR((hi.x - lo.x) / (hi.y - lo.y), (b.max.x - b.min.x) / (b.max.z - b.min.z), 1e-3);
+    });
+    EXPECT_EQ(patches, 2);
+    ASSERT_TRUE(look->lava->mainTexture);
+    EXPECT_EQ(look->lava->GetFloat("_Emission"), 1.0f);
+    EXPECT_EQ(look->lava->GetFloat("_Cutoff"), 0.0f);
+    // Every other material of the street is drawn as before: nothing cut out, lit as usual.
+    for (const auto& m : look->curvedMaterials()) {
+        if (m == look->lava || m == look->pickupCards) continue;
+        EXPECT_FALSE(m->HasProperty("_Cutoff"));
+        EXPECT_FALSE(m->HasProperty("_Emission"));
+    }
 }
