@@ -330,7 +330,8 @@ TEST(Creatures, HazardsPlayTheirDefaultClipOnceAndComeToRest) {
         const char* mover;    // a part that ends where it started (or, for the gate, lowered)
         Vector3 endEuler;
     };
-    const Case cases[] = {{"Mamont", buildMammoth, "Hips", {0, 0, 0}}, {"Gate", buildBoomGate, "Arm", {0, 0, 0}}};
+    const Case cases[] = {{"Mamont", [](Scene& s, GameObject* p) -> GameObject& { return buildMammoth(s, p); }, "Hips", {0, 0, 0}},
+                          {"Gate", [](Scene& s, GameObject* p) -> GameObject& { return buildBoomGate(s, p); }, "Arm", {0, 0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clip);
         Engine e;
