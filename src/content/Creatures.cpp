@@ -67,10 +67,9 @@ Pose lurchPush() {
 
 Pose lunge(float left, float right, float turn) {
     // Arms at the given swings (degrees forward), head and chest turned towards the busier arm.
-    // Crouched over a fallen runner from a half step to its right, leaning in, so that the camera
-    // behind both still sees the victim.
+    // Crouched over a fallen runner, leaning in from the side the body stands on.
     Pose p;
-    p.lift = {0.5f, -0.1f, 0.2f};
+    p.lift = {0.1f, -0.1f, 0.2f};
     p.hips = {24, -22, 0};
     p.torso = {40, turn, 0};
     p.head = {-36, -turn, turn * 0.8f};
@@ -207,7 +206,8 @@ std::vector<std::shared_ptr<const AnimationClip>> zombieClips(const std::string&
 
 ZombieParts buildZombie(Scene& scene, GameObject* parent, float feetAboveOrigin) {
     GameObject& zombie = scene.create("Zombie", parent);
-    GameObject& body = kit::node(scene, zombie, kZombieBody, {0, feetAboveOrigin, 0});
+    GameObject& body = kit::node(scene, zombie, kZombieBody, {kZombieAside, feetAboveOrigin, 0});
+    body.setLocalScale(Vector3(kZombieSize));
     // The joints carry no renderers of their own: the skin draws them all through one.
     const auto pivots = jointPivots(kZombieStyle);
     const auto meshes = figureMeshes(kZombieStyle);

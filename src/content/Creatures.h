@@ -21,8 +21,13 @@ struct ZombieParts {
     GameObject* zombie;        // the root: carries the clip player with "ZombieRun" (default) and "ZombieAttack"
     MeshRenderer* meshZombie;  // the whole body's one renderer (on the child "Body")
 };
+// The camera looks over the chasing zombie at the runner: a little smaller than the runner and half
+// a step to the right of the point it follows, it leaves the runner in sight.
+inline constexpr float kZombieAside = 0.45f;
+inline constexpr float kZombieSize = 0.9f;
+
 // A green, ragged, hunched figure on the runner's joints, its arms reaching out ahead. Its body
-// stands `feetAboveOrigin` above the root.
+// stands `feetAboveOrigin` above the root and kZombieAside to its right.
 ZombieParts buildZombie(Scene& scene, GameObject* parent = nullptr, float feetAboveOrigin = 0);
 // "ZombieRun" (a lurching run, looped) and "ZombieAttack" (lunging and clawing, looped), for a body
 // at `bodyPath` below the object that plays them.

@@ -45,20 +45,11 @@ void buildStreet(Scene& scene, const track::Look& look, const WorldOptions& opti
 
 // ---- zombie ----
 
-constexpr float kZombieAside = 0.4f;
-constexpr float kZombieScale = 0.9f;
-
 // Returns the zombie's material, which bends with the street.
 std::shared_ptr<Material> buildZombie(Scene& scene) {
     // Its body stands on the road although it follows the runner's object, which is below the road.
     const characters::ZombieParts z = characters::buildZombie(scene, nullptr, track::kFeetAboveOrigin);
     z.zombie->setPosition({0, 0, -1.5f});
-    // The camera looks over the zombie at the runner: a little smaller than the runner and half a
-    // step to its right, it leaves the runner in sight while it chases right behind.
-    if (GameObject* body = z.zombie->child(characters::kZombieBody)) {
-        body->setLocalPosition({kZombieAside, track::kFeetAboveOrigin, 0});
-        body->setLocalScale(Vector3(kZombieScale));
-    }
     z.zombie->add<ZombieController>().meshZombie = z.meshZombie;
     Material& body = z.meshZombie->ownMaterial();
     body.shader = "curved";

@@ -305,7 +305,7 @@ TEST(Creatures, ZombieRunsAndAttacksWithOneRendererForItsWholeBody) {
     ASSERT_TRUE(z.meshZombie && z.meshZombie->mesh);
     const Mesh& mesh = *z.meshZombie->mesh;
     ASSERT_FALSE(mesh.vertices.empty());
-    EXPECT_NEAR(heightOf(*z.zombie), 1.75f, 0.15f);
+    EXPECT_NEAR(heightOf(*z.zombie), 1.5f, 0.15f);  // hunched, and a little smaller than the runner
 
     // It follows its joints while drawn, and rests while switched off.
     e.step(kFrame);
