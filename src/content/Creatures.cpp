@@ -6,6 +6,9 @@
 #include "content/RunnerClips.h"
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <mutex>
 
 #include <glm/gtc/constants.hpp>
 
@@ -64,10 +67,9 @@ Pose lurchPush() {
 
 Pose lunge(float left, float right, float turn) {
     // Arms at the given swings (degrees forward), head and chest turned towards the busier arm.
-    // Crouched over a fallen runner from a half step to its right, leaning in, so that the camera
-    // behind both still sees the victim.
+    // Crouched over a fallen runner, leaning in from the side the body stands on.
     Pose p;
-    p.lift = {0.5f, -0.1f, 0.2f};
+    p.lift = {0.1f, -0.1f, 0.2f};
     p.hips = {24, -22, 0};
     p.torso = {40, turn, 0};
     p.head = {-36, -turn, turn * 0.8f};
@@ -138,10 +140,31 @@ Mesh trunkSegment(float r0, float r1, float length) {
     return furred(kit::loft({kit::ellipse(0.02f, r0, r0, 8), kit::ellipse(-length, r1, r1, 8)}), 0.1f);
 }
 
-void drawPart(GameObject& obj, Mesh mesh, const char* name) {
+// A creature's meshes are made on first use and shared by every copy after that: the street spawns
+// its hazards again and again.
+std::shared_ptr<Mesh> once(const char* name, const std::function<Mesh()>& make) {
+    static std::mutex lock;
+    static std::map<std::string, std::shared_ptr<Mesh>> made;
+    const std::lock_guard<std::mutex> hold(lock);
+    auto& mesh = made[name];
+    if (!mesh) mesh = kit::share(make(), name);
+    return mesh;
+}
+
+std::shared_ptr<Material> skinOf(const CreatureMaterials& with) {
+    if (with.skin) return with.skin;
     auto material = kit::lit();
     material->mainTexture = furTexture();
-    obj.add<MeshRenderer>(kit::share(std::move(mesh), name), std::move(material));
+    return material;
+}
+
+std::shared_ptr<Material> plainOf(const CreatureMaterials& with, bool glowing = false) {
+    if (with.plain) return with.plain;
+    return glowing ? kit::unlit() : kit::lit();
+}
+
+void drawPart(GameObject& obj, const char* name, const CreatureMaterials& with, const std::function<Mesh()>& make) {
+    obj.add<MeshRenderer>(once(name, make), skinOf(with));
 }
 
 std::shared_ptr<const AnimationClip> clip(const char* name, float length, WrapMode wrap, std::vector<AnimationCurve> curves) {
@@ -183,7 +206,8 @@ std::vector<std::shared_ptr<const AnimationClip>> zombieClips(const std::string&
 
 ZombieParts buildZombie(Scene& scene, GameObject* parent, float feetAboveOrigin) {
     GameObject& zombie = scene.create("Zombie", parent);
-    GameObject& body = kit::node(scene, zombie, kZombieBody, {0, feetAboveOrigin, 0});
+    GameObject& body = kit::node(scene, zombie, kZombieBody, {kZombieAside, feetAboveOrigin, 0});
+    body.setLocalScale(Vector3(kZombieSize));
     // The joints carry no renderers of their own: the skin draws them all through one.
     const auto pivots = jointPivots(kZombieStyle);
     const auto meshes = figureMeshes(kZombieStyle);
@@ -210,72 +234,88 @@ ZombieParts buildZombie(Scene& scene, GameObject* parent, float feetAboveOrigin)
 
 // ---- the mammoth ----
 
-GameObject& buildMammoth(Scene& scene, GameObject* parent) {
+std::shared_ptr<Texture> mammothSkin() { return furTexture(); }
+
+GameObject& buildMammoth(Scene& scene, GameObject* parent, const CreatureMaterials& with) {
     GameObject& root = scene.create("Mammoth", parent);
     // The body turns about the hind hips, so rearing up lifts the front.
     GameObject& hips = kit::node(scene, root, "Hips", {0, 1.55f, -0.7f});
-    Mesh body = furred(kit::placed(kit::loft({across(-0.55f, 0.45f, 0.45f, -0.05f), across(-0.3f, 0.75f, 0.7f, 0), across(0.5f, 0.85f, 0.8f, 0.05f),
-                                              across(1.2f, 0.8f, 0.86f, 0.16f), across(1.7f, 0.6f, 0.66f, 0.16f), across(1.92f, 0.34f, 0.4f, 0.1f)}),
-                                   kLengthwise));
-    // A shaggy fringe hanging from the belly and flanks.
-    for (int i = 0; i < 9; ++i) {
-        const float z = -0.2f + 0.22f * float(i);
-        for (float s : {-1.0f, 1.0f})
-            kit::add(body, solid(kit::block({0.08f, 0.4f, 0.2f}, 0.02f), kDarkFur), at({s * 0.78f, -0.62f, z}, {float(i % 3) * 4 - 4, 0, s * 6}));
-        kit::add(body, solid(kit::block({0.5f, 0.3f, 0.18f}, 0.03f), kDarkFur), at({0, -0.72f, z}));
-    }
-    drawPart(hips, std::move(body), "MammothBody");
+    drawPart(hips, "MammothBody", with, [] {
+        Mesh body = furred(kit::placed(kit::loft({across(-0.55f, 0.45f, 0.45f, -0.05f), across(-0.3f, 0.75f, 0.7f, 0), across(0.5f, 0.85f, 0.8f, 0.05f),
+                                                  across(1.2f, 0.8f, 0.86f, 0.16f), across(1.7f, 0.6f, 0.66f, 0.16f), across(1.92f, 0.34f, 0.4f, 0.1f)}),
+                                       kLengthwise));
+        // A shaggy fringe hanging from the belly and flanks.
+        for (int i = 0; i < 9; ++i) {
+            const float z = -0.2f + 0.22f * float(i);
+            for (float s : {-1.0f, 1.0f})
+                kit::add(body, solid(kit::block({0.08f, 0.4f, 0.2f}, 0.02f), kDarkFur), at({s * 0.78f, -0.62f, z}, {float(i % 3) * 4 - 4, 0, s * 6}));
+            kit::add(body, solid(kit::block({0.5f, 0.3f, 0.18f}, 0.03f), kDarkFur), at({0, -0.72f, z}));
+        }
+        return body;
+    });
 
     GameObject& head = kit::node(scene, hips, "Head", {0, 0.25f, 1.85f});
-    Mesh skull = furred(kit::loft({roundedRect(-0.45f, 0.32f, 0.3f, 0.12f, {0, 0.05f}), roundedRect(-0.1f, 0.45f, 0.42f, 0.17f),
-                                   roundedRect(0.3f, 0.42f, 0.4f, 0.17f, {0, -0.05f}), roundedRect(0.58f, 0.24f, 0.24f, 0.1f, {0, -0.1f})}));
-    for (float s : {-1.0f, 1.0f}) {
-        kit::add(skull, solid(kit::ellipsoid({0.055f, 0.065f, 0.04f}, 8, 4), kEye), at({s * 0.33f, 0.06f, 0.31f}, {0, s * 35, 0}));
-        kit::add(skull, solid(kit::ball(0.018f, 6, 3), kGlint), at({s * 0.345f, 0.09f, 0.34f}));
-        kit::add(skull, furred(kit::ellipsoid({0.07f, 0.36f, 0.3f}, 8, 5), 0.2f), at({s * 0.45f, 0.02f, -0.12f}, {0, s * 25, s * 10}));
-        kit::add(skull, solid(kit::ellipsoid({0.02f, 0.26f, 0.2f}, 8, 4), kEarInside), at({s * 0.5f, 0.02f, -0.08f}, {0, s * 25, s * 10}));
-        // Tusks sweeping down, forwards and up.
-        const float x = s;
-        kit::add(skull, solid(kit::tube({{x * 0.22f, -0.28f, 0.32f}, {x * 0.27f, -0.58f, 0.55f}, {x * 0.3f, -0.74f, 0.86f},
-                                         {x * 0.25f, -0.68f, 1.14f}, {x * 0.17f, -0.46f, 1.32f}},
-                                        {0.075f, 0.068f, 0.056f, 0.04f, 0}, 7),
-                              kIvory));
-    }
-    drawPart(head, std::move(skull), "MammothHead");
+    drawPart(head, "MammothHead", with, [] {
+        Mesh skull = furred(kit::loft({roundedRect(-0.45f, 0.32f, 0.3f, 0.12f, {0, 0.05f}), roundedRect(-0.1f, 0.45f, 0.42f, 0.17f),
+                                       roundedRect(0.3f, 0.42f, 0.4f, 0.17f, {0, -0.05f}), roundedRect(0.58f, 0.24f, 0.24f, 0.1f, {0, -0.1f})}));
+        for (float s : {-1.0f, 1.0f}) {
+            kit::add(skull, solid(kit::ellipsoid({0.055f, 0.065f, 0.04f}, 8, 4), kEye), at({s * 0.33f, 0.06f, 0.31f}, {0, s * 35, 0}));
+            kit::add(skull, solid(kit::ball(0.018f, 6, 3), kGlint), at({s * 0.345f, 0.09f, 0.34f}));
+            kit::add(skull, furred(kit::ellipsoid({0.07f, 0.36f, 0.3f}, 8, 5), 0.2f), at({s * 0.45f, 0.02f, -0.12f}, {0, s * 25, s * 10}));
+            kit::add(skull, solid(kit::ellipsoid({0.02f, 0.26f, 0.2f}, 8, 4), kEarInside), at({s * 0.5f, 0.02f, -0.08f}, {0, s * 25, s * 10}));
+            // Tusks sweeping down, forwards and up.
+            const float x = s;
+            kit::add(skull, solid(kit::tube({{x * 0.22f, -0.28f, 0.32f}, {x * 0.27f, -0.58f, 0.55f}, {x * 0.3f, -0.74f, 0.86f},
+                                             {x * 0.25f, -0.68f, 1.14f}, {x * 0.17f, -0.46f, 1.32f}},
+                                            {0.075f, 0.068f, 0.056f, 0.04f, 0}, 7),
+                                  kIvory));
+        }
+        return skull;
+    });
     // The trunk: four segments that curl.
-    GameObject* up = &kit::node(scene, head, "Trunk1", {0, -0.25f, 0.42f});
-    drawPart(*up, trunkSegment(0.17f, 0.145f, 0.34f), "Trunk1");
-    const float radii[] = {0.145f, 0.12f, 0.095f, 0.07f};
-    const float lengths[] = {0.34f, 0.3f, 0.28f, 0.24f};
-    for (int i = 1; i < 4; ++i) {
-        const std::string name = "Trunk" + std::to_string(i + 1);
-        up = &kit::node(scene, *up, name.c_str(), {0, -lengths[i - 1], 0});
-        Mesh seg = trunkSegment(radii[i - 1], radii[i], lengths[i]);
-        if (i == 3) kit::add(seg, solid(kit::cylinder(0.075f, 0.06f, 0.03f, 8), kPink), at({0, -0.27f, 0}));
-        drawPart(*up, std::move(seg), name.c_str());
+    const float radii[] = {0.17f, 0.145f, 0.12f, 0.095f, 0.07f};
+    const float lengths[] = {0.34f, 0.34f, 0.3f, 0.28f, 0.24f};
+    GameObject* up = &head;
+    for (int i = 0; i < 4; ++i) {
+        static const char* const names[] = {"Trunk1", "Trunk2", "Trunk3", "Trunk4"};
+        const Vector3 joint = i == 0 ? Vector3(0, -0.25f, 0.42f) : Vector3(0, -lengths[i], 0);
+        up = &kit::node(scene, *up, names[i], joint);
+        const float r0 = radii[i], r1 = radii[i + 1], length = lengths[i + 1];
+        const bool tip = i == 3;
+        drawPart(*up, names[i], with, [=] {
+            Mesh seg = trunkSegment(r0, r1, length);
+            if (tip) kit::add(seg, solid(kit::cylinder(0.075f, 0.06f, 0.03f, 8), kPink), at({0, -0.27f, 0}));
+            return seg;
+        });
     }
     for (float s : {-1.0f, 1.0f}) {
         GameObject& leg = kit::node(scene, hips, s < 0 ? "LegFL" : "LegFR", {s * 0.5f, -0.5f, 1.3f});
-        drawPart(leg, beastLeg(), "LegFront");
+        drawPart(leg, "LegFront", with, beastLeg);
         GameObject& hind = kit::node(scene, root, s < 0 ? "LegBL" : "LegBR", {s * 0.5f, 1.05f, -0.75f});
-        drawPart(hind, beastLeg(), "LegBack");
+        drawPart(hind, "LegBack", with, beastLeg);
     }
     GameObject& tail = kit::node(scene, hips, "Tail", {0, 0.15f, -0.52f}, {10, 0, 0});
-    Mesh tailMesh = furred(kit::tube({{0, 0, 0}, {0, -0.2f, -0.12f}, {0, -0.45f, -0.16f}}, {0.06f, 0.045f, 0.03f}, 6), 0.1f);
-    kit::add(tailMesh, solid(kit::ellipsoid({0.07f, 0.12f, 0.07f}, 6, 4), kDarkFur), at({0, -0.52f, -0.16f}));
-    drawPart(tail, std::move(tailMesh), "Tail");
+    drawPart(tail, "Tail", with, [] {
+        Mesh tailMesh = furred(kit::tube({{0, 0, 0}, {0, -0.2f, -0.12f}, {0, -0.45f, -0.16f}}, {0.06f, 0.045f, 0.03f}, 6), 0.1f);
+        kit::add(tailMesh, solid(kit::ellipsoid({0.07f, 0.12f, 0.07f}, 6, 4), kDarkFur), at({0, -0.52f, -0.16f}));
+        return tailMesh;
+    });
 
     // A ring of dust where the front feet land; it is grown and flattened by the stomp.
     GameObject& dust = kit::node(scene, root, "Dust", {0, 0.08f, 1.05f});
-    Mesh puffs;
-    for (int i = 0; i < 9; ++i) {
-        const float a = glm::two_pi<float>() * float(i) / 9;
-        Mesh puff = kit::ellipsoid({0.26f, 0.18f, 0.26f}, 7, 4);
-        kit::mapSwatch(puff, {0, 0, 1, 1}, 1);
-        kit::tint(puff, i % 2 ? hex(0xE3D5B8) : hex(0xCDBB98));
-        kit::add(puffs, puff, at({std::cos(a) * 0.62f, 0.04f * float(i % 3), std::sin(a) * 0.62f}));
-    }
-    dust.add<MeshRenderer>(kit::share(std::move(puffs), "Dust"), kit::lit());
+    dust.add<MeshRenderer>(once("Dust",
+                                [] {
+                                    Mesh puffs;
+                                    for (int i = 0; i < 9; ++i) {
+                                        const float a = glm::two_pi<float>() * float(i) / 9;
+                                        Mesh puff = kit::ellipsoid({0.26f, 0.18f, 0.26f}, 7, 4);
+                                        kit::mapSwatch(puff, {0, 0, 1, 1}, 1);
+                                        kit::tint(puff, i % 2 ? hex(0xE3D5B8) : hex(0xCDBB98));
+                                        kit::add(puffs, puff, at({std::cos(a) * 0.62f, 0.04f * float(i % 3), std::sin(a) * 0.62f}));
+                                    }
+                                    return puffs;
+                                }),
+                           plainOf(with));
     dust.setLocalScale({0.001f, 0.001f, 0.001f});
 
     const std::vector<float> t = {0, 0.35f, 0.6f, 0.75f, 0.85f, 0.95f, 1.2f, 1.4f, 1.5f};
@@ -307,7 +347,7 @@ GameObject& buildMammoth(Scene& scene, GameObject* parent) {
 
 // ---- the boom gate ----
 
-GameObject& buildBoomGate(Scene& scene, GameObject* parent) {
+GameObject& buildBoomGate(Scene& scene, GameObject* parent, const CreatureMaterials& with) {
     GameObject& root = scene.create("BoomGate", parent);
     auto coloured = [](Mesh m, Color c) {
         kit::mapSwatch(m, {0, 0, 1, 1}, 1);
@@ -315,28 +355,39 @@ GameObject& buildBoomGate(Scene& scene, GameObject* parent) {
         return m;
     };
     const Color red = hex(0xE53935), white = hex(0xF5F5F5), grey = hex(0x5A606B);
-    Mesh post;
-    kit::add(post, coloured(kit::block({0.5f, 0.08f, 0.5f}, 0.02f), grey), at({0, 0.04f, 0}));
-    for (int i = 0; i < 4; ++i)
-        kit::add(post, coloured(kit::block({0.2f, 0.26f, 0.2f}, 0.01f), i % 2 ? white : red), at({0, 0.08f + 0.13f + 0.26f * float(i), 0}));
-    kit::add(post, coloured(kit::block({0.34f, 0.3f, 0.32f}, 0.04f), hex(0xFFC61A)), at({0, 1.2f, 0}));
-    kit::add(post, coloured(kit::block({0.34f, 0.06f, 0.2f}, 0.02f), grey), at({0, 1.37f, -0.05f}));
-    root.add<MeshRenderer>(kit::share(std::move(post), "GatePost"), kit::lit());
+    root.add<MeshRenderer>(once("GatePost",
+                                [&] {
+                                    Mesh post;
+                                    kit::add(post, coloured(kit::block({0.5f, 0.08f, 0.5f}, 0.02f), grey), at({0, 0.04f, 0}));
+                                    for (int i = 0; i < 4; ++i)
+                                        kit::add(post, coloured(kit::block({0.2f, 0.26f, 0.2f}, 0.01f), i % 2 ? white : red),
+                                                 at({0, 0.08f + 0.13f + 0.26f * float(i), 0}));
+                                    kit::add(post, coloured(kit::block({0.34f, 0.3f, 0.32f}, 0.04f), hex(0xFFC61A)), at({0, 1.2f, 0}));
+                                    kit::add(post, coloured(kit::block({0.34f, 0.06f, 0.2f}, 0.02f), grey), at({0, 1.37f, -0.05f}));
+                                    return post;
+                                }),
+                           plainOf(with));
 
+    const auto lampMesh = once("Lamp", [&] { return coloured(kit::ellipsoid({0.07f, 0.07f, 0.05f}, 8, 4), hex(0xFF2A1A)); });
     for (float s : {-1.0f, 1.0f}) {
         // On top of the housing, clear of the arm, facing the runner.
         GameObject& lamp = kit::node(scene, root, s < 0 ? "LampL" : "LampR", {s * 0.09f, 1.43f, -0.05f});
-        lamp.add<MeshRenderer>(kit::share(coloured(kit::ellipsoid({0.07f, 0.07f, 0.05f}, 8, 4), hex(0xFF2A1A)), "Lamp"), kit::unlit());
+        lamp.add<MeshRenderer>(lampMesh, plainOf(with, true));
     }
 
     GameObject& arm = kit::node(scene, root, "Arm", {0, kGateHeight, -0.26f}, {0, 0, 85});
-    Mesh bar;
-    for (int i = 0; i < 5; ++i)
-        kit::add(bar, coloured(kit::block({0.44f, 0.1f, 0.07f}, 0.015f), i % 2 ? white : red), at({0.12f + 0.22f + 0.44f * float(i), 0, 0}));
-    kit::add(bar, coloured(kit::block({0.08f, 0.08f, 0.075f}, 0.02f), red), at({kGateReach + 0.02f, 0, 0}));
-    kit::add(bar, coloured(kit::block({0.3f, 0.2f, 0.12f}, 0.03f), hex(0x2E3138)), at({-0.2f, 0, 0}));
-    kit::add(bar, coloured(kit::cylinder(0.07f, 0.07f, 0.1f, 10), grey), at({0, 0, 0.05f}, {90, 0, 0}));
-    arm.add<MeshRenderer>(kit::share(std::move(bar), "GateArm"), kit::lit());
+    arm.add<MeshRenderer>(once("GateArm",
+                               [&] {
+                                   Mesh bar;
+                                   for (int i = 0; i < 5; ++i)
+                                       kit::add(bar, coloured(kit::block({0.44f, 0.1f, 0.07f}, 0.015f), i % 2 ? white : red),
+                                                at({0.12f + 0.22f + 0.44f * float(i), 0, 0}));
+                                   kit::add(bar, coloured(kit::block({0.08f, 0.08f, 0.075f}, 0.02f), red), at({kGateReach + 0.02f, 0, 0}));
+                                   kit::add(bar, coloured(kit::block({0.3f, 0.2f, 0.12f}, 0.03f), hex(0x2E3138)), at({-0.2f, 0, 0}));
+                                   kit::add(bar, coloured(kit::cylinder(0.07f, 0.07f, 0.1f, 10), grey), at({0, 0, 0.05f}, {90, 0, 0}));
+                                   return bar;
+                               }),
+                          plainOf(with));
 
     // Down with a bounce; the lamps take turns.
     AnimationCurve swing{"Arm", Prop::Rotation,

@@ -21,6 +21,9 @@
 #include "run/Controller.h"
 #include "world/FX_Die.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The player's object stands 0.35 below its capsule's bottom, so on the floor (y = 0) it is at -0.35.
@@ -45,13 +48,30 @@ GameObject& buildRaycastPoint(Scene& scene, GameObject& player) {
     return point;
 }
 
-// The blob shadow, the child "ShadowPlane": a dark quad lying on the road under the runner.
+// A soft round blob: dark in the middle, fading out to the rim.
+std::shared_ptr<Texture> blobTexture() {
+    constexpr int kSize = 64;
+    auto tex = Texture::make("blobShadow", kSize, kSize, Color{0, 0, 0, 0});
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = (float(x) + 0.5f) / (kSize / 2.0f) - 1, dy = (float(y) + 0.5f) / (kSize / 2.0f) - 1;
+            const float fade = std::clamp((1 - std::sqrt(dx * dx + dy * dy)) / 0.6f, 0.0f, 1.0f);
+            tex->setPixel(x, y, {0, 0, 0, fade * fade * (3 - 2 * fade)});
+        }
+    return tex;
+}
+
+// The blob shadow, the child "ShadowPlane": a soft dark patch lying on the road under the runner.
+// The controller scales it by 0.7 standing and 0.85 rolled up: the quad is sized so that it then
+// stays about as wide as the runner's shoulders and no wider than the rolled-up runner.
 GameObject& buildShadowPlane(Scene& scene, GameObject& player) {
     GameObject& shadow = scene.create("ShadowPlane", &player);
     shadow.setLocalPosition({0, 0.1f, -0.35f});
     shadow.setLocalEulerAngles({90, 0, 0});  // the quad faces up
     shadow.setLocalScale({0.7f, 0.7f, 0.1f});
-    shadow.add<MeshRenderer>(Mesh::quad({1, 1}), std::make_shared<Material>("transparent", Color{0, 0, 0, 0.45f}));
+    auto material = std::make_shared<Material>("transparent", Color{0, 0, 0, 0.5f});
+    material->mainTexture = blobTexture();
+    shadow.add<MeshRenderer>(Mesh::quad({0.85f, 0.95f}), std::move(material));
     return shadow;
 }
 

@@ -2,8 +2,8 @@
 // Meshes and materials are made once per template; every spawned copy shares them.
 #include "content/TrackPieces.h"
 
+#include "content/Creatures.h"
 #include "content/StreetArt.h"
-
 #include "platform/Physics.h"
 #include "world/AnimPl.h"
 #include "world/DestroyEffect.h"
@@ -48,14 +48,12 @@ const Paint kPaints[] = {
     {"truckCab", {0.24f, 0.26f, 0.3f, 1}},
     {"lava", {1.0f, 0.36f, 0.04f, 1}},
     {"lavaCrust", {0.28f, 0.12f, 0.08f, 1}},
-    {"mammoth", {0.46f, 0.32f, 0.22f, 1}},
     {"tram", {0.82f, 0.2f, 0.18f, 1}},
     {"tramWindow", {0.78f, 0.86f, 0.9f, 1}},
     {"container", {0.2f, 0.52f, 0.44f, 1}},
     {"containerRib", {0.14f, 0.38f, 0.32f, 1}},
     {"crate", {0.72f, 0.55f, 0.32f, 1}},
     {"crateBand", {0.42f, 0.3f, 0.17f, 1}},
-    {"tusk", {0.95f, 0.92f, 0.84f, 1}},
     // Buildings.
     {"brick", {0.63f, 0.31f, 0.25f, 1}},
     {"cream", {0.9f, 0.84f, 0.7f, 1}},
@@ -80,7 +78,7 @@ const Paint kPaints[] = {
 };
 
 // The paints with a material of their own: for meshes that carry tints rather than colours.
-const char* const kOwnMaterials[] = {"zombie"};
+const char* const kOwnMaterials[] = {"zombie", "beast"};
 
 // ---- parts ----
 
@@ -382,53 +380,60 @@ constexpr float laneFrom(int lane) { return kLaneX[lane] - kLaneHalf; }
 constexpr float laneTo(int lane) { return kLaneX[lane] + kLaneHalf; }
 constexpr int L = 0, C = 1, R = 2;
 
-// The beast: its root carries the collider and stands on the lane at `at` (z of its middle); the
-// parts under it are what its clip "Mamont" moves. A trigger across the street well ahead of it
-// starts the clip, so the stomp lands as the runner comes level with the beast.
-void addMammoth(ObstacleKit& kit, const StreetLook& look, float x, float z, float triggerZ) {
-    const Vector3 root{x, 1.4f, z};
-    const Vector3 body = root + Vector3(0, 0.5f, 0.3f);
-    const Vector3 head = body + Vector3(0, 0.35f, -1.9f);
-    add(kit.parts, look,
-        {
-            {"Mammoth", root, {1.9f, 2.8f, 4.8f}, nullptr, Role::Obstacle},
-            {"Body", body, {1.8f, 1.6f, 3.2f}, "mammoth", Role::Look, "Mammoth"},
-            {"Head", head, {1.2f, 1.1f, 1.0f}, "mammoth", Role::Look, "Body"},
-            {"Trunk", head + Vector3(0, -0.8f, -0.45f), {0.3f, 1.2f, 0.3f}, "mammoth", Role::Look, "Head"},
-            {"TuskL", head + Vector3(-0.4f, -0.5f, -0.6f), {0.12f, 0.12f, 0.8f}, "tusk", Role::Look, "Head"},
-            {"TuskR", head + Vector3(0.4f, -0.5f, -0.6f), {0.12f, 0.12f, 0.8f}, "tusk", Role::Look, "Head"},
-            {"EarL", head + Vector3(-0.7f, 0.1f, 0.1f), {0.2f, 0.8f, 0.7f}, "mammoth", Role::Look, "Head"},
-            {"EarR", head + Vector3(0.7f, 0.1f, 0.1f), {0.2f, 0.8f, 0.7f}, "mammoth", Role::Look, "Head"},
-            {"LegFL", {x - 0.55f, 0.6f, body.z - 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Body"},
-            {"LegFR", {x + 0.55f, 0.6f, body.z - 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Body"},
-            {"LegBL", {x - 0.55f, 0.6f, body.z + 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Mammoth"},
-            {"LegBR", {x + 0.55f, 0.6f, body.z + 1.05f}, {0.5f, 1.2f, 0.5f}, "mammoth", Role::Look, "Mammoth"},
-        });
+// What the hazards draw with: the beast's fur and the street's vertex colours, both curved.
+characters::CreatureMaterials creatureMaterials(const StreetLook& look) { return {look.paint("beast"), look.street}; }
 
-    // "Mamont": the beast rears up and stomps down 0.85 s in, when the camera shakes.
-    auto stomp = std::make_shared<AnimationClip>();
-    stomp->name = "Mamont";
-    stomp->length = 1.2f;
-    stomp->wrapMode = WrapMode::Once;
-    const Vector3 b = body - root, h = head - body;
-    stomp->curves = {
-        {"Body", AnimationCurve::Property::Position, {{0, b}, {0.55f, b + Vector3(0, 0.3f, 0.1f)}, {0.85f, b + Vector3(0, -0.05f, 0)}, {1.2f, b}}},
-        {"Body", AnimationCurve::Property::Rotation, {{0, {0, 0, 0}}, {0.55f, {14, 0, 0}}, {0.85f, {-2, 0, 0}}, {1.2f, {0, 0, 0}}}},
-        {"Body/Head", AnimationCurve::Property::Position, {{0, h}, {1.2f, h}}},
-        {"Body/Head", AnimationCurve::Property::Rotation, {{0, {0, 0, 0}}, {0.55f, {-20, 0, 0}}, {0.85f, {8, 0, 0}}, {1.2f, {0, 0, 0}}}},
+// Starts the hazards' clips as the runner crosses the street at `triggerZ`.
+void addHazardTrigger(Scene& s, GameObject& piece, float triggerZ, std::initializer_list<GameObject*> hazards) {
+    GameObject& trigger = s.create("HazardTrigger", &piece);
+    trigger.setLocalPosition({0, 1.5f, triggerZ});
+    trigger.add<BoxCollider>(Vector3(2 * kStreetHalfWidth, 3, 1), Vector3(0, 0, 0), true);
+    for (GameObject* hazard : hazards) trigger.add<AnimPl>().obj = hazard;
+}
+
+// The mammoth in the lane at `x`, turned to face the runner, its body over z = z0 .. z0 + 4.05 (tusk
+// tips first). Its root carries the collider; the clip "Mamont" under it rears it up and stomps. A
+// trigger across the street at `triggerZ` starts the clip, so the stomp lands as the runner comes
+// level with the beast.
+void addMammoth(ObstacleKit& kit, const StreetLook& look, float x, float z0, float triggerZ) {
+    // The model spans z = -1.55 (tail) .. 2.5 (tusks) facing +Z; turned round, the tusks lead.
+    constexpr float kTusks = 2.5f, kLength = 4.05f;
+    kit.extra = [x, z0, triggerZ, with = creatureMaterials(look), before = std::move(kit.extra)](Scene& s, GameObject& piece, const Built& built) {
+        if (before) before(s, piece, built);
+        GameObject& beast = characters::buildMammoth(s, &piece, with);
+        beast.withTag("Obstracles");
+        beast.setLocalPosition({x, 0, z0 + kTusks});
+        beast.setLocalEulerAngles({0, 180, 0});
+        beast.add<BoxCollider>(Vector3(2 * kLaneHalf, 2.6f, kLength), Vector3(0, 1.3f, kTusks - kLength / 2));
+        addHazardTrigger(s, piece, triggerZ, {&beast});
     };
-    kit.extra = [stomp, triggerZ](Scene& s, GameObject& piece, const Built& built) {
-        GameObject* beast = built.find("Mammoth");
-        if (!beast) return;
-        beast->add<Animation>(std::vector<std::shared_ptr<const AnimationClip>>{stomp});
-        GameObject& trigger = s.create("StompTrigger", &piece);
-        trigger.setLocalPosition({0, 1.5f, triggerZ});
-        trigger.add<BoxCollider>(Vector3(2 * kStreetHalfWidth, 3, 1), Vector3(0, 0, 0), true);
-        trigger.add<AnimPl>().obj = beast;
+}
+
+// Boom gates on both sidewalks at `z` whose arms swing down across the side lanes as the runner
+// crosses `triggerZ`: far enough ahead that the arms are down before a fast runner arrives. Under a
+// lowered arm the runner must roll: the volume below it reaches down to the head-on probe, as a
+// gate's does.
+void addBoomGates(ObstacleKit& kit, const StreetLook& look, float z, float triggerZ) {
+    constexpr float kPostX = kStreetHalfWidth + 0.35f, kArmZ = -0.26f;
+    constexpr float kUnder = 0.61f, kTop = characters::kGateHeight + 0.1f;
+    for (int lane : {L, R})
+        add(kit.parts, look,
+            {lane == L ? "BoomLeft" : "BoomRight", {kLaneX[lane], 0.5f * (kUnder + kTop), z + kArmZ}, {2 * kLaneHalf, kTop - kUnder, 0.3f}, nullptr, Role::Obstacle});
+    kit.extra = [z, triggerZ, with = creatureMaterials(look), before = std::move(kit.extra)](Scene& s, GameObject& piece, const Built& built) {
+        if (before) before(s, piece, built);
+        GameObject& left = characters::buildBoomGate(s, &piece, with);
+        left.setLocalPosition({-kPostX, 0, z});
+        // The right one is the left one mirrored, its arm reaching in from the right.
+        GameObject& right = characters::buildBoomGate(s, &piece, with);
+        right.setLocalPosition({kPostX, 0, z});
+        right.setLocalScale({-1, 1, 1});
+        addHazardTrigger(s, piece, triggerZ, {&left, &right});
     };
 }
 
 }  // namespace
+
+// ---- the look ----}  // namespace
 
 // ---- the look ----
 
@@ -453,6 +458,7 @@ std::shared_ptr<const StreetLook> makeStreetLook() {
     look->street = std::make_shared<Material>("curved", Color::white());
     for (const Paint& p : kPaints) look->colors[p.name] = p.color;
     for (const char* name : kOwnMaterials) look->ownMaterials[name] = std::make_shared<Material>("curved", look->color(name));
+    look->ownMaterials["beast"]->mainTexture = characters::mammothSkin();
 
     // The pickups' cards: one atlas on one material, lit well towards full brightness so that the
     // pictures keep their colours, and cut out round the disc and the picture.
@@ -509,6 +515,17 @@ Template floorPiece(const Look& look) {
     addRoad(*parts, *look, kObstacleLength);
     return [parts](Scene& s) -> GameObject& {
         GameObject& piece = s.create("FloorPiece");
+        buildParts(s, piece, *parts);
+        return piece;
+    };
+}
+
+Template roadLook(const Look& look) {
+    auto parts = std::make_shared<Parts>();
+    addRoad(*parts, *look, kObstacleLength);
+    for (Part& p : *parts) p.role = Role::Look;
+    return [parts](Scene& s) -> GameObject& {
+        GameObject& piece = s.create("RoadLook");
         buildParts(s, piece, *parts);
         return piece;
     };
@@ -879,7 +896,7 @@ Template lavaPiece(const Look& look, const std::vector<std::string>& slots) {
 Template mammothPiece(const Look& look, const std::vector<std::string>& slots) {
     ObstacleKit kit = kitFor("MammothPiece", look, slots);
     // The beast stands in the left lane facing the runner; a low barrier closes the right lane.
-    addMammoth(kit, *look, -2, 9.6f, 2.5f);
+    addMammoth(kit, *look, -2, 7.6f, 2.5f);
     addBarrier(kit.parts, *look, "LowBarrier", 2, 12.5f, 1.9f);
     kit.coinLines = {
         straight(0, 1, 11),
@@ -967,7 +984,7 @@ Template slalomPiece(const Look& look, const std::vector<std::string>& slots) {
 Template stampedePiece(const Look& look, const std::vector<std::string>& slots) {
     ObstacleKit kit = kitFor("StampedePiece", look, slots);
     // The beast in the middle lane, a low barrier on its left and lava on its right.
-    addMammoth(kit, *look, 0, 8.4f, 2.0f);
+    addMammoth(kit, *look, 0, 6.4f, 2.0f);
     addBarrier(kit.parts, *look, "LowBarrier", -2, 9, 1.9f);
     addLava(kit.parts, *look, "Lava", laneFrom(R), laneTo(R), 10.5f, 13.5f);
     kit.coinLines = {
@@ -1011,6 +1028,22 @@ Template crossingPiece(const Look& look, const std::vector<std::string>& slots) 
     return obstacleTemplate(look, std::move(kit));
 }
 
+Template boomGatesPiece(const Look& look, const std::vector<std::string>& slots) {
+    ObstacleKit kit = kitFor("BoomGatesPiece", look, slots);
+    // Boom gates drop across both side lanes while a low barrier bars the middle: roll or jump.
+    addBoomGates(kit, *look, 9, -2);
+    addBarrier(kit.parts, *look, "LowBarrier", 0, 9, 1.9f);
+    // The side lines break at the arms and go on behind them.
+    kit.coinLines = {
+        join(straight(-2, 1, 4), straight(-2, 10.2f, 4)),
+        join(straight(2, 1, 4), straight(2, 10.2f, 4)),
+        join(straight(0, 1, 3), arc(0, 9)),
+    };
+    kit.spots = {{0, kPickupY, 14.0f}, {-2, kPickupY, 13.5f}, {2, kPickupY, 3.5f}};
+    kit.airCoins = airLine(-2);
+    return obstacleTemplate(look, std::move(kit));
+}
+
 // ---- power-up slots ----
 
 const std::vector<SlotKind>& slotKinds() {
@@ -1039,7 +1072,7 @@ std::vector<Template> obstaclePieces(const Look& look) {
     using Maker = Template (*)(const Look&, const std::vector<std::string>&);
     const Maker makers[] = {barrierPiece,       gatePiece,    wagonPiece,     trucksPiece,    lavaPiece,
                             mammothPiece,       doubleBarrierPiece, hurdlesPiece, lavaFieldPiece, tramPiece,
-                            slalomPiece,        stampedePiece, archPiece,     crossingPiece};
+                            slalomPiece,        stampedePiece, archPiece,     crossingPiece,  boomGatesPiece};
     const auto slots = dealSlots(static_cast<int>(std::size(makers)));
     std::vector<Template> out;
     for (size_t i = 0; i < std::size(makers); ++i) out.push_back(makers[i](look, slots[i]));

@@ -62,6 +62,9 @@ using Look = std::shared_ptr<const StreetLook>;
 
 // Plain road, sidewalks and lane markings; the road boxes are tagged "Floor".
 Template floorPiece(const Look& look);
+// The floor piece as it looks, without colliders: the stretch behind the track's first piece, which
+// only the camera sees.
+Template roadLook(const Look& look);
 
 // Buildings on both sides of the road, tagged "Scenery", clear of the street.
 Template shopsPiece(const Look& look);
@@ -88,6 +91,7 @@ Template slalomPiece(const Look& look, const std::vector<std::string>& slots);  
 Template stampedePiece(const Look& look, const std::vector<std::string>& slots);  // the beast in the middle lane
 Template archPiece(const Look& look, const std::vector<std::string>& slots);      // roll under a gate between blocks
 Template crossingPiece(const Look& look, const std::vector<std::string>& slots);  // blocks left, then right
+Template boomGatesPiece(const Look& look, const std::vector<std::string>& slots);  // boom gates drop over the side lanes
 // All of them, with the power-up slots dealt out over them.
 std::vector<Template> obstaclePieces(const Look& look);
 

@@ -3,6 +3,7 @@
 
 #include "content/Creatures.h"
 #include "content/LavaGlow.h"
+#include "content/RoadBehind.h"
 #include "content/TrackPieces.h"
 #include "platform/Animation.h"
 #include "platform/Physics.h"
@@ -37,6 +38,10 @@ void buildStreet(Scene& scene, const track::Look& look, const WorldOptions& opti
     generation.buildPrefs = track::buildingPieces(look);
     generation.floorPref = track::floorPiece(look);
     generation.obstraclePrefs = options.flat ? std::vector<Template>{track::floorPiece(look)} : track::obstaclePieces(look);
+    GameObject& behind = scene.spawn(track::roadLook(look), {0, 0, -track::kObstacleLength});
+    RoadBehind& road = behind.add<RoadBehind>();
+    road.generation = &generation;
+    road.pieceLength = track::kObstacleLength;
     // One pulse for every patch of lava: they share the material.
     street.add<LavaGlow>().material = look->lava;
 }

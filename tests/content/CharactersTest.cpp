@@ -305,7 +305,7 @@ TEST(Creatures, ZombieRunsAndAttacksWithOneRendererForItsWholeBody) {
     ASSERT_TRUE(z.meshZombie && z.meshZombie->mesh);
     const Mesh& mesh = *z.meshZombie->mesh;
     ASSERT_FALSE(mesh.vertices.empty());
-    EXPECT_NEAR(heightOf(*z.zombie), 1.75f, 0.15f);
+    EXPECT_NEAR(heightOf(*z.zombie), 1.5f, 0.15f);  // hunched, and a little smaller than the runner
 
     // It follows its joints while drawn, and rests while switched off.
     e.step(kFrame);
@@ -330,7 +330,8 @@ TEST(Creatures, HazardsPlayTheirDefaultClipOnceAndComeToRest) {
         const char* mover;    // a part that ends where it started (or, for the gate, lowered)
         Vector3 endEuler;
     };
-    const Case cases[] = {{"Mamont", buildMammoth, "Hips", {0, 0, 0}}, {"Gate", buildBoomGate, "Arm", {0, 0, 0}}};
+    const Case cases[] = {{"Mamont", [](Scene& s, GameObject* p) -> GameObject& { return buildMammoth(s, p); }, "Hips", {0, 0, 0}},
+                          {"Gate", [](Scene& s, GameObject* p) -> GameObject& { return buildBoomGate(s, p); }, "Arm", {0, 0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clip);
         Engine e;

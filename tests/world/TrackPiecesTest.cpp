@@ -273,27 +273,54 @@ TEST_F(TrackPiecesTest, TheDownwardProbeFindsLavaAndRoad) {
     (void)piece;
 }
 
-TEST_F(TrackPiecesTest, TheMammothStompsOnATriggerWellAheadOfIt) {
-    GameObject& piece = spawn(track::mammothPiece(look, {}));
-    AnimPl* hazard = nullptr;
-    forEachObject(piece, [&](GameObject& o) {
-        if (auto* h = o.get<AnimPl>()) hazard = h;
-    });
-    ASSERT_NE(hazard, nullptr);
-    ASSERT_TRUE(hazard->obj);
-    auto* anim = hazard->obj->get<Animation>();
-    ASSERT_NE(anim, nullptr);
-    EXPECT_EQ(anim->defaultClip, "Mamont");
-    EXPECT_EQ(hazard->obj->tag(), "Obstracles");
-
-    auto* trigger = hazard->gameObject().get<BoxCollider>();
-    ASSERT_NE(trigger, nullptr);
-    EXPECT_TRUE(trigger->isTrigger);
-    const auto t = trigger->bounds();
-    const auto beast = hazard->obj->get<BoxCollider>()->bounds();
-    EXPECT_LE(t.min.x, -track::kStreetHalfWidth);
-    EXPECT_GE(t.max.x, track::kStreetHalfWidth);
-    EXPECT_GT(beast.min.z - t.max.z, 3);  // about 0.85 s of running at the start speed
+TEST_F(TrackPiecesTest, TheHazardsComeAliveOnATriggerWellAheadOfThem) {
+    struct Case {
+        Template piece;
+        const char* clip;
+        int hazards;
+        float reach;  // how far the runner gets from the trigger until the clip's moment
+        bool beside;  // the moment comes with the runner beside the hazard, or before it gets there
+    };
+    // The stomp lands 0.85 s in: beside the beast at the start speed (7 m/s). The arms are down
+    // 0.6 s in: before a runner at the speed of a 5,000 m run (about 16 m/s) reaches them.
+    const Case cases[] = {{track::mammothPiece(look, {}), "Mamont", 1, 0.85f * 7, true},
+                          {track::stampedePiece(look, {}), "Mamont", 1, 0.85f * 7, true},
+                          {track::boomGatesPiece(look, {}), "Gate", 2, 0.6f * 16, false}};
+    for (const Case& c : cases) {
+        GameObject& piece = spawn(c.piece);
+        SCOPED_TRACE(piece.name());
+        std::vector<AnimPl*> hazards;
+        forEachObject(piece, [&](GameObject& o) {
+            for (const auto& comp : o.components())
+                if (auto* h = dynamic_cast<AnimPl*>(comp.get())) hazards.push_back(h);
+        });
+        ASSERT_EQ(int(hazards.size()), c.hazards);
+        float nearest = 1e9f, farthest = -1e9f;
+        for (const Solid& s : solids(piece))
+            if (s.tag == "Obstracles" && (s.name == "Mammoth" || s.name.rfind("Boom", 0) == 0)) {
+                nearest = std::min(nearest, s.b.min.z);
+                farthest = std::max(farthest, s.b.max.z);
+            }
+        ASSERT_LT(nearest, farthest);
+        for (AnimPl* hazard : hazards) {
+            ASSERT_TRUE(hazard->obj);
+            auto* anim = hazard->obj->get<Animation>();
+            ASSERT_NE(anim, nullptr);
+            EXPECT_EQ(anim->defaultClip, c.clip);
+            auto* trigger = hazard->gameObject().get<BoxCollider>();
+            ASSERT_NE(trigger, nullptr);
+            EXPECT_TRUE(trigger->isTrigger);
+            const auto t = trigger->bounds();
+            EXPECT_LE(t.min.x, -track::kStreetHalfWidth);
+            EXPECT_GE(t.max.x, track::kStreetHalfWidth);
+            if (c.beside) {
+                EXPECT_GT(t.max.z + c.reach, nearest);
+                EXPECT_LT(t.max.z + c.reach, farthest);
+            } else {
+                EXPECT_LT(t.max.z + c.reach, nearest);
+            }
+        }
+    }
 }
 
 TEST_F(TrackPiecesTest, EveryMaterialOfThePiecesBends) {

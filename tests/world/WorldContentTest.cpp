@@ -3,7 +3,9 @@
 #include "content/WorldContent.h"
 
 #include "WorldTestSupport.h"
+#include "content/RoadBehind.h"
 #include "content/RunScene.h"
+#include "content/TrackPieces.h"
 #include "support/HeadlessGame.h"
 #include "platform/Animation.h"
 #include "platform/Engine.h"
@@ -108,6 +110,26 @@ TEST_F(WorldContentTest, TheStreetKeepsStreamingAndDressingUnderARunner) {
         const auto* r = o->get<MeshRenderer>();
         EXPECT_TRUE(!r || std::find(list.begin(), list.end(), r->material) != list.end()) << o->name();
     }
+}
+
+TEST_F(WorldContentTest, TheRoadNeverEndsBetweenTheCameraAndTheRunner) {
+    build(false);
+    auto* gen = e.scene().findObjectOfType<Generation>();
+    auto* behind = e.scene().findObjectOfType<RoadBehind>();
+    ASSERT_NE(behind, nullptr);
+    // Road under a point: a streamed piece, or the copy behind them, spans it.
+    auto covered = [&](float z) {
+        auto spans = [&](const GameObject& piece) { return piece.position().z <= z && z < piece.position().z + track::kObstacleLength; };
+        if (spans(behind->gameObject())) return true;
+        return std::any_of(gen->obstracles.begin(), gen->obstracles.end(), [&](const Ref<GameObject>& p) { return p && spans(*p); });
+    };
+    for (int i = 0; i < 4 * 60; ++i) {
+        runFor(kFrame, 15);
+        const float z = player->position().z;
+        for (float back : {0.0f, 2.5f, 5.0f}) ASSERT_TRUE(covered(z - back)) << "at " << z << " - " << back;
+    }
+    EXPECT_EQ(behind->gameObject().get<Collider>(), nullptr);
+    EXPECT_EQ(behind->gameObject().getInChildren<Collider>(), nullptr);
 }
 
 TEST_F(WorldContentTest, AFlatTrackHasNoObstacles) {
