@@ -7,6 +7,7 @@
 
 #include "content/Characters.h"
 #include "content/MenuStage.h"
+#include "content/Sky.h"
 #include "content/MissionsPanel.h"
 #include "content/PickupPictures.h"
 #include "content/RunnerClips.h"
@@ -127,6 +128,7 @@ void buildMenuScene(Scene& s) {
     cam.setPosition({0, 1.85f, -5.6f});
     cam.setEulerAngles({8, 0, 0});
     cam.add<Camera>().background = stageSky();
+    buildSky(s, cam, 8, stageSky());
 
     // The shop's preview: the runner with its clips on its stand, idling, turned to face the camera;
     // a tap on it plays the select clip.

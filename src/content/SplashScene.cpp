@@ -3,6 +3,7 @@
 #include "content/SplashScene.h"
 
 #include "content/MenuStage.h"
+#include "content/Sky.h"
 #include "content/Characters.h"
 #include "content/RunnerClips.h"
 #include "content/UiArt.h"
@@ -127,6 +128,7 @@ void buildSplashScene(Scene& s) {
     cam.setPosition({0, 2.3f, -1.2f});
     cam.setEulerAngles({9, 0, 0});
     cam.add<Camera>().background = stageSky();
+    buildSky(s, cam, 9, stageSky());
     GameObject& glide = s.create("Glide");
     StreetGlide& g = glide.add<StreetGlide>();
     g.camera = cam;

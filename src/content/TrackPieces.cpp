@@ -3,6 +3,7 @@
 #include "content/TrackPieces.h"
 
 #include "content/Creatures.h"
+#include "content/ModelKit.h"
 #include "content/StreetArt.h"
 #include "platform/Physics.h"
 #include "world/AnimPl.h"
@@ -73,6 +74,8 @@ const Paint kPaints[] = {
     {"fence", {0.9f, 0.9f, 0.86f, 1}},
     // Pickups and effects.
     {"coin", {1.0f, 0.8f, 0.12f, 1}},
+    {"coinRim", {0.93f, 0.6f, 0.06f, 1}},
+    {"coinStar", {1.0f, 0.95f, 0.55f, 1}},
     {"spark", {1.0f, 0.95f, 0.55f, 1}},
     {"zombie", {0.46f, 0.58f, 0.42f, 1}},
 };
@@ -256,7 +259,7 @@ GameObject& makeCoin(Scene& s, GameObject& parent, const StreetLook& look, Vecto
     coin.add<Animation>(std::vector{look.coinSpin});
     GameObject& face = s.create("Face", &coin);
     face.setLocalEulerAngles({90, 0, 0});  // turned to the runner
-    face.add<MeshRenderer>(look.coinMesh, look.street);
+    face.add<MeshRenderer>(look.coinMesh, look.coins);
     return coin;
 }
 
@@ -448,10 +451,30 @@ std::shared_ptr<Material> StreetLook::paint(const std::string& name) const {
 }
 
 std::vector<std::shared_ptr<Material>> StreetLook::curvedMaterials() const {
-    std::vector<std::shared_ptr<Material>> out{street, pickupCards, lava};
+    std::vector<std::shared_ptr<Material>> out{street, pickupCards, lava, coins};
     for (const auto& [name, m] : ownMaterials) out.push_back(m);
     return out;
 }
+
+namespace {
+
+// A coin standing on its edge once its "Face" turns it to the runner: the disc's axis is Y.
+std::shared_ptr<Mesh> coinMesh(const StreetLook& look) {
+    auto paint = [](Mesh m, Color c) {
+        kit::mapSwatch(m, {0, 0, 1, 1}, 1);
+        kit::tint(m, c);
+        return m;
+    };
+    const Color gold = look.color("coin"), rim = look.color("coinRim"), star = look.color("coinStar");
+    Mesh coin;
+    kit::add(coin, paint(kit::cylinder(0.33f, 0.33f, 0.08f, 20), gold), kit::at({0, -0.04f, 0}));
+    kit::add(coin, paint(kit::torus(0.33f, 0.05f, 20, 6), rim));
+    kit::add(coin, paint(kit::star(0.2f, 0.09f, 0.1f), star), kit::at({0, 0, 0}, {90, 0, 0}));
+    auto mesh = kit::share(std::move(coin), "Coin");
+    return mesh;
+}
+
+}  // namespace
 
 std::shared_ptr<const StreetLook> makeStreetLook() {
     auto look = std::make_shared<StreetLook>();
@@ -482,7 +505,11 @@ std::shared_ptr<const StreetLook> makeStreetLook() {
     look->lava->mainTexture = streetart::lavaTexture();
     look->lava->SetFloat("_Emission", 1);
 
-    look->coinMesh = coloured(Mesh::cylinder(0.36f, 0.09f, 18), look->color("coin"));
+    // Coins: a gold disc with a raised rim and a star on both faces, bright whichever way their
+    // spin turns them to the light.
+    look->coins = std::make_shared<Material>("curved", Color::white());
+    look->coins->SetFloat("_Emission", 0.55f);
+    look->coinMesh = coinMesh(*look);
 
     // A coin's face turns once every 0.8 s about the vertical, kept upright.
     auto spin = std::make_shared<AnimationClip>();

@@ -43,6 +43,7 @@ struct StreetLook {
     std::map<std::string, std::shared_ptr<Mesh>> pickups;  // by tag: a card facing the runner, on its cell
     std::shared_ptr<const AnimationClip> pickupBob;  // the pickups' default clip: it bobs their "Card"
     std::shared_ptr<Material> lava;              // curved and glowing; a texture of hot cracks
+    std::shared_ptr<Material> coins;             // curved and lit towards full brightness
     std::shared_ptr<Mesh> coinMesh;              // coloured
     std::shared_ptr<const AnimationClip> coinSpin;  // the coins' default clip: it turns their "Face"
 

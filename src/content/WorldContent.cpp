@@ -4,6 +4,7 @@
 #include "content/Creatures.h"
 #include "content/LavaGlow.h"
 #include "content/RoadBehind.h"
+#include "content/Sky.h"
 #include "content/TrackPieces.h"
 #include "platform/Animation.h"
 #include "platform/Physics.h"
@@ -61,15 +62,18 @@ std::shared_ptr<Material> buildZombie(Scene& scene) {
 
 // ---- camera ----
 
+constexpr float kCameraPitch = 20;  // degrees down, as the follow keeps it
+
 // The follow moves the rig after the player; the shake jolts the camera inside it.
 void buildCameraRig(Scene& scene) {
     GameObject& rig = scene.create("CameraRig");
     rig.setPosition({0, 2.6f, -5});
-    rig.setEulerAngles({20, 0, 0});
-    rig.add<CameraPos>();
+    rig.setEulerAngles({kCameraPitch, 0, 0});
+    rig.add<CameraPos>().angle = kCameraPitch;
     GameObject& camera = scene.create("Main Camera", &rig);
-    camera.add<Camera>();
+    camera.add<Camera>().background = kBend.fogColor;
     camera.add<CameraShake>();
+    buildSky(scene, camera, kCameraPitch, kBend.fogColor);
 }
 
 // ---- bend ----

@@ -205,6 +205,29 @@ TEST_F(SdlWindowTest, MaterialsCutOutByAlphaAndGlowOnlyWhenTheyAskTo) {
     RenderSettings::ambient = ambient;
 }
 
+TEST_F(SdlWindowTest, FarAwayEverythingFadesIntoTheFogButASkyThatStaysOutOfIt) {
+    const Color fog = RenderSettings::fogColor;
+    const float start = RenderSettings::fogStart, end = RenderSettings::fogEnd;
+    RenderSettings::fogColor = Color::black();
+    RenderSettings::fogStart = 10;
+    RenderSettings::fogEnd = 20;
+    for (float noFog : {-1.0f, 1.0f}) {
+        Engine e;
+        e.scene().create("Cam").add<Camera>().background = Color::black();
+        auto mat = std::make_shared<Material>("unlit", Color::white());
+        if (noFog >= 0) mat->SetFloat("_NoFog", noFog);
+        GameObject& far = e.scene().create("Far");
+        far.setPosition({0, 0, 100});
+        far.add<MeshRenderer>(Mesh::quad({200, 200}), mat);
+        const Picture p = shoot(e, 50, 50, "fog");
+        ASSERT_EQ(p.width, 50);
+        EXPECT_NEAR(p.at(25, 25)[0], noFog >= 0 ? 255 : 0, 3) << noFog;
+    }
+    RenderSettings::fogColor = fog;
+    RenderSettings::fogStart = start;
+    RenderSettings::fogEnd = end;
+}
+
 TEST_F(SdlWindowTest, TextIsDrawnInItsColour) {
     Engine e;
     e.scene().create("Cam").add<Camera>().background = Color::black();

@@ -437,7 +437,7 @@ TEST_F(TrackPiecesTest, LavaGlowsWithItsOwnTexturedMaterialAndNothingElseIsCutOu
     EXPECT_EQ(look->lava->GetFloat("_Cutoff"), 0.0f);
     // Every other material of the street is drawn as before: nothing cut out, lit as usual.
     for (const auto& m : look->curvedMaterials()) {
-        if (m == look->lava || m == look->pickupCards) continue;
+        if (m == look->lava || m == look->pickupCards || m == look->coins) continue;
         EXPECT_FALSE(m->HasProperty("_Cutoff"));
         EXPECT_FALSE(m->HasProperty("_Emission"));
     }

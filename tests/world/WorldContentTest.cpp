@@ -103,10 +103,11 @@ TEST_F(WorldContentTest, TheStreetKeepsStreamingAndDressingUnderARunner) {
         ASSERT_NE(dressing, nullptr);
         EXPECT_EQ(std::count_if(dressing->coinLine.begin(), dressing->coinLine.end(), [](const Ref<GameObject>& l) { return l->activeSelf(); }), 1);
     }
-    // Everything the world draws bends with the street.
+    // Everything the world draws bends with the street, but the sky that hangs in front of the camera.
     auto* bend = e.scene().findObjectOfType<ShaderSeting>();
     const auto& list = bend->blocksMaterialList;
     for (const auto& o : e.scene().objects()) {
+        if (o->name() == "Sky") continue;
         const auto* r = o->get<MeshRenderer>();
         EXPECT_TRUE(!r || std::find(list.begin(), list.end(), r->material) != list.end()) << o->name();
     }

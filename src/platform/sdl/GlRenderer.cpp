@@ -64,6 +64,7 @@ uniform vec4 uFogColor;
 uniform vec2 uFogRange;  // start, 1 / (end - start)
 uniform float uCutoff;   // "_Cutoff": fragments less opaque than this are cut out
 uniform float uEmission; // "_Emission": 0 lit as usual .. 1 at full brightness whatever the light
+uniform float uNoFog;    // "_NoFog": 0 fades into the fog as usual .. 1 untouched by it (a sky)
 out vec4 fragColor;
 void main() {
     vec4 c = texture(uTex, vUV) * uColor * vColor;
@@ -72,7 +73,7 @@ void main() {
     float d = max(dot(normalize(vNormal), uToLight), 0.0);
     c.rgb *= mix(uAmbient + uLightColor * d, vec3(1.0), uEmission);
 #endif
-    float f = clamp((vDepth - uFogRange.x) * uFogRange.y, 0.0, 1.0);
+    float f = clamp((vDepth - uFogRange.x) * uFogRange.y, 0.0, 1.0) * (1.0 - uNoFog);
     c.rgb = mix(c.rgb, uFogColor.rgb, f);
     fragColor = c;
 }
@@ -212,6 +213,7 @@ bool GlRenderer::buildProgram(Program& p, const char* defines) {
     p.invDist = glGetUniformLocation(p.id, "uInvDist");
     p.cutoff = glGetUniformLocation(p.id, "uCutoff");
     p.emission = glGetUniformLocation(p.id, "uEmission");
+    p.noFog = glGetUniformLocation(p.id, "uNoFog");
     return true;
 }
 
@@ -328,10 +330,12 @@ void GlRenderer::setMaterial(const Program& p, Kind kind, const Material& m, GLu
         glUniform1f(p.invDist, bend ? 1.0f / dist : 0);
     }
     glUniform4f(p.fogColor, fog.r, fog.g, fog.b, fog.a);
-    // Both default to 0, which cuts nothing and lights as usual.
+    // All default to 0, which cuts nothing, lights as usual and fogs as usual.
     const float cutoff = m.GetFloat("_Cutoff"), emission = m.GetFloat("_Emission");
     glUniform1f(p.cutoff, std::isfinite(cutoff) ? cutoff : 0);
     glUniform1f(p.emission, std::isfinite(emission) ? std::clamp(emission, 0.0f, 1.0f) : 0);
+    const float noFog = m.GetFloat("_NoFog");
+    glUniform1f(p.noFog, std::isfinite(noFog) ? std::clamp(noFog, 0.0f, 1.0f) : 0);
 }
 
 void GlRenderer::drawScene(const Scene& scene, int width, int height) {

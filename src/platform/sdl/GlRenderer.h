@@ -60,7 +60,7 @@ private:
     struct Program {
         GLuint id = 0;
         GLint view = -1, proj = -1, color = -1, tex = -1, toLight = -1, lightColor = -1, ambient = -1;
-        GLint fogColor = -1, fogRange = -1, qOffset = -1, invDist = -1, cutoff = -1, emission = -1;
+        GLint fogColor = -1, fogRange = -1, qOffset = -1, invDist = -1, cutoff = -1, emission = -1, noFog = -1;
     };
     enum class Kind : std::uint8_t { Lit, Unlit, Curved, Transparent };
     struct Draw {

@@ -1,0 +1,13 @@
+// src/content/Sky.h: the sky over the street.
+//
+// A picture hung in front of the camera, beyond everything the camera sees, that moves with it: a
+// gradient from the horizon's colour (the fog's, where the street fades out) up to a deeper blue,
+// with soft clouds low over the horizon. The fog leaves it alone.
+#pragma once
+
+#include "platform/Render.h"
+#include "platform/Scene.h"
+
+// Hangs the sky on `camera`, whose pitch (degrees down, as the scene keeps it) puts the horizon on
+// the screen.
+GameObject& buildSky(Scene& scene, GameObject& camera, float pitch, Color horizon);
