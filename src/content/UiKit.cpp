@@ -221,7 +221,10 @@ Image& bar(Scene& s, GameObject& parent, const std::string& name, const Place& p
     return fill;
 }
 
-void TextEcho::LateUpdate() {
+void TextEcho::OnEnable() { copy(); }
+void TextEcho::LateUpdate() { copy(); }
+
+void TextEcho::copy() {
     Text* own = get<Text>();
     if (own && source && own->text != source->text) own->text = source->text;
 }

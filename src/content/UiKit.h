@@ -131,7 +131,12 @@ public:
     Ref<Text> source;
 
 protected:
+    // Also on being shown, so a panel never shows a frame of its old text.
+    void OnEnable() override;
     void LateUpdate() override;
+
+private:
+    void copy();
 };
 
 // Lowers a button's face while the button is held down.
