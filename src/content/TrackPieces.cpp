@@ -15,6 +15,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -64,6 +65,7 @@ const Paint kPaints[] = {
     {"towerSand", {0.8f, 0.72f, 0.56f, 1}},
     {"roof", {0.26f, 0.23f, 0.23f, 1}},
     {"window", {0.2f, 0.3f, 0.43f, 1}},
+    {"windowLit", {1.0f, 0.86f, 0.52f, 1}},
     {"glass", {0.55f, 0.72f, 0.82f, 1}},
     {"awningRed", {0.8f, 0.24f, 0.28f, 1}},
     {"awningGreen", {0.24f, 0.6f, 0.38f, 1}},
@@ -567,6 +569,17 @@ struct House {
     const char* wall;
 };
 
+// About one window in three has its light on, picked by where it is so every copy looks the same.
+bool windowLit(Vector3 at) {
+    const auto q = [](float v) { return std::uint32_t(std::lround(v * 10) + 100000); };
+    std::uint32_t h = q(at.x) * 73856093u ^ q(at.y) * 19349663u ^ q(at.z) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h % 3 == 0;
+}
+const char* windowPaint(Vector3 at) { return windowLit(at) ? "windowLit" : "window"; }
+
 // A house on side `side` (-1 left, +1 right) whose front stands at |x| = front, `width` deep.
 // Shops get a glass front and an awning on the ground floor.
 void addHouse(Parts& parts, const StreetLook& look, float side, float front, float width, const House& h, bool shop,
@@ -584,11 +597,16 @@ void addHouse(Parts& parts, const StreetLook& look, float side, float front, flo
                 {"Awning", {side * (front - 0.45f), 2.6f, zc}, {0.9f, 0.1f, h.depth - 0.8f}, awning},
             });
     }
-    auto windows = std::make_shared<Mesh>();
+    auto windows = std::make_shared<Mesh>(), lit = std::make_shared<Mesh>(), sills = std::make_shared<Mesh>();
     for (float y = shop ? 3.8f : 1.8f; y + 0.9f < h.height; y += 2.2f)
-        for (float z = h.z0 + 0.9f; z + 0.5f < h.z0 + h.depth; z += 1.5f)
-            appendBox(*windows, {side * (front - 0.03f), y, z}, {0.06f, 1.0f, 0.8f});
+        for (float z = h.z0 + 0.9f; z + 0.5f < h.z0 + h.depth; z += 1.5f) {
+            const Vector3 at{side * (front - 0.03f), y, z};
+            appendBox(windowLit(at) ? *lit : *windows, at, {0.06f, 1.0f, 0.8f});
+            appendBox(*sills, {side * (front - 0.06f), y - 0.54f, z}, {0.14f, 0.08f, 0.94f});
+        }
     if (!windows->vertices.empty()) addMerged(parts, look, "Windows", windows, "window");
+    if (!lit->vertices.empty()) addMerged(parts, look, "LitWindows", lit, "windowLit");
+    if (!sills->vertices.empty()) addMerged(parts, look, "Sills", sills, "kerb");
 }
 
 void addLamps(Parts& parts, const StreetLook& look, std::initializer_list<float> zs) {
@@ -752,8 +770,12 @@ Template terracePiece(const Look& look) {
             d.box("lampPost", {cx + side * 1.2f, h + 1.2f, z + 0.6f}, {0.4f, 1.2f, 0.4f});
             d.box("roof", {side * (kFront - 0.03f), 1.0f, z - 0.5f}, {0.06f, 2.0f, 0.9f});  // door
             d.box("kerb", {side * (kFront - 0.2f), 0.1f, z - 0.5f}, {0.4f, 0.2f, 1.1f});     // step
-            for (float y = 1.5f; y + 1.0f < h; y += 1.6f) d.box("window", {side * (kFront - 0.03f), y + 0.4f, z + 0.55f}, {0.06f, 0.9f, 0.7f});
-            d.box("window", {side * (kFront - 0.03f), 3.0f, z - 0.5f}, {0.06f, 0.9f, 0.7f});
+            for (float y = 1.5f; y + 1.0f < h; y += 1.6f) {
+                const Vector3 at{side * (kFront - 0.03f), y + 0.4f, z + 0.55f};
+                d.box(windowPaint(at), at, {0.06f, 0.9f, 0.7f});
+            }
+            const Vector3 upper{side * (kFront - 0.03f), 3.0f, z - 0.5f};
+            d.box(windowPaint(upper), upper, {0.06f, 0.9f, 0.7f});
         }
     }
     auto parts = std::make_shared<Parts>();
