@@ -90,6 +90,7 @@ GameObject& buildSky(Scene& scene, GameObject& camera, float pitch, Color horizo
     auto material = std::make_shared<Material>("unlit", Color::white());
     material->mainTexture = skyTexture(pitch, horizon);
     material->SetFloat("_NoFog", 1);
+    material->backdrop = true;
     sky.add<MeshRenderer>(Mesh::quad({2 * kHalfWidth, 2 * kHalfHeight}), std::move(material));
     return sky;
 }

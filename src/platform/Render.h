@@ -72,6 +72,9 @@ public:
     std::string shader;
     Color color;
     std::shared_ptr<Texture> mainTexture;
+    // Drawn after every other opaque object, where the depth test leaves it only what they do not
+    // cover: a sky behind everything then costs no more than the pixels it shows.
+    bool backdrop = false;
 
     void SetFloat(const std::string& name, float v) { floats_[name] = v; }
     float GetFloat(const std::string& name) const;

@@ -68,7 +68,10 @@ uniform float uNoFog;    // "_NoFog": 0 fades into the fog as usual .. 1 untouch
 out vec4 fragColor;
 void main() {
     vec4 c = texture(uTex, vUV) * uColor * vColor;
+#ifdef CUTOUT
+    // Only the cut-out programs discard: a discard anywhere in a shader costs its early depth test.
     if (c.a < uCutoff) discard;
+#endif
 #ifdef LIT
     float d = max(dot(normalize(vNormal), uToLight), 0.0);
     c.rgb *= mix(uAmbient + uLightColor * d, vec3(1.0), uEmission);
@@ -156,7 +159,8 @@ GLuint GlRenderer::texture(const std::shared_ptr<Texture>& tex) {
 
 GlRenderer::GlRenderer() {
     if (!buildProgram(lit_, "#define LIT\n") || !buildProgram(unlit_, "") ||
-        !buildProgram(curved_, "#define LIT\n#define CURVED\n"))
+        !buildProgram(curved_, "#define LIT\n#define CURVED\n") || !buildProgram(litCut_, "#define LIT\n#define CUTOUT\n") ||
+        !buildProgram(unlitCut_, "#define CUTOUT\n") || !buildProgram(curvedCut_, "#define LIT\n#define CURVED\n#define CUTOUT\n"))
         return;
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -173,7 +177,7 @@ GlRenderer::~GlRenderer() {
         if (t.id) glDeleteTextures(1, &t.id);
     if (white_) glDeleteTextures(1, &white_);
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
-    for (Program* p : {&lit_, &unlit_, &curved_})
+    for (Program* p : {&lit_, &unlit_, &curved_, &litCut_, &unlitCut_, &curvedCut_})
         if (p->id) glDeleteProgram(p->id);
 }
 
@@ -403,13 +407,14 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
                 break;
             }
         if (!visible) continue;
-        Draw d{kind, det < 0, &mat, gm, texture(mat.mainTexture), center.z, model};
+        const float cutoff = mat.GetFloat("_Cutoff");
+        Draw d{kind, det < 0, mat.backdrop, cutoff > 0, &mat, gm, texture(mat.mainTexture), center.z, model};
         (kind == Kind::Transparent ? transparent_ : opaque_).push_back(d);
     }
 
     std::sort(opaque_.begin(), opaque_.end(), [](const Draw& a, const Draw& b) {
-        return std::tie(a.kind, a.material, a.texture, a.mesh, a.mirrored) <
-               std::tie(b.kind, b.material, b.texture, b.mesh, b.mirrored);
+        return std::tie(a.backdrop, a.kind, a.cutout, a.material, a.texture, a.mesh, a.mirrored) <
+               std::tie(b.backdrop, b.kind, b.cutout, b.material, b.texture, b.mesh, b.mirrored);
     });
     std::stable_sort(transparent_.begin(), transparent_.end(), [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
 
@@ -433,8 +438,10 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances_.data());
 
-    auto programOf = [this](Kind k) -> const Program& {
-        return k == Kind::Curved ? curved_ : (k == Kind::Lit ? lit_ : unlit_);
+    auto programOf = [this](Kind k, bool cutout) -> const Program& {
+        if (k == Kind::Curved) return cutout ? curvedCut_ : curved_;
+        if (k == Kind::Lit) return cutout ? litCut_ : lit_;
+        return cutout ? unlitCut_ : unlit_;
     };
 
     // Opaque: one instanced draw per run of equal mesh, material, texture and winding.
@@ -452,7 +459,7 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
         while (b < opaque_.size() && opaque_[b].kind == d.kind && opaque_[b].material == d.material &&
                opaque_[b].texture == d.texture && opaque_[b].mesh == d.mesh && opaque_[b].mirrored == d.mirrored)
             ++b;
-        const Program& p = programOf(d.kind);
+        const Program& p = programOf(d.kind, d.cutout);
         if (&p != current) {
             useProgram(p, view, proj);
             current = &p;

@@ -66,6 +66,8 @@ private:
     struct Draw {
         Kind kind;
         bool mirrored;  // negative determinant: the winding flips
+        bool backdrop;  // drawn after the other opaque objects
+        bool cutout;    // "_Cutoff" above 0: drawn by a program that discards
         const Material* material;
         const GpuMesh* mesh;
         GLuint texture;
@@ -86,6 +88,7 @@ private:
 
     std::string error_;
     Program lit_, unlit_, curved_;
+    Program litCut_, unlitCut_, curvedCut_;  // the same, cutting out by "_Cutoff"
     GLuint white_ = 0;
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;
