@@ -46,13 +46,11 @@ std::shared_ptr<Texture> paintSky(float pitch, Color horizon) {
         {282, 4.0f, 28, 10}, {350, 1.8f, 30, 8},  {380, 2.6f, 26, 10},  {440, 3.6f, 40, 12}, {478, 4.4f, 30, 12},
         {150, 6.5f, 22, 7},  {318, 7.0f, 20, 6},
     };
-    const float rowsPerDegree = [&] {
-        int lo = 0;
-        while (lo < kHeight - 1 && elevation(lo, pitch) < 0) ++lo;
-        return lo + 1 < kHeight ? 1 / std::max(elevation(lo + 1, pitch) - elevation(lo, pitch), 1e-3f) : 1.0f;
-    }();
+    // The first row above the horizon, and how many rows a degree takes there.
     int horizonRow = 0;
     while (horizonRow < kHeight - 1 && elevation(horizonRow, pitch) < 0) ++horizonRow;
+    const float rowsPerDegree =
+        horizonRow + 1 < kHeight ? 1 / std::max(elevation(horizonRow + 1, pitch) - elevation(horizonRow, pitch), 1e-3f) : 1.0f;
     const Color white{1, 1, 1, 1}, shade{0.86f, 0.9f, 0.97f, 1};
     for (const Puff& p : puffs) {
         const float cy = float(horizonRow) + p.up * rowsPerDegree;
