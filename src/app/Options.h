@@ -27,6 +27,8 @@ struct SimOptions {
     std::string ads = "auto";
     std::vector<std::string> presses;  // NAME@S
     std::vector<std::string> gives;    // TAG@S
+    std::string audioOut;              // WAV file of what a player would hear
+    bool audioParts = false;           // the mixdown keeps its parts for measuring (tools only)
 };
 
 struct ShotOptions {

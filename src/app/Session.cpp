@@ -14,6 +14,7 @@
 #include "platform/Random.h"
 #include "platform/Stats.h"
 #include "platform/UI.h"
+#include "platform/sdl/SdlMixdown.h"
 #include "run/Controller.h"
 
 #include <fmt/format.h>
@@ -181,6 +182,15 @@ Session::Session(const SimOptions& options) : options_(options) {
 
     if (options_.bot) bot_ = std::make_unique<Bot>();
 
+    // The mixdown listens from the first scene on, as a sound device would.
+    if (!options_.audioOut.empty()) {
+        if (!std::ofstream(options_.audioOut, std::ios::binary | std::ios::trunc))
+            bad(fmt::format("--audio-out {}: cannot be written", options_.audioOut));
+        auto mixdown = std::make_unique<SdlMixdown>(options_.audioParts);
+        mixdown_ = mixdown.get();
+        engine_->setAudio(std::move(mixdown));
+    }
+
     if (options_.frames) frameLimit_ = std::max(0LL, *options_.frames);
     else secondsLimit_ = options_.seconds.value_or(kDefaultSeconds);
 
@@ -235,10 +245,21 @@ bool Session::step() {
     if (record_.is_open() && record_.tellp() == recorded) record(f, {PointerEvent::Kind::Move, pointerX_, pointerY_, {}}, dt);
 
     engine_->step(static_cast<float>(dt));
+    if (mixdown_) {
+        mixdown_->update();
+        mixdown_->advance(dt);
+    }
     frame_ = f;
     clock_ += dt;
     lastDt_ = dt;
     return true;
+}
+
+bool Session::writeAudio(std::string& error) {
+    if (!mixdown_) return true;
+    if (writeWav(options_.audioOut, mixdown_->mix())) return true;
+    error = fmt::format("--audio-out {}: cannot be written", options_.audioOut);
+    return false;
 }
 
 void Session::feedPointer(long long frame, double dt) {

@@ -4,7 +4,8 @@
 // and the saved state of the data directory (a fresh temporary one unless --data-dir); resets the run's class-wide state; loads the first scene; and then runs
 // frames one at a time, feeding what the command line scripted before each frame: pointer events of
 // an --input script or of the autoplay bot (--bot), --press taps and --give pickups. With --record it
-// writes the pointer script of the run, every frame's time included.
+// writes the pointer script of the run, every frame's time included. With --audio-out it mixes what
+// a player would hear, frame by frame on the same clock, and writeAudio() saves it.
 #pragma once
 
 #include "app/AppSupport.h"
@@ -19,6 +20,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+class SdlMixdown;
 
 // A session that cannot start: a bad option value or input file (exit code 2) or a bad setting (1).
 struct SessionError : std::runtime_error {
@@ -70,6 +73,9 @@ public:
     GameObject* player();
     // The autoplay bot of --bot.
     const Bot* bot() const { return bot_.get(); }
+    // The mix of --audio-out, while the engine has it; and writing it to that file.
+    SdlMixdown* mixdown() { return mixdown_; }
+    bool writeAudio(std::string& error);
 
 private:
     double nextDt() const;
@@ -98,4 +104,5 @@ private:
     double lastDt_ = 0;
     float pointerX_ = 0, pointerY_ = 0;
     Ref<GameObject> player_;
+    SdlMixdown* mixdown_ = nullptr;  // owned by the engine
 };

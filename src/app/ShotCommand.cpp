@@ -23,6 +23,10 @@ int runShot(const ShotOptions& o) {
             std::fprintf(stderr, "lanerun shot: %s\n", error.c_str());
             return 1;
         }
+        if (!session.writeAudio(error)) {
+            std::fprintf(stderr, "lanerun shot: %s\n", error.c_str());
+            return 1;
+        }
         return 0;
     } catch (const SessionError& e) {
         std::fprintf(stderr, "lanerun shot: %s\n", e.what());

@@ -91,6 +91,9 @@ int runSim(const SimOptions& o) {
             if (trace.is_open()) writeTraceRow(trace, session);
         }
 
+        std::string audioError;
+        if (!session.writeAudio(audioError)) throw SessionError(audioError, 1);
+
         const FrameCosts cost = summarise(std::move(frameUs));
         nlohmann::ordered_json s;
         s["seed"] = o.seed;

@@ -38,6 +38,7 @@ void addSimOptions(CLI::App& app, SimOptions& o, bool withScreen) {
         ->check(CLI::IsMember({"auto", "off"}));
     app.add_option("--press", o.presses, "NAME@S: tap the button object NAME at S seconds");
     app.add_option("--give", o.gives, "TAG@S: a pickup with that tag reaches the player at S seconds");
+    app.add_option("--audio-out", o.audioOut, "Write what a player would hear to a WAV file (48 kHz stereo)");
 }
 
 void parseSize(const std::string& v, int& w, int& h, const char* opt) {

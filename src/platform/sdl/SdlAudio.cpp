@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace {
 constexpr int kOneShotGroup = 1;
@@ -18,20 +17,21 @@ SdlAudio::SdlAudio() {
         std::fprintf(stderr, "lanerun: no sound: %s\n", SDL_GetError());
         return;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // The device takes the mix format as it is (SDL converts if the hardware wants another).
+    if (Mix_OpenAudioDevice(mixformat::kRate, AUDIO_S16SYS, mixformat::kOutputChannels, 1024, nullptr, 0) != 0) {
         std::fprintf(stderr, "lanerun: no sound: %s\n", Mix_GetError());
         return;
     }
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&freq, &format, &channels) == 0) {
+    if (Mix_QuerySpec(&freq, &format, &channels) == 0 || freq != mixformat::kRate || format != AUDIO_S16SYS ||
+        channels != mixformat::kOutputChannels) {
+        std::fprintf(stderr, "lanerun: no sound: the mixer did not open in its format\n");
         Mix_CloseAudio();
         return;
     }
     device_ = true;
-    deviceRate_ = freq;
-    deviceFormat_ = format;
-    deviceChannels_ = channels;
+    Mix_MasterVolume(mixformat::kMasterVolume);
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(kSourceChannels);
     Mix_GroupChannels(kSourceChannels, kChannels - 1, kOneShotGroup);
@@ -48,39 +48,24 @@ SdlAudio::~SdlAudio() {
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-int SdlAudio::volumeOf(float v) {
-    if (!(v > 0)) return 0;
-    return std::min(MIX_MAX_VOLUME, int(std::lround(v * float(MIX_MAX_VOLUME))));
-}
+int SdlAudio::volumeOf(float v) { return mixformat::channelVolume(v); }
 
-Mix_Chunk* SdlAudio::chunk(const std::shared_ptr<AudioClip>& clip) {
-    if (!clip || clip->samples.empty() || clip->sampleRate <= 0 || clip->sampleRate > 384000) return nullptr;
+Mix_Chunk* SdlAudio::chunk(const std::shared_ptr<AudioClip>& clip, bool loop) {
+    if (!clip || clip->samples.empty()) return nullptr;
     Chunk& c = chunks_[clip.get()];
-    if (c.chunk && c.source.lock() == clip && c.samples == clip->samples.size() && c.rate == clip->sampleRate) return c.chunk;
+    if (c.chunk && c.source.lock() == clip && c.samples == clip->samples.size() && c.rate == clip->sampleRate && c.loop == loop)
+        return c.chunk;
     if (c.chunk) {
         Mix_FreeChunk(c.chunk);  // halts the channels that play it
         c = {};
     }
-    std::vector<float> in(clip->samples.size());
-    std::transform(clip->samples.begin(), clip->samples.end(), in.begin(),
-                   [](float s) { return std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f; });
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, clip->sampleRate, deviceFormat_, Uint8(deviceChannels_), deviceRate_);
-    if (!stream) return nullptr;
-    const size_t bytes = in.size() * sizeof(float);
-    if (bytes > size_t(std::numeric_limits<int>::max()) || SDL_AudioStreamPut(stream, in.data(), int(bytes)) != 0 ||
-        SDL_AudioStreamFlush(stream) != 0) {
-        SDL_FreeAudioStream(stream);
-        return nullptr;
-    }
-    c.pcm.resize(size_t(std::max(SDL_AudioStreamAvailable(stream), 0)));
-    const int got = c.pcm.empty() ? 0 : SDL_AudioStreamGet(stream, c.pcm.data(), int(c.pcm.size()));
-    SDL_FreeAudioStream(stream);
-    if (got <= 0) return nullptr;
-    c.pcm.resize(size_t(got));
+    c.pcm = mixformat::convert(*clip, loop);
+    if (c.pcm.empty()) return nullptr;
     c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), Uint32(c.pcm.size()));
     c.source = clip;
     c.samples = clip->samples.size();
     c.rate = clip->sampleRate;
+    c.loop = loop;
     return c.chunk;
 }
 
@@ -104,7 +89,7 @@ void SdlAudio::halt(int ch) {
 void SdlAudio::playOneShot(const AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volume, bool /*atPoint*/,
                            const Vector3& /*position*/) {
     if (!device_) return;
-    Mix_Chunk* c = chunk(clip);
+    Mix_Chunk* c = chunk(clip, false);
     if (!c) return;
     int ch = Mix_GroupAvailable(kOneShotGroup);
     if (ch < 0) {
@@ -132,7 +117,7 @@ void SdlAudio::sourceChanged(AudioSource& source) {
         if (current >= 0) halt(current);
         return;
     }
-    Mix_Chunk* c = chunk(source.clip);
+    Mix_Chunk* c = chunk(source.clip, source.loop);
     if (!c) {
         if (current >= 0) halt(current);
         return;
