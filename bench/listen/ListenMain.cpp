@@ -23,6 +23,22 @@ constexpr double kTarget = -16, kTolerance = 2, kMaxTruePeak = -1, kMinMargin = 
 
 const char* verdict(bool ok) { return ok ? "ok" : "MISSED"; }
 
+// Every sound alone at the volume the game plays it at: what the levels of the mix are made of.
+void reportClips() {
+    for (const std::string& name : sounds::names()) {
+        const bool loop = sounds::isLoop(name);
+        float volume = 0;
+        for (const auto& r : sounds::table())
+            if (r.soundName == name) volume = r.volume;
+        for (const sounds::Loop& l : {sounds::menuMusic(), sounds::runMusic(), sounds::ambience(1), sounds::ambience(2), sounds::ambience(3)})
+            if (l.clip && l.clip->name == name) volume = l.volume;
+        const auto clip = sounds::clip(name);
+        const ClipFigures c = measureClip(mixformat::convert(*clip, loop), mixformat::channelVolume(volume) * mixformat::kMasterVolume / mixformat::kMaxVolume, loop);
+        std::printf("  %-10s volume %.2f  %6.1f LUFS  true peak %6.1f dBTP  (%.1f dB over its loudness)\n", name.c_str(), volume,
+                    c.loudness, c.truePeak, c.truePeak - c.loudness);
+    }
+}
+
 bool reportSeams() {
     bool all = true;
     for (const std::string& name : sounds::names()) {
@@ -48,8 +64,12 @@ int main(int argc, char** argv) {
     app.add_option("--seconds", o.seconds, "Seconds of the frame clock to play");
     app.add_option("--seed", o.seed, "Random seed");
     app.add_flag("--bot", o.bot, "The autoplay bot plays the run");
+    app.add_option("--potatoes", o.potatoes, "Saved extra lives before the run");
     app.add_option("--now", o.now, "Local date and time the game sees, YYYY-MM-DDTHH:MM:SS");
     app.add_option("--out", o.audioOut, "WAV file to write")->required();
+    bool clips = false, shots = false;
+    app.add_flag("--clips", clips, "Also print every sound alone at its volume");
+    app.add_flag("--shots", shots, "Also print every one-shot: when, which, and its margin over the bed");
     CLI11_PARSE(app, argc, argv);
     o.audioParts = true;
 
@@ -69,6 +89,7 @@ int main(int argc, char** argv) {
         const bool clean = f.clipped == 0;
         std::printf("  integrated loudness %7.2f LUFS   (%.0f +/- %.0f)  %s\n", f.integrated, kTarget, kTolerance, verdict(loud));
         std::printf("  true peak           %7.2f dBTP   (at most %.0f)  %s\n", f.truePeak, kMaxTruePeak, verdict(peak));
+        std::printf("  the bed alone       %7.2f LUFS, true peak %.2f dBTP\n", f.bedIntegrated, f.bedTruePeak);
         std::printf("  clipped samples     %7lld        (none)  %s\n", f.clipped, verdict(clean));
 
         // The one-shots by clip: how many, and the smallest margin over the bed.
@@ -90,6 +111,10 @@ int main(int argc, char** argv) {
                         w.under ? fmt::format("MISSED {} times", w.under).c_str() : "ok");
         }
         const bool seams = reportSeams();
+        if (clips) reportClips();
+        if (shots)
+            for (const EffectOverBed& e : f.effects)
+                std::printf("  %8.3f s %-6s %6.1f LUFS over %6.1f: %+5.1f LU\n", e.at, e.clip.c_str(), e.effect, e.bed, e.margin());
         return loud && peak && clean && over && seams ? 0 : 1;
     } catch (const SessionError& e) {
         std::fprintf(stderr, "lanerun_listen: %s\n", e.what());

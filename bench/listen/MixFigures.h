@@ -25,8 +25,17 @@ struct MixFigures {
     double integrated = -std::numeric_limits<double>::infinity();  // LUFS
     double truePeak = -std::numeric_limits<double>::infinity();    // dBTP
     long long clipped = 0;  // samples at the 16-bit limits
+    double bedIntegrated = -std::numeric_limits<double>::infinity();  // the bed alone
+    double bedTruePeak = -std::numeric_limits<double>::infinity();
     std::vector<EffectOverBed> effects;
 };
 
 // The mixdown must have kept its parts (SdlMixdown(true)).
 MixFigures measure(const SdlMixdown& mix);
+
+// One clip alone as the mixer plays it at a channel volume (0..128): its loudness over its own
+// length (as for a one-shot above; a loop over the whole of it) and its true peak.
+struct ClipFigures {
+    double loudness = 0, truePeak = 0;
+};
+ClipFigures measureClip(const std::vector<std::uint8_t>& pcm, int volume, bool loop);

@@ -3,7 +3,8 @@
 //
 // 16-bit stereo at 48 kHz, the rate phones play at. 32 mixer channels: the first 8 are kept for the
 // sources' own clips (music, ambient loops), the rest take one-shots. A channel's volume is the
-// mixer's 0..128; the master level scales every channel.
+// mixer's 0..128; the master level scales every channel. Channels are mixed at half the level they
+// are heard at: the master bus (MasterBus) doubles it after the sum, under its limiter.
 #pragma once
 
 #include "platform/Audio.h"
@@ -19,7 +20,7 @@ constexpr int kBytesPerFrame = 2 * kOutputChannels;  // 16-bit samples
 constexpr int kMixChannels = 32;
 constexpr int kSourceChannels = 8;
 constexpr int kMaxVolume = 128;
-constexpr int kMasterVolume = 128;
+constexpr int kMasterVolume = 64;
 
 // A 0..1 volume as a channel volume 0..128.
 int channelVolume(float volume);

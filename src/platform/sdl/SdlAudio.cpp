@@ -32,6 +32,11 @@ SdlAudio::SdlAudio() {
     }
     device_ = true;
     Mix_MasterVolume(mixformat::kMasterVolume);
+    Mix_SetPostMix(
+        [](void* bus, Uint8* stream, int len) {
+            static_cast<MasterBus*>(bus)->run(reinterpret_cast<std::int16_t*>(stream), size_t(std::max(len, 0)) / mixformat::kBytesPerFrame);
+        },
+        &bus_);
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(kSourceChannels);
     Mix_GroupChannels(kSourceChannels, kChannels - 1, kOneShotGroup);
@@ -40,6 +45,7 @@ SdlAudio::SdlAudio() {
 
 SdlAudio::~SdlAudio() {
     if (device_) {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (auto& [_, c] : chunks_)
             if (c.chunk) Mix_FreeChunk(c.chunk);

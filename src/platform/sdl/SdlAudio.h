@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/Audio.h"
+#include "platform/sdl/MasterBus.h"
 #include "platform/sdl/MixFormat.h"
 
 #include <cstdint>
@@ -65,4 +66,5 @@ private:
     bool device_ = false;
     std::unordered_map<const AudioClip*, Chunk> chunks_;
     std::vector<Channel> channels_;
+    MasterBus bus_;  // on the device's thread, after the mixer's sum
 };

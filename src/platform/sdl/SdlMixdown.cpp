@@ -135,6 +135,9 @@ void SdlMixdown::advance(double seconds) {
             }
         }
     }
+    const size_t made = bytes / kBytesPerFrame;
+    bus_.run(mix_.data() + from, made);
+    if (keepParts_) bedBus_.run(bed_.data() + from, made);
 }
 
 bool writeWav(const std::string& path, const std::vector<std::int16_t>& samples) {

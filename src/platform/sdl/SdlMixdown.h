@@ -3,11 +3,13 @@
 // A sound output for `sim --audio-out` and `shot --audio-out`: the same channels as the sound device
 // (MixFormat), filled by the same rules as SdlAudio (a source's own clip on a channel kept for it, a
 // one-shot on a free channel or the oldest one-shot's; a source's mute and volume followed once a
-// frame), and mixed sample by sample with SDL's mixing of 16-bit audio, as SDL_mixer mixes them.
-// Instead of a device taking the sound as it goes, advance() mixes the next stretch of time.
+// frame), mixed sample by sample with SDL's mixing of 16-bit audio, as SDL_mixer mixes them, and
+// run through the master bus, as the device's stream is. Instead of a device taking the sound as it
+// goes, advance() mixes the next stretch of time.
 #pragma once
 
 #include "platform/Audio.h"
+#include "platform/sdl/MasterBus.h"
 #include "platform/sdl/MixFormat.h"
 
 #include <cstdint>
@@ -32,12 +34,16 @@ public:
     // Mixes the next `seconds` (the frame's unscaled time) onto the end of the mix.
     void advance(double seconds);
 
-    // Interleaved stereo samples at mixformat::kRate.
+    // Interleaved stereo samples at mixformat::kRate, after the master bus (so MasterBus::kLookAhead
+    // frames behind the frame clock). The bed, kept with `keepParts`, through a bus of its own.
     const std::vector<std::int16_t>& mix() const { return mix_; }
     const std::vector<std::int16_t>& bed() const { return bed_; }
+    // Samples the mixer clipped before the master bus.
+    long long clippedInMixer() const { return bus_.clippedIn(); }
     long long frames() const { return static_cast<long long>(mix_.size() / mixformat::kOutputChannels); }
 
-    // A one-shot as it started: when, which clip, at what channel volume, its samples as played.
+    // A one-shot as it started: when (a frame of the mix before the bus), which clip, at what channel
+    // volume, its samples as played.
     struct Shot {
         long long frame = 0;
         std::string clip;
@@ -79,6 +85,7 @@ private:
     std::vector<Channel> channels_;
     std::unordered_map<const AudioClip*, Converted> converted_;
     std::vector<std::int16_t> mix_, bed_;
+    MasterBus bus_, bedBus_;
     std::vector<Shot> shots_;
     long long starts_ = 0;
     double seconds_ = 0;
