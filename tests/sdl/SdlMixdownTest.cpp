@@ -1,17 +1,26 @@
-// The mixdown of --audio-out and its master bus: a tone comes out at the level it goes in, mute is
-// silence, the frame clock gives the length, and sounds summed over full scale stay under the
-// ceiling without a clipped sample.
+// The mixdown of --audio-out and its master bus: a tone comes out at the level it goes in (and at
+// the level the window's device gives it), mute is silence, the frame clock gives the length, and
+// sounds summed over full scale stay under the ceiling without a clipped sample.
+#include "app/AppSupport.h"
 #include "platform/Engine.h"
 #include "platform/Synth.h"
 #include "platform/sdl/MasterBus.h"
+#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlMixdown.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -134,4 +143,57 @@ TEST(SdlMixdown, SoundsOverFullScaleStayUnderTheCeilingUnclipped) {
     AudioSource::PlayClipAtPoint(sine("Tick", 0.2f), {0, 0, 0}, 1);
     rig.run(30);
     EXPECT_NEAR(rig.levelDb(1.2, 1.45), sineDb(0.2), 0.15);
+}
+
+// The window's sound, through SDL_mixer and the master bus on SDL's "disk" device (which writes
+// what it is given to a file as a sound card would play it), comes out at the mixdown's level.
+TEST(SdlMixdown, TheWindowsDeviceGivesTheSameLevel) {
+    TempDir dir;
+    const std::string raw = dir.path() + "/device.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    const auto tone = sine("Tone", 0.5f);
+    {
+        Engine e;
+        auto out = std::make_unique<SdlAudio>();
+        SdlAudio& audio = *out;
+        e.setAudio(std::move(out));
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        if (!audio.hasDevice()) GTEST_SKIP() << "SDL has no disk sound device here";
+        AudioSource& src = e.scene().create("Music").add<AudioSource>();
+        src.clip = tone;
+        src.loop = true;
+        src.volume = 0.6f;
+        src.playOnAwake = true;
+        e.step(kFrame);
+        auto written = [&] {
+            std::error_code error;
+            const auto n = std::filesystem::file_size(raw, error);
+            return error ? 0 : n;
+        };
+        // The device plays in real time: wait for 0.6 s of it, 5 s at most.
+        for (int i = 0; i < 500 && written() < 28800 * 4; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        e.setAudio(std::make_unique<AudioOut>());
+    }
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> device(bytes.size() / 2);
+    std::memcpy(device.data(), bytes.data(), device.size() * 2);
+    // From 0.1 s after the tone starts to the end of what was played.
+    size_t first = 0;
+    while (first < device.size() && device[first] == 0) ++first;
+    first += 2 * 4800;
+    ASSERT_GT(device.size(), first + 2 * 9600) << "the device played too little";
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = first; i + 1 < device.size(); i += 2, ++n) sum += std::pow(device[i] / 32768.0, 2);
+    const double deviceDb = 10 * std::log10(sum / double(n));
+
+    Rig rig;
+    rig.source("Music", tone, 0.6f, true);
+    rig.run(60);
+    EXPECT_NEAR(deviceDb, rig.levelDb(0.1, 1.0), 0.05);
+    EXPECT_NEAR(deviceDb, sineDb(0.5 * 0.6), 0.15);
 }
