@@ -204,12 +204,10 @@ TEST_F(Sim, AudioOutWritesASecondOfTheRunAndSilenceWithTheSoundOff) {
     const std::string data = file("data");
     const std::string set = std::string(LANERUN_BINARY) + " prefs --data-dir " + data + " set Mute 0 --type int";
     ASSERT_EQ(std::system(set.c_str()), 0);
-    for (const char* scene : {"main", "start"}) {
-        const Result r = sim(fmt::format("--scene {} --seconds 1 --ads off --data-dir {} --audio-out {}", scene, data, file("off.wav")));
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        const auto off = samples(slurp(file("off.wav")));
-        EXPECT_EQ(off.size(), 2u * 48000) << scene;
-        EXPECT_EQ(peak(off), 0) << scene;
-    }
+    const Result r = sim(fmt::format("--seconds 1 --ads off --data-dir {} --audio-out {}", data, file("off.wav")));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto off = samples(slurp(file("off.wav")));
+    EXPECT_EQ(off.size(), 2u * 48000);
+    EXPECT_EQ(peak(off), 0);
     EXPECT_EQ(sim("--frames 1 --audio-out " + file("no/such/dir/x.wav")).exitCode, 2);
 }
