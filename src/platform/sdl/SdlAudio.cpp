@@ -32,9 +32,11 @@ SdlAudio::SdlAudio() {
     }
     device_ = true;
     Mix_MasterVolume(mixformat::kMasterVolume);
+    // The master bus runs on the device's thread, over each buffer the mixer has summed.
     Mix_SetPostMix(
         [](void* bus, Uint8* stream, int len) {
-            static_cast<MasterBus*>(bus)->run(reinterpret_cast<std::int16_t*>(stream), size_t(std::max(len, 0)) / mixformat::kBytesPerFrame);
+            const size_t frames = size_t(std::max(len, 0)) / mixformat::kBytesPerFrame;
+            static_cast<MasterBus*>(bus)->run(reinterpret_cast<std::int16_t*>(stream), frames);
         },
         &bus_);
     Mix_AllocateChannels(kChannels);
