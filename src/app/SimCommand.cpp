@@ -4,6 +4,7 @@
 #include "app/Session.h"
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
+#include "platform/Log.h"
 #include "platform/Stats.h"
 #include "platform/Time.h"
 #include "run/Controller.h"
@@ -71,6 +72,7 @@ long peakRssKb() {
 }  // namespace
 
 int runSim(const SimOptions& o) {
+    Log::verbose = true;  // the game's debug lines are part of what a simulated run reports
     try {
         Session session(o);
 

@@ -2,6 +2,7 @@
 // parts of the run add themselves in the marked places.
 #include "content/RunScene.h"
 
+#include "content/BackKey.h"
 #include "content/Characters.h"
 #include "content/PickupContent.h"
 #include "content/Props.h"
@@ -149,6 +150,8 @@ void buildRunScene(Scene& scene, const RunSceneOptions& options) {
     addWorld(scene, player, {.flat = options.track == Track::Flat});
     // ---- Game flow: HUD, pause, second chance and game over. ----
     const RunHud hud = addRunHud(scene);
+    // The back key pauses the run and, on the pause panel, continues it.
+    addBackKey(hud.canvas, {"ContinueButton", "PauseButton"});
     // ---- Pickups: the pickup, look-ahead and magnet volumes travel with the player; the power-up
     //      list sits in the HUD's power panel, which game over hides. ----
     addPickupVolumes(scene, player, &hud.canvas);

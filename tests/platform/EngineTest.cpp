@@ -1,6 +1,7 @@
 // The engine semantics the game relies on: lifecycle order, deferred destroy, routines, delayed calls,
 // the physics step count, scene loading and random numbers.
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SceneManager.h"
 #include "platform/Time.h"
@@ -372,4 +373,16 @@ TEST(Transform, EulerAnglesRoundTripInDegrees) {
         EXPECT_NEAR(back.y, e.y, 1e-3);
         EXPECT_NEAR(back.z, e.z, 1e-3);
     }
+}
+
+TEST(Log, DebugLinesShowOnlyWhenVerbose) {
+    const bool was = Log::verbose;
+    testing::internal::CaptureStderr();
+    Log::verbose = false;
+    Log::debug("GAME OVER");
+    Log::warn("lanerun: no audio device, playing without sound");
+    Log::verbose = true;
+    Log::debug("ADS");
+    Log::verbose = was;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "lanerun: no audio device, playing without sound\nADS\n");
 }
