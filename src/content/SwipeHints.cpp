@@ -18,7 +18,7 @@ namespace palette = ui::palette;
 namespace {
 
 constexpr float kStroke = 1.1f;    // seconds of one stroke of the hand
-constexpr float kReach = 230;      // canvas units the hand travels in one stroke
+constexpr float kReach = 180;      // canvas units the hand travels in one stroke
 constexpr float kHandSize = 190;
 
 // A pointing hand, white with a dark outline, its fingertip at the top.
@@ -125,9 +125,9 @@ SwipeHints& addSwipeHints(Scene& s, GameObject& canvas) {
     GameObject& panel = ui::node(s, canvas, "SwipeHint", Place::fill());
     GameObject& frame = ui::frame(s, panel, "HintFrame");
     // Above the runner, under the counters: the line on a dark pill, the hand stroking under it.
-    GameObject& pill = ui::panel(s, frame, "HintPill", Place::at(0.5f, 0.78f, 820, 120), palette::hudPill, 60);
+    GameObject& pill = ui::panel(s, frame, "HintPill", Place::at(0.5f, 0.82f, 820, 120), palette::hudPill, 60);
     hints.text = &ui::raisedLabel(s, pill, "Text", "", Place::fill(), 60, palette::text);
-    Image& hand = ui::picture(s, frame, "Hand", Place::at(0.5f, 0.67f, kHandSize, kHandSize), handPicture());
+    Image& hand = ui::picture(s, frame, "Hand", Place::at(0.5f, 0.72f, kHandSize, kHandSize), handPicture());
     hints.hand = &hand.gameObject();
     hints.handImage = &hand;
     hints.panel = &panel;
