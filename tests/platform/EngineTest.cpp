@@ -346,6 +346,8 @@ TEST(RandomNumbers, SeededSequencesRepeatAndTheUpperBoundIsExcluded) {
     const int extreme = Random::Range(INT32_MIN, INT32_MAX);
     EXPECT_LT(extreme, INT32_MAX);
     for (int i = 0; i < 100; ++i) EXPECT_LE(glm::length(Random::insideUnitSphere()), 1.0f);
+    // What play seeds with when no --seed is given: another seed at each launch.
+    EXPECT_NE(Random::systemSeed(), Random::systemSeed());
 }
 
 TEST(Transform, ReparentingKeepsWorldPlacement) {
