@@ -6,9 +6,12 @@
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
 #include "platform/Time.h"
 #include "platform/sdl/SdlWindow.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -35,6 +38,11 @@ int runPlay(const PlayOptions& o) {
         return 2;
     }
     Settings::current = &settings;
+    Log::verbose = o.verbose;
+    // Every launch deals its own tracks and draws unless --seed fixes them.
+    const std::uint32_t seed = o.seed ? *o.seed : Random::systemSeed();
+    Random::InitState(seed);
+    Log::debug(fmt::format("lanerun: seed {}", seed));
 
     Engine engine;
     // The advertising service follows the shipped settings; the splash starts it.

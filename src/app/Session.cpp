@@ -46,6 +46,12 @@ const char* pointerName(PointerEvent::Kind k) {
 
 [[noreturn]] void bad(const std::string& message) { throw SessionError(message, 2); }
 
+std::optional<KeyCode> keyCodeNamed(const std::string& name) {
+    if (name == "Escape") return KeyCode::Escape;
+    if (name == "F3") return KeyCode::F3;
+    return std::nullopt;
+}
+
 PointerEvent parsePointerLine(const nlohmann::json& j, long long& frame) {
     if (!j.is_object()) bad("expected a JSON object");
     const auto f = j.find("frame");
@@ -123,6 +129,13 @@ Session::Session(const SimOptions& options) : options_(options) {
 
     for (const auto& p : options_.presses) presses_.push_back(parseTimedName(p, "--press"));
     for (const auto& g : options_.gives) gives_.push_back(parseTimedName(g, "--give"));
+    for (const auto& k : options_.keys) {
+        const TimedName named = parseTimedName(k, "--key");
+        const auto key = keyCodeNamed(named.name);
+        if (!key) bad(fmt::format("--key {}: the key must be Escape or F3", k));
+        keys_.push_back({*key, named.at});
+    }
+    std::stable_sort(keys_.begin(), keys_.end(), [](const TimedKey& a, const TimedKey& b) { return a.at < b.at; });
     auto byTime = [](const TimedName& a, const TimedName& b) { return a.at < b.at; };
     std::stable_sort(presses_.begin(), presses_.end(), byTime);
     std::stable_sort(gives_.begin(), gives_.end(), byTime);
@@ -241,6 +254,7 @@ bool Session::step() {
     feedBot(f, dt);
     feedPresses(clock_ + dt);
     feedGives(clock_ + dt);
+    feedKeys(clock_ + dt);
     // Every frame appears in the record, so that replaying it gives every frame its time.
     if (record_.is_open() && record_.tellp() == recorded) record(f, {PointerEvent::Kind::Move, pointerX_, pointerY_, {}}, dt);
 
@@ -326,6 +340,14 @@ void Session::feedGives(double frameEnd) {
         pickup.setPosition(at->position());
         pickup.add<BoxCollider>(Vector3(kGiveSize), Vector3(0, 0, 0), true);
         scene.destroy(&pickup, kGiveLifetime);
+    }
+}
+
+void Session::feedKeys(double frameEnd) {
+    // A press and its release fed together: the frame sees the key pressed, and up again after it.
+    for (; nextKey_ < keys_.size() && keys_[nextKey_].at <= frameEnd + 1e-9; ++nextKey_) {
+        Input::keyDown(keys_[nextKey_].key);
+        Input::keyUp(keys_[nextKey_].key);
     }
 }
 

@@ -3,15 +3,16 @@
 // A session sets up the engine with the game's scenes, the screen size, the random seed, the settings
 // and the saved state of the data directory (a fresh temporary one unless --data-dir); resets the run's class-wide state; loads the first scene; and then runs
 // frames one at a time, feeding what the command line scripted before each frame: pointer events of
-// an --input script or of the autoplay bot (--bot), --press taps and --give pickups. With --record it
-// writes the pointer script of the run, every frame's time included. With --audio-out it mixes what
-// a player would hear, frame by frame on the same clock, and writeAudio() saves it.
+// an --input script or of the autoplay bot (--bot), --press taps, --key presses and --give pickups. With
+// --record it writes the pointer script of the run, every frame's time included. With --audio-out it
+// mixes what a player would hear, frame by frame on the same clock, and writeAudio() saves it.
 #pragma once
 
 #include "app/AppSupport.h"
 #include "app/Bot.h"
 #include "app/Options.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 
 #include <fstream>
 #include <map>
@@ -84,6 +85,7 @@ private:
     void applyPointer(long long frame, const PointerEvent& e, double dt);
     void feedPresses(double frameEnd);
     void feedGives(double frameEnd);
+    void feedKeys(double frameEnd);
     void record(long long frame, const PointerEvent& e, double dt);
 
     SimOptions options_;
@@ -96,6 +98,12 @@ private:
     std::unique_ptr<Bot> bot_;
     std::vector<TimedName> presses_, gives_;
     size_t nextPress_ = 0, nextGive_ = 0;
+    struct TimedKey {
+        KeyCode key;
+        double at = 0;
+    };
+    std::vector<TimedKey> keys_;  // of --key, by time
+    size_t nextKey_ = 0;
     std::ofstream record_;
     long long frame_ = 0;
     long long frameLimit_ = 0;  // with --frames

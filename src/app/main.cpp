@@ -39,6 +39,7 @@ void addSimOptions(CLI::App& app, SimOptions& o, bool withScreen) {
     app.add_option("--press", o.presses, "NAME@S: tap the button object NAME at S seconds");
     app.add_option("--give", o.gives, "TAG@S: a pickup with that tag reaches the player at S seconds");
     app.add_option("--audio-out", o.audioOut, "Write what a player would hear to a WAV file (48 kHz stereo)");
+    app.add_option("--key", o.keys, "NAME@S: press and release the key NAME (Escape or F3) at S seconds");
 }
 
 void parseSize(const std::string& v, int& w, int& h, const char* opt) {
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", play.fullscreen, "Fill the screen");
     app.add_flag("--bot", play.bot, "The autoplay bot plays the runs (a demo)");
     app.add_option("--record", play.recordFile, "Write the pointer script of the session");
+    app.add_option("--seed", play.seed, "Random seed (default: a new one from the system at each launch)");
+    app.add_flag("--verbose", play.verbose, "Show the game's debug lines on stderr");
 
     auto* playCmd = app.add_subcommand("play", "Play in a window (the default)");
     addCommon(*playCmd, play.common);
@@ -67,6 +70,8 @@ int main(int argc, char** argv) {
     playCmd->add_flag("--fullscreen", play.fullscreen, "Fill the screen");
     playCmd->add_flag("--bot", play.bot, "The autoplay bot plays the runs (a demo)");
     playCmd->add_option("--record", play.recordFile, "Write the pointer script of the session");
+    playCmd->add_option("--seed", play.seed, "Random seed (default: a new one from the system at each launch)");
+    playCmd->add_flag("--verbose", play.verbose, "Show the game's debug lines on stderr");
 
     SimOptions sim;
     auto* simCmd = app.add_subcommand("sim", "Run a scene headless on a fixed frame clock; prints a JSON summary");
@@ -78,6 +83,7 @@ int main(int argc, char** argv) {
     shotCmd->add_option("--out", shot.out, "PNG file to write");
     shotCmd->add_option_function<std::string>("--size", [&](const std::string& v) { parseSize(v, shot.width, shot.height, "--size"); },
                                               "Window size WxH (default 540x960)");
+    shotCmd->add_flag("--verbose", shot.verbose, "Show the game's debug lines on stderr");
 
     PrefsOptions prefs;
     auto* prefsCmd = app.add_subcommand("prefs", "Read and write saved state through the protected store");

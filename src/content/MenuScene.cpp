@@ -307,10 +307,11 @@ void buildMenuScene(Scene& s) {
             buy.gameObject().add<FullMark>().bind(buy);
         }
         GameObject* storePtr = &storeLayer;
-        ui::button(s, store, "StoreClose", "BACK", Place::from(ui::kBottom, 0, 120, 420, 130), palette::red, [storePtr, mainPtr] {
+        Button& storeBack = ui::button(s, store, "StoreClose", "BACK", Place::from(ui::kBottom, 0, 120, 420, 130), palette::red, [storePtr, mainPtr] {
             storePtr->setActive(false);
             mainPtr->setActive(true);
         }, 54, uiart::icon("arrowLeft"));
+        menu.backButtons.push_back(&storeBack);
         storeLayer.setActive(false);
     }
 
@@ -348,12 +349,13 @@ void buildMenuScene(Scene& s) {
                                     palette::orange, [&rewardAd] { rewardAd.Request(); }, 44, uiart::icon("video"));
         shop.rewardButton = reward.gameObject();
         GameObject* shopWinPtr = &shopWin;
-        ui::button(s, sheet, "ShopClose", "BACK", Place::from(ui::kBottom, 222, 118, 430, 130), palette::red,
+        Button& shopBack = ui::button(s, sheet, "ShopClose", "BACK", Place::from(ui::kBottom, 222, 118, 430, 130), palette::red,
                    [&shop, shopWinPtr, mainPtr] {
                        shopWinPtr->setActive(false);
                        mainPtr->setActive(true);
                        shop.isMenuOff();
                    }, 50, uiart::icon("arrowLeft"));
+        menu.backButtons.push_back(&shopBack);
         shopWin.setActive(false);
 
         // The bonus of a watched video, over the runner for a few seconds.
@@ -377,11 +379,12 @@ void buildMenuScene(Scene& s) {
         // The missions list sets up a first start's keys and pays finished missions as the menu starts.
         achievementsLayer.add<ui::HideAfterStart>();
         GameObject* achievementsPtr = &achievementsLayer;
-        ui::button(s, achievements, "AchievementsClose", "BACK", Place::from(ui::kBottom, 0, 112, 300, 124), palette::red,
+        Button& achievementsBack = ui::button(s, achievements, "AchievementsClose", "BACK", Place::from(ui::kBottom, 0, 112, 300, 124), palette::red,
                    [achievementsPtr, mainPtr] {
                        achievementsPtr->setActive(false);
                        mainPtr->setActive(true);
                    }, 50);
+        menu.backButtons.push_back(&achievementsBack);
     }
 
     // ---- quit prompt ----
@@ -392,10 +395,11 @@ void buildMenuScene(Scene& s) {
         ui::raisedLabel(s, quit, "Question", "Quit the game?", Place::from(ui::kTop, 0, -200, 760, 120), 64);
         ui::button(s, quit, "QuitYes", "YES", Place::from(ui::kBottom, -190, 130, 320, 140), palette::red, [&menu] { menu.Quit(); }, 56);
         GameObject* quitPtr = &quitLayer;
-        ui::button(s, quit, "QuitNo", "NO", Place::from(ui::kBottom, 190, 130, 320, 140), palette::green, [quitPtr, mainPtr] {
+        Button& quitNo = ui::button(s, quit, "QuitNo", "NO", Place::from(ui::kBottom, 190, 130, 320, 140), palette::green, [quitPtr, mainPtr] {
             quitPtr->setActive(false);
             mainPtr->setActive(true);
         }, 56);
+        menu.backButtons.insert(menu.backButtons.begin(), &quitNo);  // the prompt stands over the rest
         quitLayer.setActive(false);
         menu.quitPanel = quitLayer;
     }

@@ -2,6 +2,7 @@
 // a dim layer (pause, second chance, game over) in the middle of it.
 #include "content/RunHud.h"
 
+#include "content/LivesLeft.h"
 #include "content/PickupPictures.h"
 #include "content/UiArt.h"
 #include "content/UiKit.h"
@@ -97,8 +98,10 @@ RunHud addRunHud(Scene& s) {
     Image& face = ui::gradientImage(s, saveObj, "Face", Place::inset(40), ui::tone(palette::green, 0.35f), palette::green, 200);
     ui::image(s, face.gameObject(), "Gloss", Place::from(ui::kTop, 0, -88, 270, 130), {1, 1, 1, 0.18f}).cornerRadius = 65;
     ui::picture(s, face.gameObject(), "Potato", Place::at(0.5f, 0.6f, 170, 170), pickupPicture("Potato"));
-    ui::raisedLabel(s, face.gameObject(), "Caption", "1 POTATO", Place::at(0.5f, 0.3f, 340, 80), 52);
-    ui::raisedLabel(s, offerBox, "Hint", "Tap to keep running!", Place::from(ui::kBottom, 0, 70, 900, 90), 50, palette::text);
+    ui::raisedLabel(s, face.gameObject(), "Caption", "Use 1 extra life", Place::at(0.5f, 0.3f, 392, 80), 40);
+    // How many extra lives the player has, under the dial.
+    offer.add<LivesLeft>().text =
+        &ui::raisedLabel(s, offerBox, "Hint", "", Place::from(ui::kBottom, 0, 70, 900, 90), 50, palette::text);
     flow.saveButton = &save.gameObject();
 
     // Game over.

@@ -5,6 +5,7 @@
 #include "pickups/itemAbsorb.h"
 #include "run/Controller.h"
 
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SafeMath.h"
 #include "platform/SceneManager.h"
@@ -64,7 +65,7 @@ void GameControll::Start() {
     sl = saveButton ? saveButton->get<Image>() : nullptr;
 
     rand = Random::Range(0, 8);
-    if (rand == 3) std::fputs("ADS\n", stderr);
+    if (rand == 3) Log::debug("ADS");
 }
 
 void GameControll::GetPotato() {
@@ -183,7 +184,7 @@ Routine GameControll::GameOver() {
     if (dist > ProtectedPrefs::GetFloat("HighScore")) ProtectedPrefs::SetFloat("HighScore", dist);
     setText(goBScore, scoreText(ProtectedPrefs::HasKey("HighScore") ? ProtectedPrefs::GetFloat("HighScore") : dist));
     if (!showAd && rand == 3) {
-        std::fputs("GAME OVER\n", stderr);
+        Log::debug("GAME OVER");
         showAd = true;
     }
     if (auto* ads = AdsManager::Instance()) ads->ShowVideoInterstitial();

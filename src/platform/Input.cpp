@@ -7,6 +7,7 @@ bool Input::GetMouseButtonUp(int button) { return button == 0 && up_ && !swallow
 bool Input::GetMouseButton(int button) { return button == 0 && held_ && !swallowed_; }
 Vector3 Input::mousePosition() { return {pointer_.x, pointer_.y, 0}; }
 bool Input::GetKey(KeyCode key) { return keys_[static_cast<int>(key)] && !swallowed_; }
+bool Input::GetKeyDown(KeyCode key) { return keysDown_[static_cast<int>(key)] && !swallowed_; }
 
 void Input::pointerDown(float x, float y) {
     if (pointerObserver) pointerObserver(0, x, y);
@@ -48,6 +49,7 @@ void Input::beginFrame() {
     }
     down_ = up_ = false;
     swallowed_ = false;
+    keysDown_[0] = keysDown_[1] = false;
 
     std::vector<Event> events;
     events.swap(queue_);
@@ -82,7 +84,10 @@ void Input::beginFrame() {
             if (e.finger == 0) break;
             applyTouch(e.finger, e.phase, {e.x, e.y});
             break;
-        case Event::KeyDown: keys_[static_cast<int>(e.key)] = true; break;
+        case Event::KeyDown:
+            if (!keys_[static_cast<int>(e.key)]) keysDown_[static_cast<int>(e.key)] = true;
+            keys_[static_cast<int>(e.key)] = true;
+            break;
         case Event::KeyUp: keys_[static_cast<int>(e.key)] = false; break;
         }
     }
@@ -96,4 +101,5 @@ void Input::reset() {
     pointer_ = {0, 0};
     touches_.clear();
     keys_[0] = keys_[1] = false;
+    keysDown_[0] = keysDown_[1] = false;
 }

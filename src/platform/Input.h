@@ -33,6 +33,8 @@ public:
     static const Touch& GetTouch(int i) { return touches().at(static_cast<size_t>(i)); }
     static const std::vector<Touch>& touches() { return swallowed_ ? noTouches_ : touches_; }
     static bool GetKey(KeyCode key);
+    // Pressed this frame (a press and release within one frame still reads as pressed).
+    static bool GetKeyDown(KeyCode key);
 
     // Something on top of the game (an advert) took this frame's input: until the next frame the
     // game reads no press, release, hold, touch or key.
@@ -72,6 +74,7 @@ private:
     static inline const std::vector<Touch> noTouches_;
     static inline bool swallowed_ = false;
     static inline bool keys_[2] = {false, false};
+    static inline bool keysDown_[2] = {false, false};
 };
 
 // The screen (window or simulated) in pixels.

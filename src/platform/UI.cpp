@@ -186,6 +186,15 @@ void Button::click() {
     fn();
 }
 
+bool Button::clickFirstLive(const std::vector<Ref<Button>>& buttons) {
+    for (const Ref<Button>& b : buttons) {
+        if (!b || !b->isLive() || !b->interactable || !b->onClick) continue;
+        b->click();
+        return true;
+    }
+    return false;
+}
+
 void Button::dispatch(Scene& scene) {
     const bool down = Input::GetMouseButtonDown(0);
     const bool up = Input::GetMouseButtonUp(0);

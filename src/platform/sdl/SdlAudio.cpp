@@ -3,30 +3,75 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include "platform/Log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 constexpr int kOneShotGroup = 1;
+
+// Holds stderr on /dev/null while it lives: the sound libraries below SDL write lines of their own
+// there when they look for a device and find none. With --verbose they stay.
+class QuietStderr {
+public:
+    QuietStderr() {
+        if (Log::verbose) return;
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) restore();
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() { restore(); }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    int saved_ = -1;
+};
+
+void noSound(const char* why) {
+    Log::warn("lanerun: no audio device, playing without sound");
+    Log::debug(std::string("lanerun: ") + why);
 }
 
+}  // namespace
+
 SdlAudio::SdlAudio() {
-    subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    bool opened = false;
+    {
+        QuietStderr quiet;
+        subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        // The device takes the mix format as it is (SDL converts if the hardware wants another).
+        opened = subsystem_ &&
+                 Mix_OpenAudioDevice(mixformat::kRate, AUDIO_S16SYS, mixformat::kOutputChannels, 1024, nullptr, 0) == 0;
+    }
     if (!subsystem_) {
-        std::fprintf(stderr, "lanerun: no sound: %s\n", SDL_GetError());
+        noSound(SDL_GetError());
         return;
     }
-    // The device takes the mix format as it is (SDL converts if the hardware wants another).
-    if (Mix_OpenAudioDevice(mixformat::kRate, AUDIO_S16SYS, mixformat::kOutputChannels, 1024, nullptr, 0) != 0) {
-        std::fprintf(stderr, "lanerun: no sound: %s\n", Mix_GetError());
+    if (!opened) {
+        noSound(Mix_GetError());
         return;
     }
     int freq = 0, channels = 0;
     Uint16 format = 0;
     if (Mix_QuerySpec(&freq, &format, &channels) == 0 || freq != mixformat::kRate || format != AUDIO_S16SYS ||
         channels != mixformat::kOutputChannels) {
-        std::fprintf(stderr, "lanerun: no sound: the mixer did not open in its format\n");
+        noSound("the mixer did not open in its format");
         Mix_CloseAudio();
         return;
     }
