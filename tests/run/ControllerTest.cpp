@@ -360,23 +360,25 @@ TEST(Controller, HeadOnObstacleIsIgnoredDuringAShield) {
 TEST(Controller, SideContactBouncesBackOnceThenASecondContactKills) {
     REQUIRE_COLLISIONS();
     for (int fps : {30, 60, 120}) {
-        SCOPED_TRACE(::testing::Message() << fps << " fps");
-        HeadlessGame game{{.fps = fps}};
-        game.step();
-        Controller::zombieFollow = false;
-        game.addBox("Obstracles", {0.7f, 0, -5}, {3, 3, 200});  // a wall along the right lane
-        game.swipe({200, 0}, 1);
-        game.stepUntil([] { return Controller::zombieFollow; }, seconds(1));
-        EXPECT_TRUE(Controller::zombieFollow);
-        game.run(seconds(0.5));
-        EXPECT_EQ(game.controller().curPosition, 0);  // bounced back to the centre
-        EXPECT_FALSE(Controller::iDie);
-        EXPECT_EQ(game.played("Hit"), 0);
+        for (int phase = 0; phase < 3; ++phase) {  // where the contact falls among the physics steps
+            SCOPED_TRACE(::testing::Message() << fps << " fps, phase " << phase);
+            HeadlessGame game{{.fps = fps}};
+            game.step(1 + phase);
+            Controller::zombieFollow = false;
+            game.addBox("Obstracles", {0.7f, 0, -5}, {3, 3, 200});  // a wall along the right lane
+            game.swipe({200, 0}, 1);
+            game.stepUntil([] { return Controller::zombieFollow; }, seconds(1));
+            EXPECT_TRUE(Controller::zombieFollow);
+            game.run(seconds(0.5));
+            EXPECT_EQ(game.controller().curPosition, 0);  // bounced back to the centre
+            EXPECT_FALSE(Controller::iDie);
+            EXPECT_EQ(game.played("Hit"), 0);
 
-        game.swipe({200, 0}, 1);
-        game.stepUntil([] { return Controller::iDie; }, seconds(1));
-        EXPECT_TRUE(Controller::iDie);
-        EXPECT_EQ(game.played("Hit"), 1);
+            game.swipe({200, 0}, 1);
+            game.stepUntil([] { return Controller::iDie; }, seconds(1));
+            EXPECT_TRUE(Controller::iDie);
+            EXPECT_EQ(game.played("Hit"), 1);
+        }
     }
 }
 
