@@ -242,8 +242,10 @@ std::vector<TimedPointer> swipeEvery(double spacing, int count, double travelTim
         const double t = 0.2 + spacing * k;
         const float dir = (k % 4 == 0 || k % 4 == 3) ? 1.0f : -1.0f;  // right, left, left, right, ...
         out.push_back({t, PointerKind::Down, {0, 0}});
-        out.push_back({t + travelTime * 0.3, PointerKind::Move, {dir * 50, 0}});  // short of the threshold
-        out.push_back({t + travelTime, PointerKind::Move, {dir * 200, 0}});
+        if (travelTime > 0) {  // otherwise the whole travel shows only where the finger is lifted
+            out.push_back({t + travelTime * 0.3, PointerKind::Move, {dir * 50, 0}});  // short of the threshold
+            out.push_back({t + travelTime, PointerKind::Move, {dir * 200, 0}});
+        }
         out.push_back({t + holdTime, PointerKind::Up, {dir * 200, 0}});
     }
     return out;
@@ -257,7 +259,7 @@ TEST(Swipe, EverySwipeOfAScriptActsOnceAtThirtyFramesASecondAndAbove) {
         double travel, hold;
     };
     // Held until the next press (its release and the next press can share a frame), and quick flicks.
-    const Shape shapes[] = {{"held", 0.03, 0.3}, {"flick", 0.01, 0.016}, {"slow", 0.12, 0.25}};
+    const Shape shapes[] = {{"held", 0.03, 0.3}, {"flick", 0.01, 0.016}, {"slow", 0.12, 0.25}, {"lifted far", 0, 0.3}};
     constexpr int kSwipes = 12;
     for (int fps : {30, 45, 60, 120}) {
         for (const Shape& shape : shapes) {
@@ -273,7 +275,7 @@ TEST(Swipe, EverySwipeOfAScriptActsOnceAtThirtyFramesASecondAndAbove) {
                     switch (script[next].kind) {
                     case PointerKind::Down: game.press(p); break;
                     case PointerKind::Move: game.moveTo(p); break;
-                    case PointerKind::Up: game.release(); break;
+                    case PointerKind::Up: Input::pointerUp(p.x, p.y); break;
                     }
                 }
                 game.step();
