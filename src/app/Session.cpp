@@ -28,6 +28,7 @@
 namespace {
 
 constexpr double kMaxDt = 10;            // the longest frame a script may ask for
+constexpr double kMaxFrameTime = 0.1;    // a longer frame counts as this, as in the window (a stall)
 constexpr double kMinFps = 0.1, kMaxFps = 100000;
 constexpr double kMaxPixel = 1e6;        // pointer positions beyond this are not a screen
 constexpr long long kMaxFrame = 1'000'000'000'000LL;
@@ -241,7 +242,7 @@ double Session::nextDt() const {
     const auto [first, last] = script_.equal_range(frame_ + 1);
     for (auto it = first; it != last; ++it)
         if (it->second.dt) dt = *it->second.dt;
-    return dt;
+    return std::min(dt, kMaxFrameTime);
 }
 
 bool Session::step() {

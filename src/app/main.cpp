@@ -19,7 +19,7 @@ void addSimOptions(CLI::App& app, SimOptions& o, bool withScreen) {
     app.add_option("--seed", o.seed, "Random seed");
     auto* secs = app.add_option("--seconds", o.seconds, "Game time to run, in seconds");
     app.add_option("--frames", o.frames, "Frames to run")->excludes(secs);
-    app.add_option("--fps", o.fps, "Frames per second of the fixed frame clock")->check(CLI::PositiveNumber);
+    app.add_option("--fps", o.fps, "Frames per second of the fixed frame clock; a frame lasts at most 0.1 s, as in the window")->check(CLI::PositiveNumber);
     if (withScreen) {
         app.add_option_function<std::string>("--screen", [&o](const std::string& v) {
                if (std::sscanf(v.c_str(), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 || o.screenWidth <= 0 ||

@@ -240,7 +240,8 @@ bool AdsService::uiPhase() {
 
 bool AdsService::handlePointer() {
     const bool down = Input::GetMouseButtonDown(0);
-    const Vector3 at = Input::mousePosition();
+    const Vector2 pressAt = Input::pressPosition();  // where the press began, however far it moved on
+    const Vector3 at{pressAt.x, pressAt.y, 0};
 
     if (overlay_.state == Overlay::Showing) {
         overlay_.elapsed += Time::unscaledDeltaTime;

@@ -50,6 +50,7 @@ void Input::beginFrame() {
     down_ = up_ = false;
     swallowed_ = false;
     keysDown_[0] = keysDown_[1] = false;
+    pressOnButton_ = false;
 
     std::vector<Event> events;
     events.swap(queue_);
@@ -59,7 +60,7 @@ void Input::beginFrame() {
         switch (e.kind) {
         case Event::Down:
             if (held_) break;
-            pointer_ = {e.x, e.y};
+            pointer_ = pressAt_ = {e.x, e.y};
             down_ = held_ = true;
             pressedThisFrame = true;
             applyTouch(0, TouchPhase::Began, pointer_);
@@ -75,7 +76,7 @@ void Input::beginFrame() {
                 queue_.insert(queue_.end(), events.begin() + static_cast<long>(i), events.end());
                 return;
             }
-            pointer_ = {e.x, e.y};
+            pointer_ = releaseAt_ = {e.x, e.y};
             up_ = true;
             held_ = false;
             applyTouch(0, TouchPhase::Ended, pointer_);
@@ -97,8 +98,8 @@ void Input::reset() {
     queue_.clear();
     pointerObserver = nullptr;
     down_ = up_ = held_ = false;
-    swallowed_ = false;
-    pointer_ = {0, 0};
+    swallowed_ = pressOnButton_ = false;
+    pointer_ = pressAt_ = releaseAt_ = {0, 0};
     touches_.clear();
     keys_[0] = keys_[1] = false;
     keysDown_[0] = keysDown_[1] = false;

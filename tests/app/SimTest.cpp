@@ -101,6 +101,20 @@ TEST_F(Sim, AScriptedSwipeSteersAndItsRecordingReplaysTheSameRun) {
     EXPECT_EQ(slurp(file("b.csv")), slurp(file("a.csv")));
 }
 
+TEST_F(Sim, AFrameLastsAtMostATenthOfASecondAsInTheWindow) {
+    write("long.jsonl", "{\"frame\": 3, \"pointer\": \"move\", \"x\": 0, \"y\": 0, \"dt\": 5}\n");
+    const Result r = sim("--track flat --fps 0.1 --seconds 20 --ads off --input " + file("long.jsonl") + " --trace " +
+                         file("t.csv"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["frames"], 200);
+    EXPECT_FALSE(j["died"]) << "the runner stays on the streamed street";
+    const auto rows = lines(slurp(file("t.csv")));
+    ASSERT_EQ(rows.size(), 201u);
+    EXPECT_EQ(rows[3].rfind("3,0.300000,", 0), 0u) << rows[3];
+    EXPECT_EQ(rows[200].rfind("200,20.000000,", 0), 0u) << rows[200];
+}
+
 TEST_F(Sim, RefusesBadInputWithAClearMessage) {
     write("frame0.jsonl", "{\"frame\": 0, \"pointer\": \"down\", \"x\": 1, \"y\": 1}\n");
     write("garbage.jsonl", "{\"frame\": 1, \"pointer\": \"down\", \"x\": 1, \"y\": 1}\nnot json\n");
