@@ -119,6 +119,28 @@ protected:
     }
 };
 
+// The gift's notice for a player who is quick: a gift paid at this start is always seen. The notice
+// stands above every window of the menu, and one who starts a run before it came up gets it on the
+// loading screen at once.
+class GiftNoticeGuard : public Behaviour {
+public:
+    Ref<DailyGift> gift;
+    Ref<GameObject> panel, loading;
+
+protected:
+    void LateUpdate() override {
+        if (seen_ || !gift || !panel || !gift->giftPaid()) return;
+        if (panel->activeSelf()) seen_ = true;
+        else if (loading && loading->activeSelf()) {
+            panel->setActive(true);
+            seen_ = true;
+        }
+    }
+
+private:
+    bool seen_ = false;
+};
+
 }  // namespace
 
 void buildMenuScene(Scene& s) {
@@ -421,5 +443,13 @@ void buildMenuScene(Scene& s) {
         menu.lineBar = ui::bar(s, inner, "Bar", Place::from(ui::kBottom, 0, 560, 860, 84), palette::green);
         menu.progressText = ui::raisedLabel(s, inner, "Progress", "Loading 0%", Place::from(ui::kBottom, 0, 440, 860, 100), 60);
         menu.backgroundBar = loading;
+
+        // The gift's notice, over everything else of the menu.
+        GameObject& top = ui::frame(s, root, "NoticeFrame");
+        giftPanel.setParent(&top, false);
+        GiftNoticeGuard& guard = menuObj.add<GiftNoticeGuard>();
+        guard.gift = gift;
+        guard.panel = giftPanel;
+        guard.loading = loading;
     }
 }
