@@ -6,6 +6,7 @@
 #include "content/MenuScene.h"
 
 #include "content/Characters.h"
+#include "content/MenuCoins.h"
 #include "content/MenuStage.h"
 #include "content/Sky.h"
 #include "content/MissionsPanel.h"
@@ -13,6 +14,7 @@
 #include "content/RunnerClips.h"
 #include "content/Sounds.h"
 #include "content/UiArt.h"
+#include "content/UiBehaviours.h"
 #include "content/UiKit.h"
 #include "flow/AudiosManager.h"
 #include "meta/CharRotate.h"
@@ -27,6 +29,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 
 using ui::Place;
@@ -199,6 +205,8 @@ void buildMenuScene(Scene& s) {
     shop.sword = sword;
     CharRotate& rotate = menuObj.add<CharRotate>();
     rotate.Player = preview;
+    // Short notices ("Not enough coins", ...): the pill is made last, over everything.
+    ui::Notice& notice = menuObj.add<ui::Notice>();
 
     // ---- main panel ----
     // The main panel spans the screen, its small buttons in the screen's top corners; the rest sits
@@ -269,6 +277,7 @@ void buildMenuScene(Scene& s) {
     };
     menu.uMuteBtn = soundOn.gameObject();
     menu.muteBtn = soundOff.gameObject();
+    menucoins::balancePill(s, mainPanel, "Balance", Place::from(ui::kTop, -70, -96, 400, 104), 54);
     ui::iconButton(s, mainPanel, "RateButton", uiart::icon("starFull"), Place::from(ui::kTopRight, -100, -96, 128, 128),
                    palette::purple, [&menu] { menu.rate(); });
     ui::iconButton(s, mainPanel, "PrivacyButton", uiart::icon("lock"), Place::from(ui::kTopRight, -250, -96, 128, 128),
@@ -299,7 +308,9 @@ void buildMenuScene(Scene& s) {
     {
         GameObject& balance = ui::panel(s, store, "Balance", Place::from(ui::kTop, 0, -150, 460, 100), palette::card, 50);
         ui::picture(s, balance, "Icon", Place::from(ui::kLeft, 52, 0, 96, 96), uiart::icon("coin"));
-        menu.coins = ui::raisedLabel(s, balance, "Coins", "0", {{0, 0}, {1, 1}, {110, 0}, {-30, 0}}, 56, palette::accent);
+        Text& storeCoins = ui::raisedLabel(s, balance, "Coins", "0", {{0, 0}, {1, 1}, {110, 0}, {-30, 0}}, 56, palette::accent);
+        menu.coins = storeCoins;
+        menucoins::countOn(storeCoins);
         struct Row {
             const char* name;
             const char* caption;
@@ -325,8 +336,12 @@ void buildMenuScene(Scene& s) {
             *r.bar = ui::bar(s, line, "Level", {{0, 0.5f}, {1, 0.5f}, {200, -66}, {-310, -14}}, palette::accent, 5);
             Button& buy = ui::button(s, line, std::string(r.name) + "Buy", "1000", Place::from(ui::kRight, -150, 0, 270, 150),
                                      palette::green, [&menu, f = r.buy] { (menu.*f)(); }, 46, uiart::icon("coin"));
-            *r.price = ui::buttonText(buy);
+            Text& priceLabel = ui::buttonText(buy);
+            *r.price = priceLabel;
             buy.gameObject().add<FullMark>().bind(buy);
+            menucoins::makeBuyButton(buy, [label = Ref<Text>(&priceLabel)]() -> std::optional<std::int32_t> {
+                return label ? menucoins::labelPrice(label->text) : std::nullopt;
+            }, notice);
         }
         GameObject* storePtr = &storeLayer;
         ui::button(s, store, "StoreClose", "BACK", Place::from(ui::kBottom, 0, 120, 420, 130), palette::red, [storePtr, mainPtr] {
@@ -346,7 +361,8 @@ void buildMenuScene(Scene& s) {
                                     TextAnchor::MiddleLeft);
         card.place = ui::raisedLabel(s, plate, "Place", "", {{1, 0}, {1, 1}, {-220, 0}, {-36, 0}}, 38, palette::dim,
                                      TextAnchor::MiddleRight);
-        ui::raisedLabel(s, shopWin, "Hint", "Drag the runner to turn it", Place::from(ui::kTop, 0, -360, 900, 64), 36,
+        menucoins::balancePill(s, shopWin, "Balance", Place::from(ui::kTop, 0, -372, 400, 92), 50);
+        ui::raisedLabel(s, shopWin, "Hint", "Drag the runner to turn it", Place::from(ui::kTop, 0, -462, 900, 64), 36,
                         palette::text);
         ui::iconButton(s, shopWin, "PrevRunner", uiart::icon("arrowLeft"), Place::from(ui::kLeft, 120, 160, 150, 150),
                        palette::blue, [&shop] { shop.lRow(); });
@@ -359,6 +375,34 @@ void buildMenuScene(Scene& s) {
                                     [&shop] { shop.BuyButton(); }, 60, uiart::icon("coin"));
         shop.price = ui::buttonText(buyBtn);
         shop.buyBtn = buyBtn.gameObject();
+        // A runner over 10 000 coins is bought only after a yes on the prompt.
+        const Modal confirmModal = modal(s, root, "RunnerConfirm", 900, 560, "BUY RUNNER?", 700);
+        GameObject* confirmLayer = &confirmModal.layer;
+        Text& question = ui::raisedLabel(s, confirmModal.window, "Question", "", Place::from(ui::kTop, 0, -210, 820, 180), 54);
+        confirmLayer->setActive(false);
+        auto pending = std::make_shared<std::function<void()>>();
+        ui::button(s, confirmModal.window, "ConfirmYes", "YES", Place::from(ui::kBottom, -190, 130, 320, 140), palette::green,
+                   [confirmLayer, pending] {
+                       confirmLayer->setActive(false);
+                       if (auto buy = std::exchange(*pending, nullptr)) buy();
+                   }, 56);
+        ui::button(s, confirmModal.window, "ConfirmNo", "NO", Place::from(ui::kBottom, 190, 130, 320, 140), palette::red,
+                   [confirmLayer, pending] {
+                       confirmLayer->setActive(false);
+                       *pending = nullptr;
+                   }, 56);
+        menucoins::makeBuyButton(
+            buyBtn, [&shop]() -> std::optional<std::int32_t> { return ShopMenu::characterPrice(shop.numb + 1); }, notice,
+            [&shop, confirmLayer, &question, pending](std::function<void()> buy) {
+                const std::int32_t k = shop.numb + 1;
+                if (ShopMenu::characterPrice(k) <= 10000) return false;
+                const auto& looks = characters::characterLooks();
+                const std::string name = k >= 1 && size_t(k) <= looks.size() ? looks[size_t(k - 1)].name : "this runner";
+                question.text = "Buy " + name + " for\n" + ShopMenu::characterPriceLabel(k) + " coins?";
+                *pending = std::move(buy);
+                confirmLayer->setActive(true);
+                return true;
+            });
         Button& selectBtn = ui::button(s, sheet, "SelectButton", "Select", Place::from(ui::kTop, 0, -110, 600, 150),
                                        palette::blue, [&shop] { shop.SelectButton(); }, 60);
         shop.selectButtonText = ui::buttonText(selectBtn);
@@ -367,7 +411,10 @@ void buildMenuScene(Scene& s) {
         ShopRewardAd& rewardAd = menuObj.add<ShopRewardAd>();
         rewardAd.shop = shop;
         Button& reward = ui::button(s, sheet, "RewardButton", "FREE GOLD", Place::from(ui::kBottom, -222, 118, 430, 130),
-                                    palette::orange, [&rewardAd] { rewardAd.Request(); }, 44, uiart::icon("video"));
+                                    palette::orange, [&rewardAd, &notice] {
+                                        rewardAd.Request();
+                                        if (!rewardAd.awaiting()) notice.show("No video right now: try again soon");
+                                    }, 44, uiart::icon("video"));
         shop.rewardButton = reward.gameObject();
         GameObject* shopWinPtr = &shopWin;
         ui::button(s, sheet, "ShopClose", "BACK", Place::from(ui::kBottom, 222, 118, 430, 130), palette::red,
@@ -444,9 +491,13 @@ void buildMenuScene(Scene& s) {
         menu.progressText = ui::raisedLabel(s, inner, "Progress", "Loading 0%", Place::from(ui::kBottom, 0, 440, 860, 100), 60);
         menu.backgroundBar = loading;
 
-        // The gift's notice, over everything else of the menu.
+        // The gift's notice and the short notices, over everything else of the menu.
         GameObject& top = ui::frame(s, root, "NoticeFrame");
         giftPanel.setParent(&top, false);
+        GameObject& pill = ui::panel(s, top, "Notice", Place::from(ui::kBottom, 0, 760, 860, 120), {0.05f, 0.07f, 0.2f, 0.86f}, 60);
+        notice.pill = pill;
+        notice.text = ui::raisedLabel(s, pill, "Text", "", Place::inset(10), 48, palette::text);
+        pill.setActive(false);
         GiftNoticeGuard& guard = menuObj.add<GiftNoticeGuard>();
         guard.gift = gift;
         guard.panel = giftPanel;
