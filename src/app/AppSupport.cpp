@@ -53,6 +53,12 @@ std::unique_ptr<SettingsStore> openSavedState(const Settings& settings, const st
     return store;
 }
 
+std::unique_ptr<GameService> openGameService(const std::string& dataDir) {
+    auto service = GameService::open(dataDir);
+    GameService::makeCurrent(service.get());
+    return service;
+}
+
 TempDir::TempDir() {
     std::string tmpl = (fs::temp_directory_path() / "lanerun-XXXXXX").string();
     if (char* p = mkdtemp(tmpl.data())) path_ = p;

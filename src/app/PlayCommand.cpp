@@ -29,6 +29,7 @@ int runPlay(const PlayOptions& o) {
     }
     Settings settings;
     std::unique_ptr<SettingsStore> saves;
+    std::unique_ptr<GameService> games;
     const std::string dataDir = o.common.dataDir.empty() ? defaultDataDir() : o.common.dataDir;
     bool firstDay = false;
     try {
@@ -38,6 +39,7 @@ int runPlay(const PlayOptions& o) {
         // Read before the store opens: a data dir without saves is a new player's.
         firstDay = FirstDay::isToday(dataDir, Clock::now());
         saves = openSavedState(settings, dataDir);
+        games = openGameService(dataDir);
     } catch (const SettingsError& e) {
         std::fprintf(stderr, "lanerun: %s\n", e.what());
         return 2;

@@ -6,6 +6,7 @@
 #include "content/MenuScene.h"
 
 #include "content/Characters.h"
+#include "content/GameServicePanels.h"
 #include "content/MenuCoins.h"
 #include "content/MenuStage.h"
 #include "content/Sky.h"
@@ -24,6 +25,7 @@
 #include "meta/ShopRewardAd.h"
 #include "pickups/GPSManager.h"
 #include "run/AnimationManager.h"
+#include "platform/Engine.h"
 #include "platform/Render.h"
 #include "platform/Settings.h"
 
@@ -122,6 +124,22 @@ protected:
         const std::int32_t k = std::clamp<std::int32_t>(shop->numb, 0, std::int32_t(looks.size()) - 1);
         if (name) name->text = looks[size_t(k)].name;
         if (place) place->text = std::to_string(k + 1) + " / " + std::to_string(looks.size());
+    }
+};
+
+// The shop's arrows, each hidden at its end of the runners.
+class ShopArrows : public Behaviour {
+public:
+    Ref<ShopMenu> shop;
+    Ref<GameObject> prev, next;
+
+protected:
+    void LateUpdate() override {
+        if (!shop) return;
+        const std::int32_t last = std::int32_t(shop->skins.size()) - 1;
+        const std::int32_t k = std::clamp<std::int32_t>(shop->numb, 0, std::max(last, 0));
+        if (prev && prev->activeSelf() != (k > 0)) prev->setActive(k > 0);
+        if (next && next->activeSelf() != (k < last)) next->setActive(k < last);
     }
 };
 
@@ -364,10 +382,14 @@ void buildMenuScene(Scene& s) {
         menucoins::balancePill(s, shopWin, "Balance", Place::from(ui::kTop, 0, -372, 400, 92), 50);
         ui::raisedLabel(s, shopWin, "Hint", "Drag the runner to turn it", Place::from(ui::kTop, 0, -462, 900, 64), 36,
                         palette::text);
-        ui::iconButton(s, shopWin, "PrevRunner", uiart::icon("arrowLeft"), Place::from(ui::kLeft, 120, 160, 150, 150),
-                       palette::blue, [&shop] { shop.lRow(); });
-        ui::iconButton(s, shopWin, "NextRunner", uiart::icon("arrowRight"), Place::from(ui::kRight, -120, 160, 150, 150),
-                       palette::blue, [&shop] { shop.rRow(); });
+        Button& prev = ui::iconButton(s, shopWin, "PrevRunner", uiart::icon("arrowLeft"), Place::from(ui::kLeft, 120, 160, 150, 150),
+                                      palette::blue, [&shop] { shop.lRow(); });
+        Button& next = ui::iconButton(s, shopWin, "NextRunner", uiart::icon("arrowRight"), Place::from(ui::kRight, -120, 160, 150, 150),
+                                      palette::blue, [&shop] { shop.rRow(); });
+        ShopArrows& arrows = shopWin.add<ShopArrows>();
+        arrows.shop = shop;
+        arrows.prev = prev.gameObject();
+        arrows.next = next.gameObject();
         shop.SkinName = ui::raisedLabel(s, shopWin, "SkinName", "", Place::from(ui::kBottom, 0, 660, 800, 80), 50);
 
         GameObject& sheet = ui::window(s, shopWin, "Sheet", Place::from(ui::kBottom, 0, ui::kBannerStrip + 20 + 210, 1000, 420));
@@ -417,12 +439,16 @@ void buildMenuScene(Scene& s) {
                                     }, 44, uiart::icon("video"));
         shop.rewardButton = reward.gameObject();
         GameObject* shopWinPtr = &shopWin;
-        ui::button(s, sheet, "ShopClose", "BACK", Place::from(ui::kBottom, 222, 118, 430, 130), palette::red,
+        Button& shopClose = ui::button(s, sheet, "ShopClose", "BACK", Place::from(ui::kBottom, 222, 118, 430, 130), palette::red,
                    [&shop, shopWinPtr, mainPtr] {
                        shopWinPtr->setActive(false);
                        mainPtr->setActive(true);
                        shop.isMenuOff();
                    }, 50, uiart::icon("arrowLeft"));
+        // BACK moves to the middle when the free-gold button is gone.
+        ui::CentredRow& sheetRow = sheet.add<ui::CentredRow>();
+        sheetRow.members = {reward.gameObject(), shopClose.gameObject()};
+        sheetRow.spacing = 14;
         shopWin.setActive(false);
 
         // The bonus of a watched video, over the runner for a few seconds.
@@ -436,13 +462,10 @@ void buildMenuScene(Scene& s) {
 
     // ---- achievements: the collection missions and the game-service buttons ----
     {
-        GameObject& missions = ui::node(s, achievements, "Missions", {{0, 0}, {1, 1}, {40, 200}, {-40, -96}});
+        GameObject& missions = ui::node(s, achievements, "Missions", {{0, 0}, {1, 1}, {40, 330}, {-40, -96}});
         buildMissionsPanel(s, &missions);
         GPSManager& gps = achievementsLayer.add<GPSManager>();
-        ui::button(s, achievements, "LeadersButton", "LEADERS", Place::from(ui::kBottom, -320, 108, 290, 110), palette::blue,
-                   [&gps] { gps.ShowLeaders(); }, 40);
-        ui::button(s, achievements, "SignOutButton", "SIGN OUT", Place::from(ui::kBottom, 320, 108, 290, 110), palette::purple,
-                   [&gps] { gps.SignOUT(); }, 40);
+        gameservice::addGameService(s, root, achievements, gps, 250);
         // The missions list sets up a first start's keys and pays finished missions as the menu starts.
         achievementsLayer.add<ui::HideAfterStart>();
         GameObject* achievementsPtr = &achievementsLayer;
@@ -494,10 +517,16 @@ void buildMenuScene(Scene& s) {
         // The gift's notice and the short notices, over everything else of the menu.
         GameObject& top = ui::frame(s, root, "NoticeFrame");
         giftPanel.setParent(&top, false);
-        GameObject& pill = ui::panel(s, top, "Notice", Place::from(ui::kBottom, 0, 760, 860, 120), {0.05f, 0.07f, 0.2f, 0.86f}, 60);
+        GameObject& pill = ui::panel(s, top, "Notice", Place::from(ui::kBottom, 0, 760, 960, 150), {0.05f, 0.07f, 0.2f, 0.86f}, 60);
         notice.pill = pill;
-        notice.text = ui::raisedLabel(s, pill, "Text", "", Place::inset(10), 48, palette::text);
+        notice.text = ui::raisedLabel(s, pill, "Text", "", Place::inset(10), 42, palette::text);
         pill.setActive(false);
+        // An address the device cannot open (no browser, say) is shown, so the player can type it in.
+        if (Engine* engine = s.engine()) {
+            engine->onOpenUrlFailed = [n = Ref<ui::Notice>(&notice)](const std::string& url) {
+                if (n) n->show("Could not open\n" + url, 4);
+            };
+        }
         GiftNoticeGuard& guard = menuObj.add<GiftNoticeGuard>();
         guard.gift = gift;
         guard.panel = giftPanel;

@@ -2,6 +2,7 @@
 // a dim layer (pause, second chance, game over) in the middle of it.
 #include "content/RunHud.h"
 
+#include "content/GameServicePanels.h"
 #include "content/PickupPictures.h"
 #include "content/UiArt.h"
 #include "content/UiBehaviours.h"
@@ -152,6 +153,9 @@ RunHud addRunHud(Scene& s) {
     auto& adRow = win.add<ui::CentredRow>();
     adRow.members = {videoAd.gameObject(), rewardedAd.gameObject()};
     adRow.spacing = 10;
+
+    // The run's score and unlocks go to the game service.
+    root.add<gameservice::RunReport>().gameOverPanel = &over;
 
     return {root, flow, power};
 }

@@ -53,10 +53,10 @@ void Shake::LateUpdate() {
     r->offsetMax.x += shift_;
 }
 
-void Notice::show(const std::string& message) {
+void Notice::show(const std::string& message, float forSeconds) {
     if (text) text->text = message;
     if (pill) pill->setActive(true);
-    left_ = seconds;
+    left_ = forSeconds > 0 ? forSeconds : seconds;
 }
 
 void Notice::LateUpdate() {

@@ -61,7 +61,8 @@ public:
     Ref<GameObject> pill;
     Ref<Text> text;
     float seconds = 2.2f;
-    void show(const std::string& message);
+    // Up for `forSeconds`, or the notice's own time when none is given.
+    void show(const std::string& message, float forSeconds = 0);
     bool showing() const { return pill && pill->activeSelf(); }
 
 protected:
