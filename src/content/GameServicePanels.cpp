@@ -73,6 +73,7 @@ GameObject& panelWindow(Scene& s, GameObject& root, const char* name, const char
     GameObject* l = &layer;
     ui::button(s, window, std::string(name) + "Close", "BACK", Place::from(ui::kBottom, 0, 110, 360, 124), palette::red,
                [l] { l->setActive(false); }, 50, uiart::icon("arrowLeft"));
+    layer.add<ui::HideOnBack>();
     layerOut = &layer;
     return window;
 }

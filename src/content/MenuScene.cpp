@@ -401,16 +401,19 @@ void buildMenuScene(Scene& s) {
         const Modal confirmModal = modal(s, root, "RunnerConfirm", 900, 560, "BUY RUNNER?", 700);
         GameObject* confirmLayer = &confirmModal.layer;
         Text& question = ui::raisedLabel(s, confirmModal.window, "Question", "", Place::from(ui::kTop, 0, -210, 820, 180), 54);
+        confirmLayer->add<ui::HideOnBack>();
         confirmLayer->setActive(false);
         auto pending = std::make_shared<std::function<void()>>();
         ui::button(s, confirmModal.window, "ConfirmYes", "YES", Place::from(ui::kBottom, -190, 130, 320, 140), palette::green,
                    [confirmLayer, pending] {
-                       confirmLayer->setActive(false);
+                       confirmLayer->add<ui::HideOnBack>();
+        confirmLayer->setActive(false);
                        if (auto buy = std::exchange(*pending, nullptr)) buy();
                    }, 56);
         ui::button(s, confirmModal.window, "ConfirmNo", "NO", Place::from(ui::kBottom, 190, 130, 320, 140), palette::red,
                    [confirmLayer, pending] {
-                       confirmLayer->setActive(false);
+                       confirmLayer->add<ui::HideOnBack>();
+        confirmLayer->setActive(false);
                        *pending = nullptr;
                    }, 56);
         menucoins::makeBuyButton(

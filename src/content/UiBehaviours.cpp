@@ -1,6 +1,7 @@
 #include "content/UiBehaviours.h"
 
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Time.h"
 
 #include <algorithm>
@@ -34,6 +35,10 @@ void ShowWhenAdReady::LateUpdate() {
     Engine* engine = scene().engine();
     const bool ready = engine && engine->ads().isReady(kind, tag) && !engine->ads().overlayShowing();
     if (target->activeSelf() != ready) target->setActive(ready);
+}
+
+void HideOnBack::Update() {
+    if (Input::GetKey(KeyCode::Escape)) gameObject().setActive(false);
 }
 
 void Shake::start() { left_ = seconds; }

@@ -38,6 +38,13 @@ protected:
     void LateUpdate() override;
 };
 
+// Hides its object when the back key (Escape) is pressed: a panel over the menu closes as the
+// menu's own windows do.
+class HideOnBack : public Behaviour {
+protected:
+    void Update() override;
+};
+
 // Shakes its object sideways for a moment (a refused tap), then puts it back where it was.
 class Shake : public Behaviour {
 public:
