@@ -157,3 +157,26 @@ TEST(GameServicePanels, AnAddressThatCannotBeOpenedIsShown) {
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(textOf(notice->child("Text")), "Could not open\nhttps://lanerun.example.org/store");
 }
+
+// A run's score goes in once per game over; a second chance taken unlocks its achievement.
+TEST(GameServicePanels, TheRunReportsItsScoreOnceAndASecondChance) {
+    resetGameState();
+    auto games = GameService::open("");
+    GameService::makeCurrent(games.get());
+    Engine e;
+    GameObject& panel = e.scene().create("GameOverPanel");
+    panel.setActive(false);
+    e.scene().create("Report").add<gameservice::RunReport>().gameOverPanel = panel;
+    Controller::Distance = 41.6f;
+    e.step(1.0f / 60);
+    EXPECT_TRUE(games->topScores(gameservice::leaderboardId()).empty());
+    GameControll::SaveMe = true;
+    e.step(1.0f / 60);
+    EXPECT_TRUE(games->unlockedOn(gameservice::achievementId(gameservice::achievements()[5])).has_value());
+    panel.setActive(true);
+    for (int i = 0; i < 10; ++i) e.step(1.0f / 60);
+    const auto top = games->topScores(gameservice::leaderboardId());
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].value, 420);
+    resetGameState();
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,12 @@ TEST(MenuCoins, ATapTheBalanceDoesNotCoverShakesAndSaysSo) {
 
 TEST(MenuCoins, APurchaseCountsTheBalanceDownToItsNewValue) {
     MenuRun menu({"StoreButton@0.5", "MagnetBuy@1"}, 3, 3500);
+    auto powers = [&menu] {
+        const auto& played = menu.session.engine().audio().played;
+        return std::count_if(played.begin(), played.end(), [](const AudioOut::Played& p) { return p.clip == "Power"; });
+    };
     while (menu.session.clock() < 1.05) menu.session.step();
+    EXPECT_EQ(powers(), 1);  // the purchase's sound
     // The rules are Menu's: level 1 for 1000.
     EXPECT_EQ(ProtectedPrefs::GetInt("m_LvL"), 1);
     EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 2500);
