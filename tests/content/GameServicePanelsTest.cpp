@@ -6,6 +6,7 @@
 #include "meta/ProtectedPrefs.h"
 #include "platform/GameService.h"
 #include "support/HeadlessGame.h"
+#include "support/MenuSession.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,15 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 SimOptions menu(std::vector<std::string> presses, double seconds, const std::string& dataDir = "") {
-    resetGameState();
-    SimOptions o;
-    o.scene = "start";
-    o.seconds = seconds;
-    o.now = "2026-12-24T09:00:00";
-    o.ads = "off";
-    o.presses = std::move(presses);
-    o.common.dataDir = dataDir;
-    return o;
+    return menuSessionOptions(std::move(presses), seconds, dataDir);
 }
 
 void runToEnd(Session& s) {

@@ -4,6 +4,7 @@
 #include "content/UiBehaviours.h"
 #include "meta/ProtectedPrefs.h"
 #include "support/HeadlessGame.h"
+#include "support/MenuSession.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,7 @@ namespace {
 struct MenuRun {
     Session session;
     explicit MenuRun(std::vector<std::string> presses, double seconds = 3, int coins = -1)
-        : session([&] {
-              resetGameState();
-              SimOptions o;
-              o.scene = "start";
-              o.seconds = seconds;
-              o.now = "2026-12-23T09:00:00";
-              o.ads = "off";
-              o.presses = std::move(presses);
-              return o;
-          }()) {
+        : session(menuSessionOptions(std::move(presses), seconds)) {
         session.step();
         if (coins >= 0) ProtectedPrefs::SetInt("Coins", coins);
     }
