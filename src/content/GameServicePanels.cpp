@@ -126,6 +126,21 @@ protected:
     }
 };
 
+// Hides what lies under a panel (the missions window, whose title would show round this one's)
+// while the panel is up.
+class Covers : public Behaviour {
+public:
+    Ref<GameObject> under;
+
+protected:
+    void OnEnable() override {
+        if (under) under->setActive(false);
+    }
+    void OnDisable() override {
+        if (under) under->setActive(true);
+    }
+};
+
 // Shows the sign-out button while signed in and the sign-in button otherwise.
 class SignInSwitch : public Behaviour {
 public:
@@ -196,6 +211,7 @@ void addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& 
     }
     Text& none = ui::raisedLabel(s, leaders, "NoRuns", "No runs yet: play one!", Place::from(ui::kTop, 0, -420, 800, 90), 50);
     leadersList.empty = none.gameObject().parent();
+    leadersLayer->add<Covers>().under = window;
     gps.leadersPanel = leadersLayer;
 
     // The achievements: the eight of the settings, each with its goal or the date it was unlocked.
@@ -214,6 +230,7 @@ void addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& 
                             TextAnchor::MiddleLeft);
         awardsList.rows.push_back(r);
     }
+    achievementsLayer->add<Covers>().under = window;
     gps.achievementsPanel = achievementsLayer;
 
     // The buttons, in a row that closes up round the one of sign-in and sign-out that is hidden.
