@@ -40,6 +40,11 @@ AffordLook& makeBuyButton(Button& buy, std::function<std::optional<std::int32_t>
     Ref<ui::Shake> shakeRef = &shake;
     Ref<ui::Notice> noticeRef = &notice;
     buy.onClick = [op, lookRef, shakeRef, noticeRef, confirm] {
+        if (lookRef && lookRef->price && !lookRef->price()) {  // at its top level: nothing left to buy
+            if (noticeRef) noticeRef->show("Fully upgraded!");
+            if (op) op();
+            return;
+        }
         if (lookRef && !lookRef->affordable()) {
             if (shakeRef) shakeRef->start();
             if (noticeRef) noticeRef->show("Not enough coins");

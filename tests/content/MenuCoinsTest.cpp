@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@ namespace {
 // The menu on a first start, with `coins` on the balance once the first frame has paid the gift.
 struct MenuRun {
     Session session;
-    explicit MenuRun(std::vector<std::string> presses, double seconds = 3, int coins = -1)
+    explicit MenuRun(std::vector<std::string> presses, double seconds = 3, int coins = -1,
+                     const std::function<void()>& beforeStart = nullptr)
         : session(menuSessionOptions(std::move(presses), seconds)) {
+        if (beforeStart) beforeStart();
         session.step();
         if (coins >= 0) ProtectedPrefs::SetInt("Coins", coins);
     }
@@ -70,6 +73,14 @@ TEST(MenuCoins, ATapTheBalanceDoesNotCoverShakesAndSaysSo) {
     EXPECT_TRUE(shake->shaking());
     EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 500);
     EXPECT_FALSE(ProtectedPrefs::HasKey("m_LvL"));
+}
+
+TEST(MenuCoins, ATapOnAFullUpgradeSaysSo) {
+    MenuRun menu({"StoreButton@0.5", "MagnetBuy@1"}, 1.2, 50000, [] { ProtectedPrefs::SetInt("m_LvL", 5); });
+    menu.runToEnd();
+    EXPECT_EQ(menu.notice(), "Fully upgraded!");
+    EXPECT_FALSE(menu.greyed("MagnetBuy"));
+    EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 50000);
 }
 
 TEST(MenuCoins, APurchaseCountsTheBalanceDownToItsNewValue) {
