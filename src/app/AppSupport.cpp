@@ -27,7 +27,8 @@ static void checkSettings(const Settings& s) {
                           "gps.achievement_chickens_paty", "gps.achievement_crafting_warrior"})
         (void)s.text(k);
     (void)s.flag("ads.enabled");
-    if (s.number("ads.load_delay_s") < 0) throw SettingsError("setting ads.load_delay_s must not be negative");
+    for (const char* k : {"ads.load_delay_s", "ads.min_interval_s", "ads.first_session_grace_s"})
+        if (s.number(k) < 0) throw SettingsError(std::string("setting ") + k + " must not be negative");
     (void)s.flag("gift.use_online_time");
 }
 
@@ -50,6 +51,12 @@ std::unique_ptr<SettingsStore> openSavedState(const Settings& settings, const st
     DeviceId::setCurrent(store->persistent() ? DeviceId::loadOrCreate(dataDir) : std::string(DeviceId::fixed));
     SettingsStore::makeCurrent(store.get());
     return store;
+}
+
+std::unique_ptr<GameService> openGameService(const std::string& dataDir) {
+    auto service = GameService::open(dataDir);
+    GameService::makeCurrent(service.get());
+    return service;
 }
 
 TempDir::TempDir() {

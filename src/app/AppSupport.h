@@ -1,6 +1,7 @@
 // src/app/AppSupport.h: what every subcommand needs around the game: settings and the data directory.
 #pragma once
 
+#include "platform/GameService.h"
 #include "platform/Settings.h"
 #include "platform/SettingsStore.h"
 
@@ -18,6 +19,8 @@ std::string defaultDataDir();
 // settings store as the current one, for as long as the returned store lives, and takes the device
 // identifier kept there.
 std::unique_ptr<SettingsStore> openSavedState(const Settings& settings, const std::string& dataDir);
+// The local game service of a data directory, current for as long as the returned one lives.
+std::unique_ptr<GameService> openGameService(const std::string& dataDir);
 
 // A fresh temporary directory, removed with everything in it when this goes away.
 class TempDir {

@@ -5,6 +5,7 @@
 #include "content/BuildList.h"
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
+#include "platform/FirstDay.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -30,9 +32,17 @@ int runPlay(const PlayOptions& o) {
     }
     Settings settings;
     std::unique_ptr<SettingsStore> saves;
+    std::unique_ptr<GameService> games;
+    const std::string dataDir = o.common.dataDir.empty() ? defaultDataDir() : o.common.dataDir;
+    bool firstDay = false;
     try {
         settings = loadSettings(o.common.configFile);
-        saves = openSavedState(settings, o.common.dataDir.empty() ? defaultDataDir() : o.common.dataDir);
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        // Read before the store opens: a data dir without saves is a new player's.
+        firstDay = FirstDay::isToday(dataDir, Clock::now());
+        saves = openSavedState(settings, dataDir);
+        games = openGameService(dataDir);
     } catch (const SettingsError& e) {
         std::fprintf(stderr, "lanerun: %s\n", e.what());
         return 2;
@@ -46,7 +56,7 @@ int runPlay(const PlayOptions& o) {
 
     Engine engine;
     // The advertising service follows the shipped settings; the splash starts it.
-    engine.ads().configure(adsConfigFrom(settings));
+    engine.ads().configure(adsConfigFrom(settings, firstDay));
     engine.setBuildList(gameBuildList());
     if (engine.buildList().empty()) {
         std::fprintf(stderr, "lanerun: this build has no scenes to play\n");
@@ -69,7 +79,7 @@ int runPlay(const PlayOptions& o) {
     std::unique_ptr<Bot> bot;
     if (o.bot) {
         bot = std::make_unique<Bot>(Bot::Settings{.playOn = {"PlayButton", "RestartButton"}});
-        AdsConfig ads = adsConfigFrom(settings);
+        AdsConfig ads = adsConfigFrom(settings, firstDay);
         ads.autoCloseSeconds = 1;
         engine.ads().configure(ads);
     }

@@ -160,6 +160,7 @@ Session::Session(const SimOptions& options) : options_(options) {
     try {
         settings_ = loadSettings(options_.common.configFile);
         store_ = openSavedState(settings_, dataDir_);
+        games_ = openGameService(dataDir_);
     } catch (const SettingsError& e) {
         throw SessionError(e.what(), 1);
     }

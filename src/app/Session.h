@@ -92,6 +92,7 @@ private:
     Settings settings_;
     std::optional<TempDir> tempDir_;
     std::string dataDir_;
+    std::unique_ptr<GameService> games_;   // the local game service of dataDir_
     std::unique_ptr<SettingsStore> store_;  // the saved state of dataDir_, current while the session runs
     std::unique_ptr<Engine> engine_;
     PointerScript script_;

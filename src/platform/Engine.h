@@ -71,6 +71,9 @@ public:
     bool quitRequested = false;
     std::function<void(const std::string&)> openUrl;  // default: records the address in openedUrls
     std::vector<std::string> openedUrls;
+    // Told of an address that could not be opened (no opener, or the opener failed on it), so that the
+    // game can say so; set by a scene, which checks that what it shows is still there.
+    std::function<void(const std::string&)> onOpenUrlFailed;
 
     // Cost of the last frame's work, in microseconds of CPU time.
     double lastFrameMicros = 0;

@@ -55,6 +55,23 @@ TEST(BackKey, ClosesEachMenuWindowBackToTheMenu) {
     }
 }
 
+TEST(BackKey, APanelOverAWindowClosesAloneFirst) {
+    for (const char* panel : {"LeadersPanel", "GameAchievementsPanel"}) {
+        SCOPED_TRACE(panel);
+        resetGameState();
+        const std::string opener = std::string(panel) == "LeadersPanel" ? "LeadersButton" : "GameAchievementsButton";
+        Session session(options("start", {"AchievementsButton@0.3", opener + "@0.6"}, {"Escape@1", "Escape@1.5"}));
+        runTo(session, 0.9);
+        ASSERT_TRUE(shown(session, panel));
+        runTo(session, 1.2);
+        EXPECT_FALSE(shown(session, panel));
+        EXPECT_TRUE(shown(session, "AchievementsPanel"));  // the missions window under it stays
+        runTo(session, 1.7);
+        EXPECT_FALSE(shown(session, "AchievementsPanel"));
+        EXPECT_TRUE(shown(session, "MainPanel"));
+    }
+}
+
 TEST(BackKey, FromTheMenuOpensTheQuitPromptAndASecondPressClosesIt) {
     resetGameState();
     Session session(options("start", {}, {"Escape@0.5", "Escape@1"}));
