@@ -147,6 +147,8 @@ Session::Session(const SimOptions& options) : options_(options) {
         store_ = openSavedState(settings_, dataDir_);
     } catch (const SettingsError& e) {
         throw SessionError(e.what(), 1);
+    } catch (const SavedStateInUse& e) {
+        throw SessionError(e.what(), 1);
     }
     Settings::current = &settings_;
 

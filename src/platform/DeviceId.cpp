@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <system_error>
@@ -84,7 +86,32 @@ static std::string& currentId() {
 const std::string& DeviceId::current() { return currentId(); }
 void DeviceId::setCurrent(std::string id) { currentId() = std::move(id); }
 
+std::optional<std::string> DeviceId::load(const std::string& dataDir) {
+    std::string id;
+    int error = 0;
+    if (readId((fs::path(dataDir) / "device-id").string(), id, error) != Read::Ok) return std::nullopt;
+    return id;
+}
+
+// Temporary files of a writer that is no longer running (killed between writing and renaming).
+static void removeStrayTemporaries(const std::string& dataDir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dataDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("device-id.tmp-")) continue;
+        const std::string pid = name.substr(std::strlen("device-id.tmp-"));
+        char* end = nullptr;
+        const long n = std::strtol(pid.c_str(), &end, 10);
+        const bool running = !pid.empty() && *end == '\0' && n > 0 && (::kill(pid_t(n), 0) == 0 || errno == EPERM);
+        if (!running || n == ::getpid()) {
+            std::error_code ignored;
+            fs::remove(entry.path(), ignored);
+        }
+    }
+}
+
 std::string DeviceId::loadOrCreate(const std::string& dataDir) {
+    removeStrayTemporaries(dataDir);
     const std::string path = (fs::path(dataDir) / "device-id").string();
     std::string id;
     int error = 0;

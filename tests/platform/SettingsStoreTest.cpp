@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -50,23 +51,28 @@ std::map<std::string, std::string> entries(SettingsStore& s, const std::vector<s
 
 int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
-TEST(SettingsStore, WritesReachTheFileAtOnce) {
+TEST(SettingsStore, ChangesLandTogetherAtCommit) {
     TempDir dir;
     auto store = SettingsStore::open(dir.path());
     ASSERT_TRUE(store->persistent());
+    int landed = 0;
+    store->onCommit = [&] { ++landed; };
+    auto onFile = [&] { return entries(*SettingsStore::open(dir.path(), SettingsStore::Access::Read),
+                                       {"a", "b", "c", "it's; DROP TABLE prefs; --"}); };
     store->set("a", "1");
     store->set("b", "2");
     store->set("a", "3");
     store->set("it's; DROP TABLE prefs; --", "quoted\"'");
     store->deleteKey("b");
     store->set("c", "");
-
-    {  // a second reader sees every write while the first store is still open
-        auto other = SettingsStore::open(dir.path());
-        EXPECT_EQ(entries(*other, {"a", "b", "c", "it's; DROP TABLE prefs; --"}),
-                  (std::map<std::string, std::string>{{"a", "3"}, {"c", ""}, {"it's; DROP TABLE prefs; --", "quoted\"'"}}));
-        EXPECT_EQ(other->size(), 3u);
-    }
+    EXPECT_EQ(*store->get("a"), "3");  // the game reads its writes at once
+    EXPECT_TRUE(onFile().empty());     // the file, only once they commit
+    EXPECT_EQ(store->commit(), SettingsStore::Commit::Landed);
+    EXPECT_EQ(landed, 1);
+    const std::map<std::string, std::string> all{{"a", "3"}, {"c", ""}, {"it's; DROP TABLE prefs; --", "quoted\"'"}};
+    EXPECT_EQ(onFile(), all);
+    EXPECT_EQ(store->commit(), SettingsStore::Commit::Nothing);
+    EXPECT_EQ(landed, 1);
 
     // The file itself: the table the tools rely on, in WAL mode.
     sqlite3* db = nullptr;
@@ -82,10 +88,41 @@ TEST(SettingsStore, WritesReachTheFileAtOnce) {
     EXPECT_EQ(rows, (std::vector<std::string>{"CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)", "wal",
                                               "a", "3"}));
 
-    store->deleteAll();
-    store->save();
+    // Closing lands what is pending; deleteAll empties the file.
+    store->set("d", "4");
     store.reset();
-    EXPECT_EQ(SettingsStore::open(dir.path())->size(), 0u);
+    EXPECT_EQ(SettingsStore::open(dir.path())->size(), 4u);
+    store = SettingsStore::open(dir.path());
+    store->deleteAll();
+    store->set("e", "5");
+    EXPECT_TRUE(store->save());
+    EXPECT_EQ(onFile(), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(*SettingsStore::open(dir.path(), SettingsStore::Access::Read)->get("e"), "5");
+}
+
+// Another program holding the write lock costs a commit no time: the changes wait for a later one.
+TEST(SettingsStore, ALockHeldElsewhereDefersTheCommit) {
+    TempDir dir;
+    auto store = SettingsStore::open(dir.path());
+    store->set("Coins", "1");
+    ASSERT_EQ(store->commit(), SettingsStore::Commit::Landed);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() + "/prefs.sqlite3").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->set("Coins", "2");
+    store->set("Level", "1");
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(store->commit(), SettingsStore::Commit::Busy);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));  // no busy wait at all
+    EXPECT_EQ(*store->get("Coins"), "2");
+    EXPECT_TRUE(store->hasPending());
+    EXPECT_EQ(store->saveProblem(), "");  // a lock is no failure
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(store->commit(), SettingsStore::Commit::Landed);
+    EXPECT_EQ(entries(*SettingsStore::open(dir.path(), SettingsStore::Access::Read), {"Coins", "Level"}),
+              (std::map<std::string, std::string>{{"Coins", "2"}, {"Level", "1"}}));
 }
 
 TEST(SettingsStore, UnreadableFileIsKeptAsideAndTheGameGoesOnEmpty) {
@@ -157,7 +194,7 @@ TEST(SettingsStore, CurrentIsInMemoryUnlessOneIsMadeCurrent) {
     EXPECT_FALSE(SettingsStore::current().persistent());  // a destroyed store stops being current
 }
 
-// A child process writes in a loop and reports each write that returned through a pipe; it is killed
+// A child process writes and commits in a loop and reports each commit that landed through a pipe; it is killed
 // at a random moment, and every reported write must be in the file, which must still open cleanly.
 TEST(SettingsStore, WritesThatReturnedSurviveAKill) {
     TempDir dir;
@@ -181,6 +218,7 @@ TEST(SettingsStore, WritesThatReturnedSurviveAKill) {
             for (long long n = 0;; ++n) {
                 const long long value = round * kPerRound + n;  // grows with every write, over all rounds
                 store->set("k" + std::to_string(n % kKeys), std::to_string(value));
+                if (store->commit() != SettingsStore::Commit::Landed) _exit(5);
                 if (write(pipeFds[1], &value, sizeof value) != sizeof value) _exit(4);
             }
         }
