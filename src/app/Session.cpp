@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include "content/BuildList.h"
+#include "content/SaveNotice.h"
 #include "content/SplashScene.h"
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
@@ -154,6 +155,7 @@ Session::Session(const SimOptions& options) : options_(options) {
 
     // Class-wide state lives for the whole process: a session starts from a fresh process's values.
     Controller::resetClassState();
+    SaveNotice::shown = false;
     GameControll::resetFlags();
     itemAbsorb::resetClassState();
     Stats::reset();
@@ -191,6 +193,7 @@ Session::Session(const SimOptions& options) : options_(options) {
     // the advert SDK started.
     if (options_.scene != "splash") {
         addAdsManager(engine_->scene());
+        addSaveNotice(engine_->scene());
         engine_->ads().initialize();
     }
 }

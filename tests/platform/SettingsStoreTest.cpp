@@ -9,6 +9,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -164,6 +167,182 @@ TEST(SettingsStore, UnreadableFileIsKeptAsideAndTheGameGoesOnEmpty) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(setAside(dir.path()).size(), 1u);
     }
+}
+
+// The index of the table names a key the table does not hold: the quick check passes such a file,
+// and the upsert of that key then adds a second row instead of replacing the first.
+TEST(SettingsStore, AnIndexThatDisagreesWithItsTableIsFoundAndItsEntriesRescued) {
+    TempDir dir;
+    const std::string path = dir.path() + "/prefs.sqlite3";
+    {
+        auto store = SettingsStore::open(dir.path());
+        store->set("coins", "300");
+        store->set("days", "1");
+        store->set("date", "Monday, 21 December 2026");
+    }
+    {  // the index's copy of "coins" (page 3, after the table's page 2) becomes "coinz"
+        std::string bytes = readFile(path);
+        const size_t at = bytes.find("coins", 2 * 4096);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 4] = 'z';
+        writeFile(path, bytes);
+    }
+    auto rawSql = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        std::string first;
+        sqlite3_exec(db, sql, [](void* out, int, char** v, char**) { *static_cast<std::string*>(out) = v[0] ? v[0] : ""; return 0; },
+                     &first, nullptr);
+        sqlite3_close(db);
+        return first;
+    };
+    EXPECT_EQ(rawSql("PRAGMA quick_check"), "ok");
+    // What a write through the damaged index did: a second row of "coins" the index does not find.
+    rawSql("INSERT INTO prefs(key, value) VALUES('coins', '600') ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    ASSERT_EQ(rawSql("SELECT count(*) FROM prefs NOT INDEXED WHERE key = 'coins'"), "2");
+
+    testing::internal::CaptureStderr();
+    auto store = SettingsStore::open(dir.path());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lineCount(said), 1) << said;
+    EXPECT_NE(said.find("3 readable entries"), std::string::npos) << said;
+    EXPECT_EQ(setAside(dir.path()).size(), 1u);
+    const std::map<std::string, std::string> rescued{{"coins", "600"}, {"days", "1"}, {"date", "Monday, 21 December 2026"}};
+    EXPECT_EQ(entries(*store, {"coins", "days", "date"}), rescued);
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(store->saveProblem(), "");
+
+    store->set("coins", "900");
+    store.reset();
+    EXPECT_EQ(rawSql("PRAGMA integrity_check"), "ok");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(*SettingsStore::open(dir.path())->get("coins"), "900");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// SQLite opens a file whose header names a newer write version for reading only.
+TEST(SettingsStore, AFileThatCanOnlyBeReadIsLoadedAndKeptAsItIs) {
+    TempDir dir;
+    const std::string path = dir.path() + "/prefs.sqlite3";
+    {
+        auto store = SettingsStore::open(dir.path());
+        store->set("Coins", "4200");
+    }
+    std::string bytes = readFile(path);
+    bytes[18] = 3;
+    writeFile(path, bytes);
+
+    testing::internal::CaptureStderr();
+    auto store = SettingsStore::open(dir.path());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lineCount(said), 1) << said;
+    EXPECT_EQ(*store->get("Coins"), "4200");  // never an empty store that looks like a new game
+    EXPECT_FALSE(store->persistent());
+    EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
+    store->set("Coins", "4300");  // the game plays on in memory
+    EXPECT_EQ(*store->get("Coins"), "4300");
+    store.reset();
+    EXPECT_EQ(readFile(path), bytes);
+    EXPECT_TRUE(setAside(dir.path()).empty());
+}
+
+TEST(SettingsStore, OneWriterPerDataDirectoryAndItsStrayFilesCleaned) {
+    TempDir dir;
+    writeFile(dir.path() + "/prefs.sqlite3.rescue", "half a rescue");
+    auto writer = SettingsStore::open(dir.path());
+    EXPECT_FALSE(fs::exists(dir.path() + "/prefs.sqlite3.rescue"));
+    writer->set("Coins", "1");
+    writer->commit();
+
+    auto second = SettingsStore::open(dir.path());
+    EXPECT_TRUE(second->inUse());
+    EXPECT_FALSE(second->persistent());
+    EXPECT_EQ(second->size(), 0u);
+    auto reader = SettingsStore::open(dir.path(), SettingsStore::Access::Read);
+    EXPECT_FALSE(reader->inUse());
+    EXPECT_EQ(*reader->get("Coins"), "1");
+    writer.reset();
+    EXPECT_FALSE(SettingsStore::open(dir.path())->inUse());
+}
+
+// Where the test runs as root, a small file system of its own in a mount namespace of its own.
+class MountedStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a read-only or a full file system";
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            GTEST_SKIP() << "cannot make a mount namespace here: " << std::strerror(errno);
+        mountPoint = dir.path() + "/mnt";
+        fs::create_directory(mountPoint);
+    }
+    bool mountTmpfs(const char* size) {
+        const std::string options = std::string("size=") + size;
+        return mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    // Fills the file system; the filler is removed to make room again.
+    void fill() {
+        std::ofstream filler(mountPoint + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size())) filler.flush();
+    }
+    std::map<std::string, std::string> onFile(const std::vector<std::string>& keys) {
+        return entries(*SettingsStore::open(mountPoint, SettingsStore::Access::Read), keys);
+    }
+    TempDir dir;
+    std::string mountPoint;
+};
+
+TEST_F(MountedStore, AFullDiskKeepsAPurchaseWholeOrAbsentAndSavesOnceThereIsRoom) {
+    ASSERT_TRUE(mountTmpfs("512k")) << std::strerror(errno);
+    auto store = SettingsStore::open(mountPoint);
+    store->set("Coins", "5000");
+    ASSERT_EQ(store->commit(), SettingsStore::Commit::Landed);
+    fill();
+
+    testing::internal::CaptureStderr();
+    store->set("Coins", "4000");  // a purchase: the price and the level
+    store->set("m_LvL", "1");
+    EXPECT_EQ(store->commit(), SettingsStore::Commit::Failed);
+    EXPECT_EQ(store->commit(), SettingsStore::Commit::Failed);  // the next frame does not try again at once
+    EXPECT_EQ(lineCount(testing::internal::GetCapturedStderr()), 1);
+    EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
+    EXPECT_EQ(*store->get("m_LvL"), "1");
+    EXPECT_EQ(onFile({"Coins", "m_LvL"}), (std::map<std::string, std::string>{{"Coins", "5000"}}));
+
+    fs::remove(mountPoint + "/filler");
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(store->saveProblem(), "");
+    EXPECT_EQ(onFile({"Coins", "m_LvL"}), (std::map<std::string, std::string>{{"Coins", "4000"}, {"m_LvL", "1"}}));
+
+    // A start on the full disk still shows everything saved.
+    store.reset();
+    fill();
+    testing::internal::CaptureStderr();
+    store = SettingsStore::open(mountPoint);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(entries(*store, {"Coins", "m_LvL"}), (std::map<std::string, std::string>{{"Coins", "4000"}, {"m_LvL", "1"}}));
+    store->set("Coins", "3000");
+    store->commit();
+    EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
+}
+
+TEST_F(MountedStore, AReadOnlyDataDirectoryIsLoaded) {
+    const std::string source = dir.path() + "/data";
+    {
+        auto store = SettingsStore::open(source);
+        store->set("Coins", "777");
+    }
+    ASSERT_EQ(mount(source.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(mount(nullptr, mountPoint.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    testing::internal::CaptureStderr();
+    auto store = SettingsStore::open(mountPoint);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lineCount(said), 1) << said;
+    EXPECT_EQ(*store->get("Coins"), "777");
+    EXPECT_FALSE(store->persistent());
+    EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
+    EXPECT_TRUE(setAside(mountPoint).empty());
 }
 
 TEST(SettingsStore, UnusableFileLeavesTheStoreInMemory) {
