@@ -17,9 +17,12 @@ failures=0
 
 prefs() { "$lanerun" prefs "$@" --data-dir "$dir" --config "$config" 2>/dev/null; }
 state() { prefs list | grep -E "^($1) " | tr '\n' '|'; }
-# strace options that keep tracing and injection to the saved state's files and their directory.
+# strace options that keep tracing and injection to the saved state's files and their directory
+# (none while `everywhere` is set: every writing call of the process counts).
+everywhere=
 on_saves() {
   local d=$1
+  [ -n "$everywhere" ] && return
   for p in "$d" "$d/prefs.sqlite3" "$d/prefs.sqlite3-wal" "$d/prefs.sqlite3-shm" "$d/prefs.sqlite3-journal" \
            "$d/device-id"; do
     printf -- '-P\n%s\n' "$p"
@@ -70,6 +73,13 @@ every_point() {
         echo "$name: killed at $call #$n, then started again: $left, not $want"
         failures=$((failures + 1))
       fi
+      # Nothing is left behind but the store and the identifier.
+      local stray
+      stray=$(ls -A "$dir" | grep -vxE 'prefs\.sqlite3|device-id' | tr '\n' ' ')
+      if [ -n "$stray" ]; then
+        echo "$name: killed at $call #$n, then started again: stray files $stray"
+        failures=$((failures + 1))
+      fi
       rm -rf "$dir"
     done
   done
@@ -78,6 +88,17 @@ every_point() {
   echo "$name: killed at each of its $killed disk writes ($calls )"
   [ "$killed" -gt 0 ] || { echo "$name: no disk write was seen"; failures=$((failures + 1)); }
 }
+
+# The first start on an empty data directory: every writing call of the process, the device
+# identifier's included; the next start pays the first gift if it is still due, and cleans up.
+first=$work/first-base
+mkdir -p "$first"
+everywhere=1
+every_point first-start "$first" "Coins|DaysCount|LastGiftDateTime" \
+  "" \
+  "Coins int 300|DaysCount int 1|LastGiftDateTime text Sunday, 20 December 2026|" gift 2026-12-20T10:00:00 \
+  "$lanerun" sim --scene start --seconds 1 --now 2026-12-20T10:00:00
+everywhere=
 
 # The gift: day 1 taken on the 20th; the start on the 21st pays day 2 (900 coins) once.
 gift=$work/gift-base

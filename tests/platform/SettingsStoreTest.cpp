@@ -435,6 +435,23 @@ TEST(DeviceId, MadeOnceAndKept) {
     EXPECT_EQ(DeviceId::loadOrCreate(dir.path()), id);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);  // no temp file left
 
+    // A writer killed between writing its identifier and renaming it left its temporary file; a
+    // running writer's file stays.
+    const pid_t gone = [] {
+        const pid_t child = fork();
+        if (child == 0) _exit(0);
+        waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const std::string stray = dir.path() + "/device-id.tmp-" + std::to_string(gone);
+    const std::string running = dir.path() + "/device-id.tmp-" + std::to_string(getppid());
+    writeFile(stray, "half");
+    writeFile(running, "half");
+    EXPECT_EQ(DeviceId::loadOrCreate(dir.path()), id);
+    EXPECT_FALSE(fs::exists(stray));
+    EXPECT_TRUE(fs::exists(running));
+    fs::remove(running);
+
     TempDir other;
     EXPECT_NE(DeviceId::loadOrCreate(other.path()), id);
     writeFile(other.path() + "/device-id", "  my-phone \r\n");
