@@ -1,6 +1,7 @@
 #include "platform/DeviceId.h"
 
 #include "platform/Crypto.h"
+#include "platform/FileSync.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -61,13 +62,6 @@ bool writeAll(int fd, const std::string& text) {
         done += static_cast<size_t>(n);
     }
     return true;
-}
-
-void syncDirectory(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 std::string sessionOnly(const std::string& why) {

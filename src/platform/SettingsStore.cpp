@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/FileSync.h"
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -136,13 +138,6 @@ bool readOnly(const std::string& path, std::unordered_map<std::string, std::stri
     return false;
 }
 
-void syncDirectory(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 void removeWithCompanions(const std::string& path) {
     std::error_code ec;
     for (const char* c : {"", "-journal", "-wal", "-shm"}) fs::remove(path + c, ec);
@@ -202,7 +197,7 @@ std::string replaceDamaged(const std::string& path, const std::string& fresh, st
     }
     fs::rename(fresh, path, ec);
     if (ec) return "";
-    syncDirectory(fs::path(path).parent_path());
+    syncDirectory(fs::path(path).parent_path().string());
     return aside;
 }
 
