@@ -125,7 +125,15 @@ bool readOnly(const std::string& path, std::unordered_map<std::string, std::stri
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(db, kOpenWaitMs);
             std::unordered_map<std::string, std::string> found;
-            rc = readRows(db, found);
+            // A file made but not yet given its table holds no entries.
+            std::string tables;
+            rc = exec(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", &tables);
+            if (rc == SQLITE_OK && tables == "0") {
+                entries.clear();
+                sqlite3_close_v2(db);
+                return true;
+            }
+            if (rc == SQLITE_OK) rc = readRows(db, found);
             if (rc == SQLITE_OK || !found.empty()) {
                 entries = std::move(found);
                 sqlite3_close_v2(db);
