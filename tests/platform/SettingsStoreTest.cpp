@@ -2,6 +2,7 @@
 // and the device identifier beside it.
 #include "app/AppSupport.h"
 #include "platform/DeviceId.h"
+#include "platform/Engine.h"
 #include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,25 @@ TEST(SettingsStore, ChangesLandTogetherAtCommit) {
     EXPECT_TRUE(store->save());
     EXPECT_EQ(onFile(), (std::map<std::string, std::string>{}));
     EXPECT_EQ(*SettingsStore::open(dir.path(), SettingsStore::Access::Read)->get("e"), "5");
+}
+
+// The frame loop commits the current store at the end of each frame.
+TEST(SettingsStore, TheFrameEndCommitsTheFramesWrites) {
+    TempDir dir;
+    auto store = SettingsStore::open(dir.path());
+    SettingsStore::makeCurrent(store.get());
+    int landed = 0;
+    store->onCommit = [&] { ++landed; };
+    Engine engine;
+    engine.step(1.0f / 60);
+    EXPECT_EQ(landed, 0);  // nothing written, nothing committed
+    store->set("Coins", "4000");
+    store->set("m_LvL", "1");
+    engine.step(1.0f / 60);
+    EXPECT_EQ(landed, 1);
+    EXPECT_FALSE(store->hasPending());
+    EXPECT_EQ(*SettingsStore::open(dir.path(), SettingsStore::Access::Read)->get("m_LvL"), "1");
+    SettingsStore::makeCurrent(nullptr);
 }
 
 // Another program holding the write lock costs a commit no time: the changes wait for a later one.
