@@ -44,11 +44,16 @@ std::string defaultDataDir() {
     return (fs::temp_directory_path() / "lanerun").string();
 }
 
-std::unique_ptr<SettingsStore> openSavedState(const Settings& settings, const std::string& dataDir) {
+std::unique_ptr<SettingsStore> openSavedState(const Settings& settings, const std::string& dataDir,
+                                              SettingsStore::Access access) {
     ProtectedPrefs::Configure(settings);
-    auto store = SettingsStore::open(dataDir);
-    // A store kept in memory only is lost at exit anyway: no need for the identifier of the directory.
-    DeviceId::setCurrent(store->persistent() ? DeviceId::loadOrCreate(dataDir) : std::string(DeviceId::fixed));
+    auto store = SettingsStore::open(dataDir, access);
+    if (store->inUse())
+        throw SavedStateInUse("the data directory " + dataDir + " is in use by another lanerun; close it first");
+    // A store that can be written gets the identifier of its directory, made the first time. One that
+    // cannot still shows what it holds under the identifier kept there, if any.
+    if (store->persistent()) DeviceId::setCurrent(DeviceId::loadOrCreate(dataDir));
+    else DeviceId::setCurrent(DeviceId::load(dataDir).value_or(std::string(DeviceId::fixed)));
     SettingsStore::makeCurrent(store.get());
     return store;
 }

@@ -46,6 +46,9 @@ int runPlay(const PlayOptions& o) {
     } catch (const SettingsError& e) {
         std::fprintf(stderr, "lanerun: %s\n", e.what());
         return 2;
+    } catch (const SavedStateInUse& e) {
+        std::fprintf(stderr, "lanerun: %s\n", e.what());
+        return 1;
     }
     Settings::current = &settings;
     Log::verbose = o.verbose;

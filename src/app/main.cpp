@@ -89,20 +89,25 @@ int main(int argc, char** argv) {
     auto* prefsCmd = app.add_subcommand("prefs", "Read and write saved state through the protected store");
     addCommon(*prefsCmd, prefs.common);
     prefsCmd->require_subcommand(1);
-    prefsCmd->add_subcommand("list", "Every saved key present, with its type and value")->callback([&] { prefs.command = "list"; });
+    // The verbs take --data-dir and --config after them too: what they do not know falls through to prefs.
+    const char* typeHelp = "int, float or text (for a key the game saves, its own type by default)";
+    auto* list = prefsCmd->add_subcommand("list", "Every saved key present, with its type and value");
+    list->callback([&] { prefs.command = "list"; });
     auto* get = prefsCmd->add_subcommand("get", "Print one value");
     get->add_option("KEY", prefs.key)->required();
-    get->add_option("--type", prefs.type, "int, float or text")->required();
+    get->add_option("--type", prefs.type, typeHelp);
     get->callback([&] { prefs.command = "get"; });
     auto* set = prefsCmd->add_subcommand("set", "Write one value");
     set->add_option("KEY", prefs.key)->required();
     set->add_option("VALUE", prefs.value)->required();
-    set->add_option("--type", prefs.type, "int, float or text")->required();
+    set->add_option("--type", prefs.type, typeHelp);
     set->callback([&] { prefs.command = "set"; });
     auto* del = prefsCmd->add_subcommand("delete", "Remove one key");
     del->add_option("KEY", prefs.key)->required();
     del->callback([&] { prefs.command = "delete"; });
-    prefsCmd->add_subcommand("clear", "Remove every entry")->callback([&] { prefs.command = "clear"; });
+    auto* clear = prefsCmd->add_subcommand("clear", "Remove every entry");
+    clear->callback([&] { prefs.command = "clear"; });
+    for (CLI::App* verb : {list, get, set, del, clear}) verb->fallthrough();
 
     try {
         app.parse(argc, argv);

@@ -9,7 +9,8 @@
 //   routines      routines and delayed calls whose wait is over (clip players advance in their update)
 //   after-update  every component's after-update work
 //   render        the backend draws (headless: nothing)
-//   end of frame  destroys take effect, then a requested scene load
+//   end of frame  destroys take effect, then a requested scene load, then the saved-state changes of
+//                 the frame commit in one transaction (SettingsStore::commit, never waiting)
 #pragma once
 
 #include "platform/Scene.h"
