@@ -20,7 +20,7 @@ static void BM_RunSceneFrame(benchmark::State& state) {
     Engine e;
     RenderTestScene scene = buildRenderTestScene(e.scene(), 12, true);
     std::string error;
-    auto window = SdlWindow::open({"bench", w, h, false}, error);
+    auto window = SdlWindow::open({"bench", w, h, false, {}}, error);
     if (!window) {
         state.SkipWithError(error.c_str());
         return;

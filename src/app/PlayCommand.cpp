@@ -49,6 +49,7 @@ int runPlay(const PlayOptions& o) {
     config.width = o.width;
     config.height = o.height;
     config.fullscreen = o.fullscreen;
+    config.frames = {o.frames.frameLog, o.frames.maxFps, o.frames.renderScale};
     std::string error;
     auto window = SdlWindow::open(config, error);
     if (!window) {

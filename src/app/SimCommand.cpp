@@ -81,17 +81,19 @@ int runSim(const SimOptions& o) {
             trace << kTraceHeader << '\n';
         }
 
-        std::vector<double> frameUs;
+        std::vector<double> frameUs, wallUs;
         bool died = false;
         size_t maxObjects = session.engine().scene().objectCount();
         while (session.step()) {
             frameUs.push_back(session.engine().lastFrameMicros);
+            wallUs.push_back(session.engine().lastFrameWallMicros);
             died = died || Controller::iDie;
             maxObjects = std::max(maxObjects, session.engine().scene().objectCount());
             if (trace.is_open()) writeTraceRow(trace, session);
         }
 
         const FrameCosts cost = summarise(std::move(frameUs));
+        const FrameCosts wall = summarise(std::move(wallUs));
         nlohmann::ordered_json s;
         s["seed"] = o.seed;
         s["frames"] = session.frame();
@@ -109,6 +111,9 @@ int runSim(const SimOptions& o) {
         s["sim_us_mean"] = rounded(cost.mean);
         s["sim_us_p99"] = rounded(cost.p99);
         s["sim_us_max"] = rounded(cost.max);
+        s["frame_wall_us_mean"] = rounded(wall.mean);
+        s["frame_wall_us_p99"] = rounded(wall.p99);
+        s["frame_wall_us_max"] = rounded(wall.max);
         s["rss_kb"] = peakRssKb();
         std::cout << s.dump() << std::endl;
         return 0;

@@ -45,6 +45,14 @@ void parseSize(const std::string& v, int& w, int& h, const char* opt) {
         throw CLI::ValidationError(opt, "expected WxH, such as 540x960");
 }
 
+// --frame-log and --render-scale; --max-fps where the window paces itself (play).
+void addFrameOptions(CLI::App& app, FrameOptions& f, bool paced) {
+    app.add_option("--frame-log", f.frameLog, "Write a CSV row of times for every presented frame");
+    if (paced) app.add_option("--max-fps", f.maxFps, "Frames per second at most (default: the game's, up to the display's)")->check(CLI::Range(1, 1000));
+    app.add_option("--render-scale", f.renderScale, "Draw the 3D scene at this fixed scale of the window, 0.5 to 1")
+        ->check(CLI::Range(0.5, 1.0));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +66,7 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", play.fullscreen, "Fill the screen");
     app.add_flag("--bot", play.bot, "The autoplay bot plays the runs (a demo)");
     app.add_option("--record", play.recordFile, "Write the pointer script of the session");
+    addFrameOptions(app, play.frames, true);
 
     auto* playCmd = app.add_subcommand("play", "Play in a window (the default)");
     addCommon(*playCmd, play.common);
@@ -66,6 +75,7 @@ int main(int argc, char** argv) {
     playCmd->add_flag("--fullscreen", play.fullscreen, "Fill the screen");
     playCmd->add_flag("--bot", play.bot, "The autoplay bot plays the runs (a demo)");
     playCmd->add_option("--record", play.recordFile, "Write the pointer script of the session");
+    addFrameOptions(*playCmd, play.frames, true);
 
     SimOptions sim;
     auto* simCmd = app.add_subcommand("sim", "Run a scene headless on a fixed frame clock; prints a JSON summary");
@@ -77,6 +87,7 @@ int main(int argc, char** argv) {
     shotCmd->add_option("--out", shot.out, "PNG file to write");
     shotCmd->add_option_function<std::string>("--size", [&](const std::string& v) { parseSize(v, shot.width, shot.height, "--size"); },
                                               "Window size WxH (default 540x960)");
+    addFrameOptions(*shotCmd, shot.frames, false);
 
     PrefsOptions prefs;
     auto* prefsCmd = app.add_subcommand("prefs", "Read and write saved state through the protected store");

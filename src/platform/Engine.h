@@ -72,8 +72,10 @@ public:
     std::function<void(const std::string&)> openUrl;  // default: records the address in openedUrls
     std::vector<std::string> openedUrls;
 
-    // Cost of the last frame's work, in microseconds of CPU time.
+    // Cost of the last frame's work, in microseconds of this thread's CPU time and of the wall
+    // clock (which also counts time spent waiting: on a lock, a join, the disk).
     double lastFrameMicros = 0;
+    double lastFrameWallMicros = 0;
 
 private:
     void runFrame();

@@ -16,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -288,7 +290,7 @@ TEST_F(SdlWindowTest, ChangedTexturesAndMeshesAreUploadedAgain) {
     auto mesh = Mesh::box({0.5f, 0.5f, 0.5f});
     cube.add<MeshRenderer>(mesh, std::make_shared<Material>("unlit", Color::white()));
     std::string error;
-    auto window = SdlWindow::open({"test", 64, 64, false}, error);
+    auto window = SdlWindow::open({"test", 64, 64, false, {}}, error);
     ASSERT_TRUE(window) << error;
     window->attach(e, 64, 64);
     auto frame = [&] {
@@ -328,6 +330,61 @@ TEST_F(SdlWindowTest, ShotWritesThePictureOfTheMenu) {
     EXPECT_NE(std::system(bad.c_str()), 0);
 }
 
+TEST_F(SdlWindowTest, ShotLogsEveryFrameAndAtFullScaleDrawsWhatItAlwaysDrew) {
+    // The private X server ends with its last client: this window keeps it up between the shots.
+    std::string error;
+    auto keep = SdlWindow::open({"keep", 16, 16, false, {}}, error);
+    ASSERT_TRUE(keep) << error;
+    auto shot = [&](const std::string& name, const std::string& extra) {
+        const std::string out = (dir_ / (name + ".png")).string();
+        const std::string cmd = std::string("'") + LANERUN_BINARY + "' shot --scene main --seed 5 --bot --frames 30 " +
+                                "--size 180x320 --out '" + out + "' " + extra + " 2>/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return load(out);
+    };
+    const std::string log = (dir_ / "frames.csv").string();
+    const Picture plain = shot("plain", "");
+    const Picture full = shot("full", "--render-scale 1 --frame-log '" + log + "'");
+    const Picture half = shot("half", "--render-scale 0.5");
+    ASSERT_EQ(plain.width, 180);
+    EXPECT_EQ(full.rgb, plain.rgb);
+    ASSERT_EQ(half.width, 180);
+    ASSERT_EQ(half.height, 320);
+    EXPECT_NE(half.rgb, plain.rgb);
+    // Half the scale, about the same picture: the mean colour moves little.
+    double diff = 0;
+    for (size_t i = 0; i < plain.rgb.size(); ++i) diff += double(half.rgb[i]) - double(plain.rgb[i]);
+    EXPECT_LT(std::abs(diff / double(plain.rgb.size())), 8.0);
+
+    std::ifstream in(log);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "frame,t_ms,interval_ms,work_ms,swap_ms,sleep_ms,render_scale");
+    long long frames = 0;
+    double lastT = 0;
+    while (std::getline(in, line)) {
+        long long frame = 0;
+        double t = 0, interval = 0, work = 0, swap = 0, sleep = 0, scale = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lld,%lf,%lf,%lf,%lf,%lf,%lf", &frame, &t, &interval, &work, &swap, &sleep, &scale), 7)
+            << line;
+        EXPECT_EQ(frame, ++frames);
+        EXPECT_GT(t, lastT);
+        if (frame > 1) {
+            EXPECT_NEAR(interval, t - lastT, 0.002) << line;
+        }
+        EXPECT_GE(work, 0);
+        EXPECT_GE(swap, 0);
+        EXPECT_EQ(sleep, 0);  // a shot runs as fast as it can
+        EXPECT_EQ(scale, 1.0);
+        lastT = t;
+    }
+    EXPECT_EQ(frames, 30);
+    // A log that cannot be written is an error before anything runs.
+    const std::string cmd = std::string("'") + LANERUN_BINARY + "' shot --scene start --frames 1 --out '" +
+                            (dir_ / "x.png").string() + "' --frame-log '" + (dir_ / "no" / "log.csv").string() + "' 2>/dev/null";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+}
+
 // Records what the game sees of the window, and quits after a few frames.
 class WindowProbe : public Behaviour {
 public:
@@ -353,7 +410,8 @@ TEST_F(SdlWindowTest, PlayFeedsTheWindowToTheGameUntilItQuits) {
     GameObject& probeObj = e.scene().create("Probe");
     WindowProbe& probe = probeObj.add<WindowProbe>();
     std::string error;
-    auto window = SdlWindow::open({"play", 180, 320, false}, error);
+    const std::string log = (dir_ / "play.csv").string();
+    auto window = SdlWindow::open({"play", 180, 320, false, {.frameLog = log}}, error);
     ASSERT_TRUE(window) << error;
     Time::targetFrameRate = 120;
     auto push = [](SDL_Event ev) { SDL_PushEvent(&ev); };
@@ -381,6 +439,12 @@ TEST_F(SdlWindowTest, PlayFeedsTheWindowToTheGameUntilItQuits) {
     // The engine is left as it was: no drawing hook, the recording sound output.
     EXPECT_FALSE(e.render);
     EXPECT_EQ(dynamic_cast<SdlAudio*>(&e.audio()), nullptr);
+    // The frame log: a header and a row for each presented frame.
+    std::ifstream in(log);
+    std::string line;
+    int rows = -1;
+    while (std::getline(in, line)) ++rows;
+    EXPECT_EQ(rows, 12);
 }
 
 }  // namespace
