@@ -314,6 +314,8 @@ void SdlWindow::present() {
     SDL_GL_SwapWindow(window_);
 }
 
+void SdlWindow::finish() { glFinish(); }
+
 std::vector<std::uint8_t> SdlWindow::readPixels(int& width, int& height) {
     width = offscreenW_;
     height = offscreenH_;

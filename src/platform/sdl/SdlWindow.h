@@ -77,6 +77,8 @@ public:
     // Sets the screen size the game reads to the drawing size.
     void updateScreen();
     void present();
+    // Waits until the drawing sent so far is done (for tools that time the drawing and the swap apart).
+    void finish();
     // What was last drawn, RGBA, top row first.
     std::vector<std::uint8_t> readPixels(int& width, int& height);
     bool savePng(const std::string& path, std::string& error);
