@@ -15,6 +15,7 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -205,6 +206,29 @@ TEST_F(SdlWindowTest, MaterialsCutOutByAlphaAndGlowOnlyWhenTheyAskTo) {
     }
     RenderSettings::lightDirection = light;
     RenderSettings::ambient = ambient;
+}
+
+TEST_F(SdlWindowTest, AMaterialWithoutATextureDrawsAsWithAWhiteOne) {
+    // Untextured materials are drawn by programs that do not sample: the picture must not change.
+    auto white = Texture::make("white", 2, 2, Color::white());
+    std::vector<std::uint8_t> pictures[2];
+    for (int textured = 0; textured < 2; ++textured) {
+        Engine e;
+        e.scene().create("Cam").add<Camera>().background = Color::black();
+        int i = 0;
+        for (const char* shader : {"lit", "unlit", "curved", "transparent"}) {
+            auto mat = std::make_shared<Material>(shader, Color{0.8f, 0.5f, 0.3f, 0.7f});
+            if (textured) mat->mainTexture = white;
+            GameObject& box = e.scene().create("Box");
+            box.setPosition({-3.0f + 2.0f * float(i++), 0, 8});
+            box.setEulerAngles({30, 40, 0});
+            box.add<MeshRenderer>(Mesh::box({1.2f, 1.2f, 1.2f}), mat);
+        }
+        pictures[textured] = shoot(e, 160, 90, "untextured").rgb;
+    }
+    ASSERT_FALSE(pictures[0].empty());
+    EXPECT_GT(std::count_if(pictures[0].begin(), pictures[0].end(), [](std::uint8_t v) { return v > 20; }), 1500);
+    EXPECT_EQ(pictures[0], pictures[1]);
 }
 
 TEST_F(SdlWindowTest, FarAwayEverythingFadesIntoTheFogButASkyThatStaysOutOfIt) {
