@@ -100,6 +100,42 @@ std::uint8_t toByte(float v) {
     return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
 }
 
+}  // namespace
+
+// The next smaller level of a picture, as a linear filter samples it at each new texel's centre
+// (for even sizes: the mean of each 2 x 2 block).
+void halfSize(const std::vector<std::uint8_t>& src, int w, int h, std::vector<std::uint8_t>& dst, int nw, int nh) {
+    dst.resize(size_t(nw) * size_t(nh) * 4);
+    auto axis = [](int i, int from, int to, int& a, int& b, float& t) {
+        const float u = (float(i) + 0.5f) * float(from) / float(to) - 0.5f;
+        a = std::clamp(int(std::floor(u)), 0, from - 1);
+        b = std::min(a + 1, from - 1);
+        t = std::clamp(u - std::floor(u), 0.0f, 1.0f);
+    };
+    for (int y = 0; y < nh; ++y) {
+        int y0, y1;
+        float ty;
+        axis(y, h, nh, y0, y1, ty);
+        for (int x = 0; x < nw; ++x) {
+            int x0, x1;
+            float tx;
+            axis(x, w, nw, x0, x1, tx);
+            const std::uint8_t* p00 = &src[(size_t(y0) * size_t(w) + size_t(x0)) * 4];
+            const std::uint8_t* p01 = &src[(size_t(y0) * size_t(w) + size_t(x1)) * 4];
+            const std::uint8_t* p10 = &src[(size_t(y1) * size_t(w) + size_t(x0)) * 4];
+            const std::uint8_t* p11 = &src[(size_t(y1) * size_t(w) + size_t(x1)) * 4];
+            std::uint8_t* out = &dst[(size_t(y) * size_t(nw) + size_t(x)) * 4];
+            for (int c = 0; c < 4; ++c) {
+                const float top = float(p00[c]) + (float(p01[c]) - float(p00[c])) * tx;
+                const float bottom = float(p10[c]) + (float(p11[c]) - float(p10[c])) * tx;
+                out[c] = std::uint8_t(std::clamp(std::lround(top + (bottom - top) * ty), 0L, 255L));
+            }
+        }
+    }
+}
+
+namespace {
+
 GLuint compile(GLenum type, const std::string& source, std::string& error) {
     GLuint s = glCreateShader(type);
     const char* src = source.c_str();
@@ -152,7 +188,18 @@ GLuint GlRenderer::texture(const std::shared_ptr<Texture>& tex) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     if (tex->smooth) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // The smaller levels are made here rather than by the driver: a software driver builds a
+        // program of its own to make them, which costs more than the pixels.
+        std::vector<std::uint8_t> level = tex->pixels, next;
+        int w = tex->width, h = tex->height;
+        for (GLint n = 1; w > 1 || h > 1; ++n) {
+            const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+            halfSize(level, w, h, next, nw, nh);
+            glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+            level.swap(next);
+            w = nw;
+            h = nh;
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {

@@ -18,6 +18,9 @@
 
 class Scene;
 
+// The next smaller mipmap level (nw x nh) of an RGBA picture of w x h, filtered linearly.
+void halfSize(const std::vector<std::uint8_t>& src, int w, int h, std::vector<std::uint8_t>& dst, int nw, int nh);
+
 class GlRenderer {
 public:
     GlRenderer();
