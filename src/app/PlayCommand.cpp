@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 int runPlay(const PlayOptions& o) {
@@ -100,7 +102,13 @@ int runPlay(const PlayOptions& o) {
     // The game starts at scene 0; a list without one starts at its first entry.
     const BuildEntry* first = engine.findScene(0);
     engine.loadSceneNow(first ? first->index : engine.buildList().front().index);
+    // What every run shares is made while the splash and the menu wait, not when PLAY is tapped.
+    std::thread prepare([] {
+        setpriority(PRIO_PROCESS, 0, 10);  // this thread only: the frames come first
+        prepareRunContent();
+    });
     const int status = window->play(engine);
+    prepare.join();
     Input::pointerObserver = nullptr;
     Settings::current = nullptr;
     return status;
