@@ -59,13 +59,13 @@ std::string FrameStats::text(int drawCalls) const {
     const Figure i = interval(), w = work(), s = swap(), z = sleep();
     const double fps = i.mean > 0 ? 1000.0 / i.mean : 0;
     const double scale = frames_.empty() ? 1 : frames_.back().renderScale;
-    return fmt::format("{:.1f} fps  scale {:.2f}\n"
-                       "ms     mean   p99\n"
-                       "frame {:5.1f} {:5.1f}\n"
-                       "work  {:5.1f} {:5.1f}\n"
-                       "swap  {:5.1f} {:5.1f}\n"
-                       "sleep {:5.1f} {:5.1f}\n"
-                       "{} draw calls",
+    return fmt::format("{:.1f} fps  x{:.2f}\n"
+                       "ms: mean, p99\n"
+                       "frame {:.1f} {:.1f}\n"
+                       "work {:.1f} {:.1f}\n"
+                       "swap {:.1f} {:.1f}\n"
+                       "sleep {:.1f} {:.1f}\n"
+                       "{} draws",
                        fps, scale, i.mean, i.p99, w.mean, w.p99, s.mean, s.p99, z.mean, z.p99, drawCalls);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/UI.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/UiRenderer.h"
 #include "sdl/RenderTestScene.h"
 #include "sdl/XvfbDisplay.h"
 
@@ -417,6 +418,32 @@ TEST_F(SdlWindowTest, ShotLogsEveryFrameAndAtFullScaleDrawsWhatItAlwaysDrew) {
     const std::string cmd = std::string("'") + LANERUN_BINARY + "' shot --scene start --frames 1 --out '" +
                             (dir_ / "x.png").string() + "' --frame-log '" + (dir_ / "no" / "log.csv").string() + "' 2>/dev/null";
     EXPECT_NE(std::system(cmd.c_str()), 0);
+}
+
+TEST(FrameOverlay, GoesWhereItCoversNoButtonOrWhereItCoversLeast) {
+    Engine e;
+    Screen::width = 540;
+    Screen::height = 960;
+    GameObject& ui = e.scene().create("UI");
+    ui.add<Canvas>();
+    ui.add<UIRect>(Vector2{0, 0}, Vector2{1, 1});
+    auto button = [&](const char* name, Vector2 lo, Vector2 hi) {
+        GameObject& b = e.scene().create(name, &ui);
+        b.add<UIRect>(lo, hi);
+        b.add<Button>();
+    };
+    button("LeftMiddle", {0, 0.4f}, {0.3f, 0.8f});  // over the first places on the left
+    e.step(1.0f / 60);
+    Rect r = UiRenderer::overlayPlace(e.scene(), 540, 960, 150, 120, 8);
+    EXPECT_EQ(r.x, 540 - 150 - 8);  // the right edge, 30 % down
+    EXPECT_EQ(r.y, 960 - 8 - 120 - 288);
+    // Buttons everywhere: the place that covers the least of them.
+    button("Everywhere", {0, 0}, {1, 1});
+    button("RightEdge", {0.5f, 0}, {1, 1});
+    e.step(1.0f / 60);
+    r = UiRenderer::overlayPlace(e.scene(), 540, 960, 150, 120, 8);
+    EXPECT_EQ(r.x, 8);
+    EXPECT_EQ(r.y, 960 - 8 - 120 - 576);  // on the left, 60 % down: below the middle one
 }
 
 // Records what the game sees of the window, and quits after a few frames.

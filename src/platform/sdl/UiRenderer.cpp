@@ -353,12 +353,13 @@ Rect UiRenderer::overlayPlace(const Scene& scene, int width, int height, float w
 void UiRenderer::drawOverlay(const std::string& s, const Scene& scene, int width, int height) {
     if (!ok() || s.empty()) return;
     begin(width, height);
-    const int px = std::max(12, int(std::lround(float(std::min(width, height)) / 34.0f)));
+    // Small enough to find room beside a phone screen's buttons.
+    const int px = std::max(11, int(std::lround(float(std::min(width, height)) / 40.0f)));
     const int skip = text_.lineSkip(false, px);
     int lines = 1;
     for (char ch : s) lines += ch == '\n';
     const float pad = float(px) * 0.5f;
-    const float w = float(px) * 13, h = float(skip * lines) + 2 * pad;
+    const float w = float(px) * 10, h = float(skip * lines) + 2 * pad;
     const Rect box = overlayPlace(scene, width, height, w, h, pad);
     setTexture(gl_.whiteTexture());
     quad({box, {0, 0, 1, 1}, {0, 0, 0, 0.6f}, pad});
