@@ -75,7 +75,15 @@ int runPlay(const PlayOptions& o) {
     };
     std::vector<Pending> pending;
     if (record.is_open()) Input::pointerObserver = [&pending](int kind, float x, float y) { pending.push_back({kind, x, y}); };
+    // What every run shares is made while the splash and the menu wait, not when PLAY is tapped:
+    // on a thread of its own, from the second frame on, so that the first comes as soon as it can.
+    std::thread prepare;
     window->beforeStep = [&](float dt) {
+        if (!prepare.joinable() && Time::frameCount >= 1)
+            prepare = std::thread([] {
+                setpriority(PRIO_PROCESS, 0, 10);  // this thread only: the frames come first
+                prepareRunContent();
+            });
         if (bot) {
             for (const Bot::Pointer& p : bot->beforeFrame(engine.scene(), dt)) {
                 switch (p.kind) {
@@ -102,13 +110,8 @@ int runPlay(const PlayOptions& o) {
     // The game starts at scene 0; a list without one starts at its first entry.
     const BuildEntry* first = engine.findScene(0);
     engine.loadSceneNow(first ? first->index : engine.buildList().front().index);
-    // What every run shares is made while the splash and the menu wait, not when PLAY is tapped.
-    std::thread prepare([] {
-        setpriority(PRIO_PROCESS, 0, 10);  // this thread only: the frames come first
-        prepareRunContent();
-    });
     const int status = window->play(engine);
-    prepare.join();
+    if (prepare.joinable()) prepare.join();
     Input::pointerObserver = nullptr;
     Settings::current = nullptr;
     return status;

@@ -134,25 +134,28 @@ RenderScaleController::RenderScaleController(double fixed) {
 
 void RenderScaleController::add(double busyMs, double budgetMs, double tMs) {
     if (fixed_ || !(budgetMs > 0) || !std::isfinite(busyMs)) return;
+    if (windowStart_ < 0) windowStart_ = tMs;
     if (busyMs > budgetMs) {
-        roomSince_ = -1;
-        if (++over_ < kOverRun) return;
-        // The scene's cost goes with its pixels, the square of the scale: aim a little under the
-        // budget, and at least a tenth down.
-        // Scales come in steps of 0.05, so the offscreen target is made again only now and then.
-        const double aim = std::min(scale_ * std::sqrt(0.85 * budgetMs / busyMs), scale_ * 0.9);
-        scale_ = std::max(kMin, std::floor(aim * 20 + 1e-9) / 20);
+        if (++over_ >= kOverRun) {
+            // The scene's cost goes with its pixels, the square of the scale: aim a little under the
+            // budget, and at least a tenth down. Scales come in steps of 0.05, so the offscreen
+            // target is made again only now and then.
+            const double aim = std::min(scale_ * std::sqrt(0.85 * budgetMs / busyMs), scale_ * 0.9);
+            scale_ = std::max(kMin, std::floor(aim * 20 + 1e-9) / 20);
+            over_ = 0;
+            windowStart_ = tMs;  // the second of room starts again
+            busySum_ = 0;
+            busyFrames_ = 0;
+            return;
+        }
+    } else {
         over_ = 0;
-        return;
     }
-    over_ = 0;
-    if (busyMs > budgetMs * kRoomShare) {
-        roomSince_ = -1;
-        return;
-    }
-    if (roomSince_ < 0) roomSince_ = tMs;
-    if (tMs - roomSince_ >= kRoomMs && scale_ < kMax) {
-        scale_ = std::min(kMax, scale_ + kStepUp);
-        roomSince_ = tMs;
-    }
+    busySum_ += busyMs;
+    ++busyFrames_;
+    if (tMs - windowStart_ < kRoomMs) return;
+    if (busySum_ / double(busyFrames_) < budgetMs * kRoomShare) scale_ = std::min(kMax, scale_ + kStepUp);
+    windowStart_ = tMs;
+    busySum_ = 0;
+    busyFrames_ = 0;
 }

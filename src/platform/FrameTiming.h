@@ -84,15 +84,15 @@ double processMillis();
 void sleepUntilProcessMillis(double ms);
 
 // Picks the scale of the 3D scene's drawing from the frames' busy times (work and swap): down at
-// once when frames run over their budget, up a step at a time when there has been room for a while.
-// A fixed scale (`--render-scale`) is never changed.
+// once when frames run over their budget, up a step after each second whose frames were busy for
+// less than 70 % of it on average. A fixed scale (`--render-scale`) is never changed.
 class RenderScaleController {
 public:
     static constexpr double kMin = 0.5, kMax = 1.0;
     static constexpr double kStepUp = 0.05;
-    static constexpr int kOverRun = 3;        // frames in a row over the budget before going down
-    static constexpr double kRoomShare = 0.7; // busy under this share of the budget counts as room
-    static constexpr double kRoomMs = 1000;   // for this long before a step up
+    static constexpr int kOverRun = 3;         // frames in a row over the budget before going down
+    static constexpr double kRoomShare = 0.7;  // a mean busy time under this share of the budget is room
+    static constexpr double kRoomMs = 1000;    // over this long
 
     explicit RenderScaleController(double fixed = 0);
     bool fixed() const { return fixed_; }
@@ -104,5 +104,7 @@ private:
     bool fixed_ = false;
     double scale_ = kMax;
     int over_ = 0;
-    double roomSince_ = -1;
+    double windowStart_ = -1;
+    double busySum_ = 0;
+    int busyFrames_ = 0;
 };

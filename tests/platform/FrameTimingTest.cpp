@@ -140,15 +140,16 @@ TEST(RenderScale, DownAtOnceWhenFramesRunOverUpSlowlyWhenThereIsRoom) {
     frames(30, 100);  // never below half
     EXPECT_NEAR(c.scale(), 0.5, 1e-9);
 
-    // Room (busy under 70 % of the budget) for a whole second before each step of 0.05.
+    // Up a step after each second whose frames were busy for under 70 % of the budget on average,
+    // counted from the last step down.
     frames(59, 5);
     EXPECT_NEAR(c.scale(), 0.5, 1e-9);
     frames(3, 5);
     EXPECT_NEAR(c.scale(), 0.55, 1e-9);
-    frames(30, 5);
-    frames(1, 13);  // busy but in budget: the second of room starts again
-    frames(59, 5);
+    frames(61, 13);  // in budget, but a mean of 78 %: no room
     EXPECT_NEAR(c.scale(), 0.55, 1e-9);
+    for (int i = 0; i < 61; ++i) c.add(i % 4 ? 5 : 16, kPeriod, t += kPeriod);  // a few busy frames, a mean of 43 %
+    EXPECT_NEAR(c.scale(), 0.6, 1e-9);
     frames(20 * 61, 5);
     EXPECT_NEAR(c.scale(), 1.0, 1e-9);  // and never above full size
 }
