@@ -3,6 +3,7 @@
 #include "../tests/sdl/RenderTestScene.h"
 #include "../tests/sdl/XvfbDisplay.h"
 #include "app/Session.h"
+#include "content/RunScene.h"
 #include "platform/Engine.h"
 #include "platform/FrameTiming.h"
 #include "platform/SceneManager.h"
@@ -110,3 +111,49 @@ BENCHMARK(BM_RunWindowFrame)
     ->Iterations(600)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// Tapping PLAY in the menu to the first frame of the run presented in the window, frames paced at
+// 60 per second as the game paces them (the menu's loading bar takes a few of them). The run's
+// shared content is made first, as the game makes it while the splash and the menu wait.
+static void BM_TapPlayToFirstRunFrame(benchmark::State& state) {
+    if (!haveDisplay(state)) return;
+    prepareRunContent();
+    for (auto _ : state) {
+        SimOptions o;
+        o.scene = "start";
+        o.seconds = 30;
+        o.screenWidth = 540;
+        o.screenHeight = 960;
+        o.presses = {"PlayButton@0.5"};
+        o.ads = "off";
+        Session session(o);
+        std::string error;
+        auto window = SdlWindow::open({"bench", 540, 960, false, {}}, error);
+        if (!window) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        window->attach(session.engine());
+        FramePacer pacer;
+        double tapped = -1, shown = -1;
+        bool inRun = false;
+        while (shown < 0) {
+            const double start = processMillis();
+            window->updateScreen();
+            if (!session.step()) break;
+            window->present();
+            if (tapped < 0 && session.clock() >= 0.5 - 1e-9) tapped = start;
+            // The scene changes at the end of a frame: the frame after that one draws the run.
+            if (inRun) shown = processMillis();
+            inRun = session.engine().activeSceneName() == "main";
+            if (pacer.waitAfter(processMillis(), 1000.0 / 60) > 0) sleepUntilProcessMillis(pacer.deadline());
+        }
+        window->detach(session.engine());
+        if (shown < 0 || tapped < 0) {
+            state.SkipWithError("the run did not start");
+            return;
+        }
+        state.SetIterationTime((shown - tapped) / 1000);
+    }
+}
+BENCHMARK(BM_TapPlayToFirstRunFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
