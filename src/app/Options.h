@@ -10,6 +10,13 @@ struct CommonOptions {
     std::string configFile;  // empty: settings.json beside the binary
 };
 
+// How a window keeps and reports its frames' time.
+struct FrameOptions {
+    std::string frameLog;    // --frame-log FILE: a CSV row per presented frame
+    int maxFps = 0;          // --max-fps N (play): 0 paces to the game's target and the display
+    double renderScale = 0;  // --render-scale S: the 3D scene's fixed scale, 0.5 to 1; 0: chosen as it goes
+};
+
 // Options of sim, also taken by shot.
 struct SimOptions {
     CommonOptions common;
@@ -37,6 +44,7 @@ struct ShotOptions {
     std::string out = "shot.png";
     int width = 540, height = 960;
     bool verbose = false;
+    FrameOptions frames;
 };
 
 struct PlayOptions {
@@ -47,6 +55,7 @@ struct PlayOptions {
     std::string recordFile;
     std::optional<unsigned> seed;  // none: a new seed from the system at each launch
     bool verbose = false;
+    FrameOptions frames;
 };
 
 struct PrefsOptions {

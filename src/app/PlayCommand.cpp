@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 int runPlay(const PlayOptions& o) {
@@ -70,6 +72,7 @@ int runPlay(const PlayOptions& o) {
     config.width = o.width;
     config.height = o.height;
     config.fullscreen = o.fullscreen;
+    config.frames = {o.frames.frameLog, o.frames.maxFps, o.frames.renderScale};
     std::string error;
     auto window = SdlWindow::open(config, error);
     if (!window) {
@@ -93,7 +96,15 @@ int runPlay(const PlayOptions& o) {
     };
     std::vector<Pending> pending;
     if (record.is_open()) Input::pointerObserver = [&pending](int kind, float x, float y) { pending.push_back({kind, x, y}); };
+    // What every run shares is made while the splash and the menu wait, not when PLAY is tapped:
+    // on a thread of its own, from the second frame on, so that the first comes as soon as it can.
+    std::thread prepare;
     window->beforeStep = [&](float dt) {
+        if (!prepare.joinable() && Time::frameCount >= 1)
+            prepare = std::thread([] {
+                setpriority(PRIO_PROCESS, 0, 10);  // this thread only: the frames come first
+                prepareRunContent();
+            });
         if (bot) {
             for (const Bot::Pointer& p : bot->beforeFrame(engine.scene(), dt)) {
                 switch (p.kind) {
@@ -121,6 +132,7 @@ int runPlay(const PlayOptions& o) {
     const BuildEntry* first = engine.findScene(0);
     engine.loadSceneNow(first ? first->index : engine.buildList().front().index);
     const int status = window->play(engine);
+    if (prepare.joinable()) prepare.join();
     Input::pointerObserver = nullptr;
     Settings::current = nullptr;
     return status;

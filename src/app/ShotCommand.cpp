@@ -19,6 +19,7 @@ int runShot(const ShotOptions& o) {
         plan.width = o.width;
         plan.height = o.height;
         plan.out = o.out;
+        plan.timing = {o.frames.frameLog, 0, o.frames.renderScale};
         plan.next = [&session] { return session.step(); };
         std::string error;
         if (!SdlWindow::takeShot(session.engine(), plan, error)) {

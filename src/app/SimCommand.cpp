@@ -84,12 +84,13 @@ int runSim(const SimOptions& o) {
             trace << kTraceHeader << '\n';
         }
 
-        std::vector<double> frameUs;
+        std::vector<double> frameUs, wallUs;
         bool died = false;
         size_t maxObjects = session.engine().scene().objectCount();
         long long viewFrames = 0, hiddenFrames = 0;  // frames with a runner in the camera's view, and those hiding it
         while (session.step()) {
             frameUs.push_back(session.engine().lastFrameMicros);
+            wallUs.push_back(session.engine().lastFrameWallMicros);
             died = died || Controller::iDie;
             maxObjects = std::max(maxObjects, session.engine().scene().objectCount());
             const RunnerView view = runnerView(session.engine().scene());
@@ -102,6 +103,7 @@ int runSim(const SimOptions& o) {
         if (!session.writeAudio(audioError)) throw SessionError(audioError, 1);
 
         const FrameCosts cost = summarise(std::move(frameUs));
+        const FrameCosts wall = summarise(std::move(wallUs));
         nlohmann::ordered_json s;
         s["seed"] = o.seed;
         s["frames"] = session.frame();
@@ -119,6 +121,9 @@ int runSim(const SimOptions& o) {
         s["sim_us_mean"] = rounded(cost.mean);
         s["sim_us_p99"] = rounded(cost.p99);
         s["sim_us_max"] = rounded(cost.max);
+        s["frame_wall_us_mean"] = rounded(wall.mean);
+        s["frame_wall_us_p99"] = rounded(wall.p99);
+        s["frame_wall_us_max"] = rounded(wall.max);
         s["rss_kb"] = peakRssKb();
         s["runner_occluded_pct"] = rounded(viewFrames > 0 ? 100.0 * double(hiddenFrames) / double(viewFrames) : 0.0);
         std::cout << s.dump() << std::endl;

@@ -47,6 +47,14 @@ void parseSize(const std::string& v, int& w, int& h, const char* opt) {
         throw CLI::ValidationError(opt, "expected WxH, such as 540x960");
 }
 
+// --frame-log and --render-scale; --max-fps where the window paces itself (play).
+void addFrameOptions(CLI::App& app, FrameOptions& f, bool paced) {
+    app.add_option("--frame-log", f.frameLog, "Write a CSV row of times for every presented frame");
+    if (paced) app.add_option("--max-fps", f.maxFps, "Frames per second at most (default: the game's, up to the display's)")->check(CLI::Range(1, 1000));
+    app.add_option("--render-scale", f.renderScale, "Draw the 3D scene at this fixed scale of the window, 0.5 to 1")
+        ->check(CLI::Range(0.5, 1.0));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +70,7 @@ int main(int argc, char** argv) {
     app.add_option("--record", play.recordFile, "Write the pointer script of the session");
     app.add_option("--seed", play.seed, "Random seed (default: a new one from the system at each launch)");
     app.add_flag("--verbose", play.verbose, "Show the game's debug lines on stderr");
+    addFrameOptions(app, play.frames, true);
 
     auto* playCmd = app.add_subcommand("play", "Play in a window (the default)");
     addCommon(*playCmd, play.common);
@@ -72,6 +81,7 @@ int main(int argc, char** argv) {
     playCmd->add_option("--record", play.recordFile, "Write the pointer script of the session");
     playCmd->add_option("--seed", play.seed, "Random seed (default: a new one from the system at each launch)");
     playCmd->add_flag("--verbose", play.verbose, "Show the game's debug lines on stderr");
+    addFrameOptions(*playCmd, play.frames, true);
 
     SimOptions sim;
     auto* simCmd = app.add_subcommand("sim", "Run a scene headless on a fixed frame clock; prints a JSON summary");
@@ -84,6 +94,7 @@ int main(int argc, char** argv) {
     shotCmd->add_option_function<std::string>("--size", [&](const std::string& v) { parseSize(v, shot.width, shot.height, "--size"); },
                                               "Window size WxH (default 540x960)");
     shotCmd->add_flag("--verbose", shot.verbose, "Show the game's debug lines on stderr");
+    addFrameOptions(*shotCmd, shot.frames, false);
 
     PrefsOptions prefs;
     auto* prefsCmd = app.add_subcommand("prefs", "Read and write saved state through the protected store");

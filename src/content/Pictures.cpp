@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <numbers>
 
 namespace pictures {
@@ -754,7 +755,10 @@ const std::map<std::string, Draw>& drawings() {
 }
 
 std::shared_ptr<Texture> picture(const std::string& name) {
+    // The pickup atlas may be drawn ahead on another thread (prepareRunContent).
+    static std::mutex lock;
     static std::map<std::string, std::shared_ptr<Texture>> made;
+    const std::lock_guard hold(lock);
     if (auto it = made.find(name); it != made.end()) return it->second;
     auto t = draw(name);
     if (t) made.emplace(name, t);

@@ -4,12 +4,14 @@
 
 #include "content/BackKey.h"
 #include "content/Characters.h"
+#include "content/Creatures.h"
 #include "content/PickupContent.h"
 #include "content/Props.h"
 #include "content/RunHud.h"
 #include "content/RunnerClips.h"
 #include "content/RunnerProbe.h"
 #include "content/Sounds.h"
+#include "content/StreetArt.h"
 #include "content/SwipeHints.h"
 #include "content/WorldContent.h"
 #include "flow/AudiosManager.h"
@@ -143,6 +145,15 @@ void buildSoundManager(Scene& scene) {
 }
 
 }  // namespace
+
+void prepareRunContent() {
+    streetart::makePickupAtlas();
+    streetart::lavaTexture();
+    characters::mammothSkin();
+    sounds::runMusic();
+    for (int i = 1; i <= 3; ++i) sounds::ambience(i);
+    sounds::table();
+}
 
 void buildRunScene(Scene& scene, const RunSceneOptions& options) {
     setLighting();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <numbers>
 
 namespace sounds {
@@ -947,7 +948,10 @@ std::vector<float> render(const std::string& name) {
 }
 
 std::shared_ptr<AudioClip> clip(const std::string& name) {
+    // The run's sounds may be made ahead on another thread (prepareRunContent).
+    static std::mutex lock;
     static std::map<std::string, std::shared_ptr<AudioClip>> made;
+    const std::lock_guard hold(lock);
     if (auto it = made.find(name); it != made.end()) return it->second;
     if (!makers().count(name)) return nullptr;
     auto c = Synth::clip(name, render(name));

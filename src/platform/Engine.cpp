@@ -79,18 +79,19 @@ void Engine::applyPendingLoad() {
     scene_->endBuild();
 }
 
-static double cpuMicros() {
+static double clockMicros(clockid_t id) {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(id, &ts);
     return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
 }
 
 void Engine::step(float dt) {
-    const double t0 = cpuMicros();
+    const double t0 = clockMicros(CLOCK_THREAD_CPUTIME_ID), w0 = clockMicros(CLOCK_MONOTONIC);
     current = this;
     dtUnscaled_ = dt;
     runFrame();
-    lastFrameMicros = cpuMicros() - t0;
+    lastFrameMicros = clockMicros(CLOCK_THREAD_CPUTIME_ID) - t0;
+    lastFrameWallMicros = clockMicros(CLOCK_MONOTONIC) - w0;
 }
 
 void Engine::runFrame() {

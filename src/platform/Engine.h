@@ -76,8 +76,10 @@ public:
     // game can say so; set by a scene, which checks that what it shows is still there.
     std::function<void(const std::string&)> onOpenUrlFailed;
 
-    // Cost of the last frame's work, in microseconds of CPU time.
+    // Cost of the last frame's work, in microseconds of this thread's CPU time and of the wall
+    // clock (which also counts time spent waiting: on a lock, a join, the disk).
     double lastFrameMicros = 0;
+    double lastFrameWallMicros = 0;
 
 private:
     void runFrame();

@@ -58,7 +58,8 @@ TEST_F(Sim, SummaryLineAndTraceOfAFlatRun) {
     const auto j = nlohmann::json::parse(r.out);
     for (const char* field : {"seed", "frames", "seconds", "distance", "coins", "died", "game_over", "revives",
                               "saved_coins", "best", "pickups", "pieces_spawned", "max_live_objects", "sim_us_mean",
-                              "sim_us_p99", "sim_us_max", "rss_kb", "runner_occluded_pct"})
+                              "sim_us_p99", "sim_us_max", "frame_wall_us_mean", "frame_wall_us_p99",
+                              "frame_wall_us_max", "rss_kb", "runner_occluded_pct"})
         EXPECT_TRUE(j.contains(field)) << field;
     EXPECT_EQ(j["seed"], 7);
     EXPECT_EQ(j["frames"], 120);
@@ -69,6 +70,10 @@ TEST_F(Sim, SummaryLineAndTraceOfAFlatRun) {
     EXPECT_GT(j["pieces_spawned"].get<int>(), 0);
     EXPECT_LE(j["sim_us_mean"].get<double>(), j["sim_us_max"].get<double>());
     EXPECT_EQ(j["runner_occluded_pct"].get<double>(), 0);  // nothing stands on a flat track
+    // The wall clock counts every microsecond of CPU time, and any time spent waiting besides.
+    EXPECT_LE(j["frame_wall_us_mean"].get<double>(), j["frame_wall_us_max"].get<double>());
+    EXPECT_LE(j["frame_wall_us_p99"].get<double>(), j["frame_wall_us_max"].get<double>());
+    EXPECT_GE(j["frame_wall_us_max"].get<double>(), j["sim_us_max"].get<double>() * 0.9);
 
     const auto rows = lines(slurp(file("trace.csv")));
     ASSERT_EQ(rows.size(), 121u);

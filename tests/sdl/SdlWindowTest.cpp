@@ -8,6 +8,7 @@
 #include "platform/UI.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/UiRenderer.h"
 #include "sdl/RenderTestScene.h"
 #include "sdl/XvfbDisplay.h"
 
@@ -15,10 +16,13 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -205,6 +209,29 @@ TEST_F(SdlWindowTest, MaterialsCutOutByAlphaAndGlowOnlyWhenTheyAskTo) {
     RenderSettings::ambient = ambient;
 }
 
+TEST_F(SdlWindowTest, AMaterialWithoutATextureDrawsAsWithAWhiteOne) {
+    // Untextured materials are drawn by programs that do not sample: the picture must not change.
+    auto white = Texture::make("white", 2, 2, Color::white());
+    std::vector<std::uint8_t> pictures[2];
+    for (int textured = 0; textured < 2; ++textured) {
+        Engine e;
+        e.scene().create("Cam").add<Camera>().background = Color::black();
+        int i = 0;
+        for (const char* shader : {"lit", "unlit", "curved", "transparent"}) {
+            auto mat = std::make_shared<Material>(shader, Color{0.8f, 0.5f, 0.3f, 0.7f});
+            if (textured) mat->mainTexture = white;
+            GameObject& box = e.scene().create("Box");
+            box.setPosition({-3.0f + 2.0f * float(i++), 0, 8});
+            box.setEulerAngles({30, 40, 0});
+            box.add<MeshRenderer>(Mesh::box({1.2f, 1.2f, 1.2f}), mat);
+        }
+        pictures[textured] = shoot(e, 160, 90, "untextured").rgb;
+    }
+    ASSERT_FALSE(pictures[0].empty());
+    EXPECT_GT(std::count_if(pictures[0].begin(), pictures[0].end(), [](std::uint8_t v) { return v > 20; }), 1500);
+    EXPECT_EQ(pictures[0], pictures[1]);
+}
+
 TEST_F(SdlWindowTest, FarAwayEverythingFadesIntoTheFogButASkyThatStaysOutOfIt) {
     const Color fog = RenderSettings::fogColor;
     const float start = RenderSettings::fogStart, end = RenderSettings::fogEnd;
@@ -288,7 +315,7 @@ TEST_F(SdlWindowTest, ChangedTexturesAndMeshesAreUploadedAgain) {
     auto mesh = Mesh::box({0.5f, 0.5f, 0.5f});
     cube.add<MeshRenderer>(mesh, std::make_shared<Material>("unlit", Color::white()));
     std::string error;
-    auto window = SdlWindow::open({"test", 64, 64, false}, error);
+    auto window = SdlWindow::open({"test", 64, 64, false, {}}, error);
     ASSERT_TRUE(window) << error;
     window->attach(e, 64, 64);
     auto frame = [&] {
@@ -328,6 +355,97 @@ TEST_F(SdlWindowTest, ShotWritesThePictureOfTheMenu) {
     EXPECT_NE(std::system(bad.c_str()), 0);
 }
 
+TEST_F(SdlWindowTest, ShotLogsEveryFrameAndAtFullScaleDrawsWhatItAlwaysDrew) {
+    // The private X server ends with its last client: this window keeps it up between the shots.
+    std::string error;
+    auto keep = SdlWindow::open({"keep", 16, 16, false, {}}, error);
+    ASSERT_TRUE(keep) << error;
+    auto shot = [&](const std::string& name, const std::string& extra) {
+        const std::string out = (dir_ / (name + ".png")).string();
+        const std::string cmd = std::string("'") + LANERUN_BINARY + "' shot --scene main --seed 5 --bot --frames 30 " +
+                                "--size 180x320 --out '" + out + "' " + extra + " 2>/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return load(out);
+    };
+    const std::string log = (dir_ / "frames.csv").string();
+    const Picture plain = shot("plain", "");
+    const Picture full = shot("full", "--render-scale 1 --frame-log '" + log + "'");
+    const Picture half = shot("half", "--render-scale 0.5");
+    ASSERT_EQ(plain.width, 180);
+    ASSERT_EQ(full.rgb.size(), plain.rgb.size());
+    ASSERT_EQ(half.width, 180);
+    ASSERT_EQ(half.height, 320);
+    // Surfaces that meet at the same depth far down the street are drawn in an order that follows
+    // where their materials sit in memory, so two runs may differ in a few pixels there; beyond
+    // those, full scale draws exactly what it did without a scale.
+    auto differing = [&](const Picture& p) {
+        size_t n = 0;
+        for (size_t i = 0; i < plain.rgb.size(); i += 3)
+            n += p.rgb[i] != plain.rgb[i] || p.rgb[i + 1] != plain.rgb[i + 1] || p.rgb[i + 2] != plain.rgb[i + 2];
+        return double(n) / double(plain.width * plain.height);
+    };
+    EXPECT_LT(differing(full), 0.005);
+    EXPECT_GT(differing(half), 0.05);
+    // Half the scale, about the same picture: the mean colour moves little.
+    double diff = 0;
+    for (size_t i = 0; i < plain.rgb.size(); ++i) diff += double(half.rgb[i]) - double(plain.rgb[i]);
+    EXPECT_LT(std::abs(diff / double(plain.rgb.size())), 8.0);
+
+    std::ifstream in(log);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "frame,t_ms,interval_ms,work_ms,swap_ms,sleep_ms,render_scale");
+    long long frames = 0;
+    double lastT = 0;
+    while (std::getline(in, line)) {
+        long long frame = 0;
+        double t = 0, interval = 0, work = 0, swap = 0, sleep = 0, scale = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lld,%lf,%lf,%lf,%lf,%lf,%lf", &frame, &t, &interval, &work, &swap, &sleep, &scale), 7)
+            << line;
+        EXPECT_EQ(frame, ++frames);
+        EXPECT_GT(t, lastT);
+        if (frame > 1) {
+            EXPECT_NEAR(interval, t - lastT, 0.002) << line;
+        }
+        EXPECT_GE(work, 0);
+        EXPECT_GE(swap, 0);
+        EXPECT_EQ(sleep, 0);  // a shot runs as fast as it can
+        EXPECT_EQ(scale, 1.0);
+        lastT = t;
+    }
+    EXPECT_EQ(frames, 30);
+    // A log that cannot be written is an error before anything runs.
+    const std::string cmd = std::string("'") + LANERUN_BINARY + "' shot --scene start --frames 1 --out '" +
+                            (dir_ / "x.png").string() + "' --frame-log '" + (dir_ / "no" / "log.csv").string() + "' 2>/dev/null";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+}
+
+TEST(FrameOverlay, GoesWhereItCoversNoButtonOrWhereItCoversLeast) {
+    Engine e;
+    Screen::width = 540;
+    Screen::height = 960;
+    GameObject& ui = e.scene().create("UI");
+    ui.add<Canvas>();
+    ui.add<UIRect>(Vector2{0, 0}, Vector2{1, 1});
+    auto button = [&](const char* name, Vector2 lo, Vector2 hi) {
+        GameObject& b = e.scene().create(name, &ui);
+        b.add<UIRect>(lo, hi);
+        b.add<Button>();
+    };
+    button("LeftMiddle", {0, 0.4f}, {0.3f, 0.8f});  // over the first places on the left
+    e.step(1.0f / 60);
+    Rect r = UiRenderer::overlayPlace(e.scene(), 540, 960, 150, 120, 8);
+    EXPECT_EQ(r.x, 540 - 150 - 8);  // the right edge, 30 % down
+    EXPECT_EQ(r.y, 960 - 8 - 120 - 288);
+    // Buttons everywhere: the place that covers the least of them.
+    button("Everywhere", {0, 0}, {1, 1});
+    button("RightEdge", {0.5f, 0}, {1, 1});
+    e.step(1.0f / 60);
+    r = UiRenderer::overlayPlace(e.scene(), 540, 960, 150, 120, 8);
+    EXPECT_EQ(r.x, 8);
+    EXPECT_EQ(r.y, 960 - 8 - 120 - 576);  // on the left, 60 % down: below the middle one
+}
+
 // Records what the game sees of the window, and quits after a few frames.
 class WindowProbe : public Behaviour {
 public:
@@ -353,7 +471,8 @@ TEST_F(SdlWindowTest, PlayFeedsTheWindowToTheGameUntilItQuits) {
     GameObject& probeObj = e.scene().create("Probe");
     WindowProbe& probe = probeObj.add<WindowProbe>();
     std::string error;
-    auto window = SdlWindow::open({"play", 180, 320, false}, error);
+    const std::string log = (dir_ / "play.csv").string();
+    auto window = SdlWindow::open({"play", 180, 320, false, {.frameLog = log}}, error);
     ASSERT_TRUE(window) << error;
     Time::targetFrameRate = 120;
     auto push = [](SDL_Event ev) { SDL_PushEvent(&ev); };
@@ -381,6 +500,12 @@ TEST_F(SdlWindowTest, PlayFeedsTheWindowToTheGameUntilItQuits) {
     // The engine is left as it was: no drawing hook, the recording sound output.
     EXPECT_FALSE(e.render);
     EXPECT_EQ(dynamic_cast<SdlAudio*>(&e.audio()), nullptr);
+    // The frame log: a header and a row for each presented frame.
+    std::ifstream in(log);
+    std::string line;
+    int rows = -1;
+    while (std::getline(in, line)) ++rows;
+    EXPECT_EQ(rows, 12);
 }
 
 }  // namespace

@@ -67,7 +67,12 @@ uniform float uEmission; // "_Emission": 0 lit as usual .. 1 at full brightness 
 uniform float uNoFog;    // "_NoFog": 0 fades into the fog as usual .. 1 untouched by it (a sky)
 out vec4 fragColor;
 void main() {
+#ifdef TEXTURED
     vec4 c = texture(uTex, vUV) * uColor * vColor;
+#else
+    // No texture: the same colour as a white one would give, without the cost of sampling it.
+    vec4 c = uColor * vColor;
+#endif
 #ifdef CUTOUT
     // Only the cut-out programs discard: a discard anywhere in a shader costs its early depth test.
     if (c.a < uCutoff) discard;
@@ -94,6 +99,42 @@ std::uint8_t toByte(float v) {
     if (v >= 1) return 255;
     return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
 }
+
+}  // namespace
+
+// The next smaller level of a picture, as a linear filter samples it at each new texel's centre
+// (for even sizes: the mean of each 2 x 2 block).
+void halfSize(const std::vector<std::uint8_t>& src, int w, int h, std::vector<std::uint8_t>& dst, int nw, int nh) {
+    dst.resize(size_t(nw) * size_t(nh) * 4);
+    auto axis = [](int i, int from, int to, int& a, int& b, float& t) {
+        const float u = (float(i) + 0.5f) * float(from) / float(to) - 0.5f;
+        a = std::clamp(int(std::floor(u)), 0, from - 1);
+        b = std::min(a + 1, from - 1);
+        t = std::clamp(u - std::floor(u), 0.0f, 1.0f);
+    };
+    for (int y = 0; y < nh; ++y) {
+        int y0, y1;
+        float ty;
+        axis(y, h, nh, y0, y1, ty);
+        for (int x = 0; x < nw; ++x) {
+            int x0, x1;
+            float tx;
+            axis(x, w, nw, x0, x1, tx);
+            const std::uint8_t* p00 = &src[(size_t(y0) * size_t(w) + size_t(x0)) * 4];
+            const std::uint8_t* p01 = &src[(size_t(y0) * size_t(w) + size_t(x1)) * 4];
+            const std::uint8_t* p10 = &src[(size_t(y1) * size_t(w) + size_t(x0)) * 4];
+            const std::uint8_t* p11 = &src[(size_t(y1) * size_t(w) + size_t(x1)) * 4];
+            std::uint8_t* out = &dst[(size_t(y) * size_t(nw) + size_t(x)) * 4];
+            for (int c = 0; c < 4; ++c) {
+                const float top = float(p00[c]) + (float(p01[c]) - float(p00[c])) * tx;
+                const float bottom = float(p10[c]) + (float(p11[c]) - float(p10[c])) * tx;
+                out[c] = std::uint8_t(std::clamp(std::lround(top + (bottom - top) * ty), 0L, 255L));
+            }
+        }
+    }
+}
+
+namespace {
 
 GLuint compile(GLenum type, const std::string& source, std::string& error) {
     GLuint s = glCreateShader(type);
@@ -147,7 +188,18 @@ GLuint GlRenderer::texture(const std::shared_ptr<Texture>& tex) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     if (tex->smooth) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // The smaller levels are made here rather than by the driver: a software driver builds a
+        // program of its own to make them, which costs more than the pixels.
+        std::vector<std::uint8_t> level = tex->pixels, next;
+        int w = tex->width, h = tex->height;
+        for (GLint n = 1; w > 1 || h > 1; ++n) {
+            const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+            halfSize(level, w, h, next, nw, nh);
+            glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+            level.swap(next);
+            w = nw;
+            h = nh;
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {
@@ -158,10 +210,10 @@ GLuint GlRenderer::texture(const std::shared_ptr<Texture>& tex) {
 }
 
 GlRenderer::GlRenderer() {
-    if (!buildProgram(lit_, "#define LIT\n") || !buildProgram(unlit_, "") ||
-        !buildProgram(curved_, "#define LIT\n#define CURVED\n") || !buildProgram(litCut_, "#define LIT\n#define CUTOUT\n") ||
-        !buildProgram(unlitCut_, "#define CUTOUT\n") || !buildProgram(curvedCut_, "#define LIT\n#define CURVED\n#define CUTOUT\n"))
-        return;
+    // The rest of the programs are built when first drawn with; this one tells whether the driver
+    // builds them at all.
+    if (!program(Kind::Lit, false, true)) return;
+    started_ = true;
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
@@ -177,8 +229,27 @@ GlRenderer::~GlRenderer() {
         if (t.id) glDeleteTextures(1, &t.id);
     if (white_) glDeleteTextures(1, &white_);
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
-    for (Program* p : {&lit_, &unlit_, &curved_, &litCut_, &unlitCut_, &curvedCut_})
-        if (p->id) glDeleteProgram(p->id);
+    for (Program& p : programs_)
+        if (p.id) glDeleteProgram(p.id);
+}
+
+const GlRenderer::Program* GlRenderer::program(Kind kind, bool cutout, bool textured) {
+    const int lighting = kind == Kind::Curved ? 2 : kind == Kind::Lit ? 1 : 0;  // transparent: unlit
+    const size_t i = size_t(lighting * 4 + (cutout ? 2 : 0) + (textured ? 1 : 0));
+    Program& p = programs_[i];
+    if (!p.id && !p.failed) {
+        std::string defines;
+        if (lighting >= 1) defines += "#define LIT\n";
+        if (lighting == 2) defines += "#define CURVED\n";
+        if (cutout) defines += "#define CUTOUT\n";
+        if (textured) defines += "#define TEXTURED\n";
+        p.failed = !buildProgram(p, defines.c_str());
+        if (p.failed && started_) {  // the driver built the first: this one's draws are left out
+            std::fprintf(stderr, "lanerun: %s\n", error_.c_str());
+            error_.clear();
+        }
+    }
+    return p.failed ? nullptr : &p;
 }
 
 bool GlRenderer::buildProgram(Program& p, const char* defines) {
@@ -408,13 +479,32 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
             }
         if (!visible) continue;
         const float cutoff = mat.GetFloat("_Cutoff");
-        Draw d{kind, det < 0, mat.backdrop, cutoff > 0, &mat, gm, texture(mat.mainTexture), center.z, model};
+        const GLuint tex = texture(mat.mainTexture);
+        Draw d{kind, det < 0, mat.backdrop, cutoff > 0, tex != white_, &mat, gm, tex, center.z, center.z - radius, model};
         (kind == Kind::Transparent ? transparent_ : opaque_).push_back(d);
     }
 
+    // Opaque draws of the same mesh, material, texture and winding become one instanced draw, its
+    // instances nearest first. The draws go out nearest first too, so that what is hidden behind
+    // them fails the depth test before it is shaded: first those that never discard, then the
+    // cut-out ones (a discard costs the early depth test), then the backdrops behind everything.
     std::sort(opaque_.begin(), opaque_.end(), [](const Draw& a, const Draw& b) {
-        return std::tie(a.backdrop, a.kind, a.cutout, a.material, a.texture, a.mesh, a.mirrored) <
-               std::tie(b.backdrop, b.kind, b.cutout, b.material, b.texture, b.mesh, b.mirrored);
+        return std::tie(a.backdrop, a.cutout, a.kind, a.material, a.texture, a.mesh, a.mirrored, a.nearDepth) <
+               std::tie(b.backdrop, b.cutout, b.kind, b.material, b.texture, b.mesh, b.mirrored, b.nearDepth);
+    });
+    batches_.clear();
+    for (size_t a = 0; a < opaque_.size();) {
+        const Draw& d = opaque_[a];
+        size_t b = a + 1;
+        while (b < opaque_.size() && opaque_[b].kind == d.kind && opaque_[b].material == d.material &&
+               opaque_[b].texture == d.texture && opaque_[b].mesh == d.mesh && opaque_[b].mirrored == d.mirrored)
+            ++b;
+        batches_.push_back({a, b});
+        a = b;
+    }
+    std::stable_sort(batches_.begin(), batches_.end(), [this](const Batch& x, const Batch& y) {
+        const Draw &a = opaque_[x.first], &b = opaque_[y.first];
+        return std::tie(a.backdrop, a.cutout, a.nearDepth) < std::tie(b.backdrop, b.cutout, b.nearDepth);
     });
     std::stable_sort(transparent_.begin(), transparent_.end(), [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
 
@@ -438,12 +528,6 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances_.data());
 
-    auto programOf = [this](Kind k, bool cutout) -> const Program& {
-        if (k == Kind::Curved) return cutout ? curvedCut_ : curved_;
-        if (k == Kind::Lit) return cutout ? litCut_ : lit_;
-        return cutout ? unlitCut_ : unlit_;
-    };
-
     // Opaque: one instanced draw per run of equal mesh, material, texture and winding.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -453,13 +537,11 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
     const Program* current = nullptr;
     const Material* currentMaterial = nullptr;
     GLuint currentTexture = 0;
-    for (size_t a = 0; a < opaque_.size();) {
+    for (const auto [a, b] : batches_) {
         const Draw& d = opaque_[a];
-        size_t b = a + 1;
-        while (b < opaque_.size() && opaque_[b].kind == d.kind && opaque_[b].material == d.material &&
-               opaque_[b].texture == d.texture && opaque_[b].mesh == d.mesh && opaque_[b].mirrored == d.mirrored)
-            ++b;
-        const Program& p = programOf(d.kind, d.cutout);
+        const Program* pp = program(d.kind, d.cutout, d.textured);
+        if (!pp) continue;
+        const Program& p = *pp;
         if (&p != current) {
             useProgram(p, view, proj);
             current = &p;
@@ -475,7 +557,6 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
         bindInstances(*d.mesh, a);
         glDrawElementsInstanced(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b - a));
         ++drawCalls_;
-        a = b;
     }
 
     // Transparent: back to front, blended over what is there, both faces, no depth writes.
@@ -484,12 +565,18 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        useProgram(unlit_, view, proj);
-        currentMaterial = nullptr;
+        current = nullptr;
         for (size_t k = 0; k < transparent_.size(); ++k) {
             const Draw& d = transparent_[k];
+            const Program* p = program(Kind::Unlit, false, d.textured);
+            if (!p) continue;
+            if (p != current) {
+                useProgram(*p, view, proj);
+                current = p;
+                currentMaterial = nullptr;
+            }
             if (d.material != currentMaterial || d.texture != currentTexture) {
-                setMaterial(unlit_, d.kind, *d.material, d.texture);
+                setMaterial(*p, d.kind, *d.material, d.texture);
                 currentMaterial = d.material;
                 currentTexture = d.texture;
             }

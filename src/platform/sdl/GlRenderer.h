@@ -9,6 +9,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@
 #include <vector>
 
 class Scene;
+
+// The next smaller mipmap level (nw x nh) of an RGBA picture of w x h, filtered linearly.
+void halfSize(const std::vector<std::uint8_t>& src, int w, int h, std::vector<std::uint8_t>& dst, int nw, int nh);
 
 class GlRenderer {
 public:
@@ -61,6 +65,7 @@ private:
         GLuint id = 0;
         GLint view = -1, proj = -1, color = -1, tex = -1, toLight = -1, lightColor = -1, ambient = -1;
         GLint fogColor = -1, fogRange = -1, qOffset = -1, invDist = -1, cutoff = -1, emission = -1, noFog = -1;
+        bool failed = false;
     };
     enum class Kind : std::uint8_t { Lit, Unlit, Curved, Transparent };
     struct Draw {
@@ -68,11 +73,16 @@ private:
         bool mirrored;  // negative determinant: the winding flips
         bool backdrop;  // drawn after the other opaque objects
         bool cutout;    // "_Cutoff" above 0: drawn by a program that discards
+        bool textured;  // a texture of its own (else the white texel: drawn without sampling)
         const Material* material;
         const GpuMesh* mesh;
         GLuint texture;
-        float depth;
+        float depth;      // of the centre, along the view
+        float nearDepth;  // of the nearest point of the bounding sphere
         glm::mat4 model;
+    };
+    struct Batch {
+        size_t first, end;  // opaque draws [first, end): one instanced draw
     };
     struct Instance {
         float model[16];
@@ -81,20 +91,24 @@ private:
 
     const GpuMesh* mesh(const std::shared_ptr<Mesh>& m);
     bool buildProgram(Program& p, const char* defines);
+    // The program of a kind of material (built on first use); nothing when it does not build.
+    const Program* program(Kind kind, bool cutout, bool textured);
     void useProgram(const Program& p, const glm::mat4& view, const glm::mat4& proj);
     void setMaterial(const Program& p, Kind kind, const Material& m, GLuint texture);
     void bindInstances(const GpuMesh& m, size_t firstInstance);
     static void release(GpuMesh& m);
 
     std::string error_;
-    Program lit_, unlit_, curved_;
-    Program litCut_, unlitCut_, curvedCut_;  // the same, cutting out by "_Cutoff"
+    bool started_ = false;  // past the constructor's check of the driver
+    // Unlit, lit and curved; each cutting out by "_Cutoff" or not, sampling a texture or not.
+    std::array<Program, 12> programs_;
     GLuint white_ = 0;
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
     std::vector<Draw> opaque_, transparent_;
+    std::vector<Batch> batches_;
     std::vector<Instance> instances_;
     int drawCalls_ = 0;
     int badMeshWarnings_ = 0;

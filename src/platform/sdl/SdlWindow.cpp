@@ -17,9 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 // The GL driver and the X libraries keep a few allocations for the life of the process; the leak
 // checker of sanitizer builds is told to look past them.
@@ -32,10 +30,21 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 constexpr double kMaxFrame = 0.1;  // a longer frame (a stall, a dragged window) counts as this
+constexpr double kHiddenFps = 20;  // a hidden window does not need to draw at full speed
+constexpr double kOverlayEveryMs = 250;
 
-double seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+// The refresh rate of the display the window is on; 0 when it does not say (or says something no
+// display runs at, as a virtual X server may).
+int displayHz(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate >= 24 && mode.refresh_rate <= 1000 ? mode.refresh_rate : 0;
+}
 
 }  // namespace
+
+SdlWindow::SdlWindow() = default;
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::string& error) {
     // Fingers are read as fingers and the mouse as the mouse: neither is made up from the other.
@@ -93,13 +102,32 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
     }
     w->pointer_ = std::make_unique<PointerMapper>();
     SDL_GL_SetSwapInterval(1);
+    if (!w->setFrameConfig(config.frames, error)) return nullptr;
     return w;
+}
+
+bool SdlWindow::setFrameConfig(const FrameConfig& config, std::string& error) {
+    log_.reset();
+    logFile_.reset();
+    if (!config.frameLog.empty()) {
+        logFile_ = std::make_unique<std::ofstream>(config.frameLog, std::ios::out | std::ios::trunc);
+        if (!*logFile_) {
+            error = fmt::format("--frame-log {}: cannot be written", config.frameLog);
+            logFile_.reset();
+            return false;
+        }
+        log_ = std::make_unique<FrameLog>(*logFile_);
+    }
+    maxFps_ = std::max(config.maxFps, 0);
+    scale_ = RenderScaleController(config.renderScale);
+    return true;
 }
 
 SdlWindow::~SdlWindow() {
     if (context_) {
         SDL_GL_MakeCurrent(window_, context_);
         dropOffscreen();
+        dropSceneTarget();
         ui_.reset();
         text_.reset();
         gl_.reset();
@@ -159,13 +187,43 @@ void SdlWindow::dropOffscreen() {
     offscreenW_ = offscreenH_ = 0;
 }
 
+bool SdlWindow::makeSceneTarget(int width, int height) {
+    if (sceneFbo_ && sceneW_ == width && sceneH_ == height) return true;
+    dropSceneTarget();
+    glGenFramebuffers(1, &sceneFbo_);
+    glGenRenderbuffers(1, &sceneColor_);
+    glGenRenderbuffers(1, &sceneDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        dropSceneTarget();
+        return false;
+    }
+    sceneW_ = width;
+    sceneH_ = height;
+    return true;
+}
+
+void SdlWindow::dropSceneTarget() {
+    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+    if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+    sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+    sceneW_ = sceneH_ = 0;
+}
+
 void SdlWindow::attach(Engine& engine, int offscreenWidth, int offscreenHeight) {
     if (offscreenWidth > 0 && offscreenHeight > 0) {
         std::string error;
         if (!makeOffscreen(offscreenWidth, offscreenHeight, error)) std::fprintf(stderr, "lanerun: %s\n", error.c_str());
     }
-    engine_ = &engine;
-    lastDraw_ = 0;
     engine.render = [this, &engine] { drawFrame(engine.scene()); };
     engine.openUrl = [&engine](const std::string& url) {
         if (!DesktopOpener::open(url) && engine.onOpenUrlFailed) engine.onOpenUrlFailed(url);
@@ -174,7 +232,6 @@ void SdlWindow::attach(Engine& engine, int offscreenWidth, int offscreenHeight) 
 }
 
 void SdlWindow::detach(Engine& engine) {
-    engine_ = nullptr;
     engine.render = nullptr;
     engine.openUrl = [&engine](const std::string& url) { engine.openedUrls.push_back(url); };
     dropOffscreen();
@@ -217,16 +274,30 @@ bool SdlWindow::pumpEvents() {
 }
 
 void SdlWindow::drawFrame(const Scene& scene) {
-    const double now = seconds();
-    if (lastDraw_ > 0) noteFrame(now - lastDraw_, engine_ ? engine_->lastFrameMicros : 0);
-    lastDraw_ = now;
     int w = offscreenW_, h = offscreenH_;
     if (!fbo_) drawableSize(w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     gl_->resetCounters();
-    gl_->drawScene(scene, w, h);
+    // Below full scale the 3D scene is drawn into a smaller picture of its own and stretched over
+    // the target; at full scale straight into the target, as it always was.
+    const double scale = scale_.scale();
+    const int sw = std::max(1, int(std::lround(w * scale))), sh = std::max(1, int(std::lround(h * scale)));
+    if ((sw < w || sh < h) && makeSceneTarget(sw, sh)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        gl_->drawScene(scene, sw, sh);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+        // At half size each pixel becomes exactly four, as sharp as the picture was and at half the
+        // cost of a filtered stretch; other sizes are filtered.
+        const bool doubled = sw * 2 == w && sh * 2 == h;
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, doubled ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    } else {
+        if (sceneFbo_) dropSceneTarget();
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl_->drawScene(scene, w, h);
+    }
     ui_->drawCanvases(scene, w, h);
-    if (overlay_) ui_->drawOverlay(overlayText_, w, h);
+    if (overlay_) ui_->drawOverlay(overlayText_, scene, w, h);
     lastDrawCalls_ = gl_->drawCalls();
     text_->endFrame();
     if (++framesDrawn_ % 120 == 0) gl_->sweep();
@@ -247,6 +318,8 @@ void SdlWindow::present() {
     }
     SDL_GL_SwapWindow(window_);
 }
+
+void SdlWindow::finish() { glFinish(); }
 
 std::vector<std::uint8_t> SdlWindow::readPixels(int& width, int& height) {
     width = offscreenW_;
@@ -281,16 +354,32 @@ bool SdlWindow::savePng(const std::string& path, std::string& error) {
     return ok;
 }
 
-void SdlWindow::noteFrame(double secs, double workMicros) {
-    statSeconds_ += secs;
-    statWork_ += workMicros;
-    ++statFrames_;
-    if (statSeconds_ < 0.5 && !overlayText_.empty()) return;
-    const double n = double(statFrames_);
-    overlayText_ = fmt::format("{:.0f} fps  {:.1f} ms\nwork {:.2f} ms\n{} draw calls", n / statSeconds_,
-                               statSeconds_ / n * 1000.0, statWork_ / n / 1000.0, lastDrawCalls_);
-    statSeconds_ = statWork_ = 0;
-    statFrames_ = 0;
+void SdlWindow::presentTimed(double frameStart, double sleptMs, double budgetMs) {
+    // With the figures wanted, the drawing is finished before the swap, so that the swap's time is
+    // the window system's copy of the finished picture alone.
+    if (log_ || overlay_) glFinish();
+    const double drawn = processMillis();
+    present();
+    const double presented = processMillis();
+    FrameTimes f;
+    f.t = presented;
+    f.interval = lastPresent_ < 0 ? 0 : presented - lastPresent_;
+    f.work = drawn - frameStart;
+    f.swap = presented - drawn;
+    f.sleep = sleptMs;
+    f.renderScale = scale_.scale();
+    lastPresent_ = presented;
+    scale_.add(f.work + f.swap, budgetMs, presented);
+    noteFrame(f);
+}
+
+void SdlWindow::noteFrame(const FrameTimes& f) {
+    ++framesPresented_;
+    if (log_) log_->write(framesPresented_, f);
+    stats_.add(f);
+    if (statsShown_ >= 0 && f.t - statsShown_ < kOverlayEveryMs) return;
+    statsShown_ = f.t;
+    overlayText_ = stats_.text(lastDrawCalls_);
 }
 
 int SdlWindow::play(Engine& engine) {
@@ -299,15 +388,21 @@ int SdlWindow::play(Engine& engine) {
     SdlAudio* sound = audio.get();
     engine.setAudio(std::move(audio));
     int swapInterval = -100;
-    double last = seconds() - 1.0 / 60;
+    const int hz = displayHz(window_);
+    double last = processMillis() - 1000.0 / 60, slept = 0;
     while (pumpEvents() && !engine.quitRequested) {
         const int wantSwap = std::max(Time::vSyncCount, 0);
         if (wantSwap != swapInterval) {
             swapInterval = wantSwap;
             if (SDL_GL_SetSwapInterval(wantSwap) != 0 && wantSwap > 1) SDL_GL_SetSwapInterval(1);
         }
-        const double start = seconds();
-        const double dt = std::clamp(start - last, 0.0, kMaxFrame);
+        // Every scene is paced the same way, whether or not the swap waits for the display.
+        double fps = pacedFrameRate(maxFps_, Time::targetFrameRate, hz);
+        if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) fps = std::min(fps, kHiddenFps);
+        const double period = 1000.0 / fps;
+
+        const double start = processMillis();
+        const double dt = std::clamp((start - last) / 1000.0, 0.0, kMaxFrame);
         last = start;
         updateScreen();
         if (beforeStep) beforeStep(float(dt));
@@ -315,14 +410,16 @@ int SdlWindow::play(Engine& engine) {
         sound->update();
         for (const std::string& url : DesktopOpener::reap())
             if (engine.onOpenUrlFailed) engine.onOpenUrlFailed(url);
-        present();
+        presentTimed(start, slept, period);
 
-        // The game's frame rate; a hidden window does not need to draw at full speed either.
-        double target = Time::targetFrameRate > 0 ? 1.0 / double(Time::targetFrameRate) : 0;
-        if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) target = std::max(target, 1.0 / 20);
-        const double left = start + target - seconds();
-        if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+        const double now = processMillis();
+        slept = 0;
+        if (pacer_.waitAfter(now, period) > 0) {
+            sleepUntilProcessMillis(pacer_.deadline());
+            slept = processMillis() - now;
+        }
     }
+    if (logFile_) logFile_->flush();
     engine.setAudio(std::make_unique<AudioOut>());
     detach(engine);
     return 0;
@@ -336,24 +433,52 @@ bool SdlWindow::shot(Engine& engine, const ShotPlan& plan, std::string& error) {
     if (!makeOffscreen(plan.width, plan.height, error)) return false;
     attach(engine);           // keeps the offscreen picture just made
     engine.render = nullptr;  // frames on the way are not drawn: only the picture at the end
+    // The shot's scale is fixed: full size unless the plan gives one.
+    FrameConfig timing = plan.timing;
+    if (!(timing.renderScale > 0)) timing.renderScale = 1;
+    if (!setFrameConfig(timing, error)) {
+        detach(engine);
+        return false;
+    }
+    // Frames on the way are logged as they are run (nothing is drawn or presented); the last row
+    // is the frame whose picture is saved, drawing and presenting included.
     const float dt = float(1.0 / plan.fps);
+    FrameTimes row;
+    bool pending = false;
     for (long long f = 1; plan.next || f <= plan.frames; ++f) {
         if (!pumpEvents()) {
             error = "the window was closed before the shot";
             detach(engine);
             return false;
         }
+        const double start = processMillis();
         updateScreen();
         if (plan.next) {
             if (!plan.next()) break;
         } else {
             engine.step(dt);
         }
+        if (pending) noteFrame(row);
+        const double end = processMillis();
+        row = {end, lastPresent_ < 0 ? 0 : end - lastPresent_, end - start, 0, 0, scale_.scale()};
+        lastPresent_ = end;
+        pending = true;
         if (engine.quitRequested) break;  // the picture of where the game stopped
     }
+    const double drawStart = processMillis();
     drawFrame(engine.scene());
     const bool ok = savePng(plan.out, error);
+    glFinish();
+    const double drawn = processMillis();
     present();
+    const double presented = processMillis();
+    if (!pending) row = {presented, 0, 0, 0, 0, scale_.scale()};
+    row.work += drawn - drawStart;
+    row.swap = presented - drawn;
+    row.interval += presented - row.t;
+    row.t = presented;
+    noteFrame(row);
+    if (logFile_) logFile_->flush();
     detach(engine);
     return ok;
 }

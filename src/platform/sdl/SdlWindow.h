@@ -6,7 +6,10 @@
 // their own loop.
 #pragma once
 
+#include "platform/FrameTiming.h"
+
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,10 +23,18 @@ class TextCache;
 class UiRenderer;
 struct SDL_Window;
 
+// How the window keeps and reports time (`--frame-log`, `--max-fps`, `--render-scale`).
+struct FrameConfig {
+    std::string frameLog;    // CSV file of every presented frame's times; empty: none
+    int maxFps = 0;          // 0: the game's target frame rate, at most the display's
+    double renderScale = 0;  // 0: chosen from the frame times; else the 3D scene's fixed scale
+};
+
 struct WindowConfig {
     std::string title = "Lanerun";
     int width = 540, height = 960;
     bool fullscreen = false;
+    FrameConfig frames;
 };
 
 struct ShotPlan {
@@ -34,6 +45,7 @@ struct ShotPlan {
     std::function<bool()> next;
     long long frames = 180;
     double fps = 60;
+    FrameConfig timing;  // the log has a row for every frame run; the scale is fixed (1 unless given)
 };
 
 class SdlWindow {
@@ -53,6 +65,8 @@ public:
     bool shot(Engine& engine, const ShotPlan& plan, std::string& error);
     // Opens a window of the plan's size and takes the shot in it.
     static bool takeShot(Engine& engine, const ShotPlan& plan, std::string& error);
+    // The window's frame timing; false and a message when the frame log cannot be written.
+    bool setFrameConfig(const FrameConfig& config, std::string& error);
 
     // The engine draws into this window on every frame (or into an offscreen picture of the
     // given size), opens addresses on the desktop and sees the drawing size as its screen.
@@ -63,6 +77,8 @@ public:
     // Sets the screen size the game reads to the drawing size.
     void updateScreen();
     void present();
+    // Waits until the drawing sent so far is done (for tools that time the drawing and the swap apart).
+    void finish();
     // What was last drawn, RGBA, top row first.
     std::vector<std::uint8_t> readPixels(int& width, int& height);
     bool savePng(const std::string& path, std::string& error);
@@ -72,12 +88,19 @@ public:
     bool overlayVisible() const { return overlay_; }
     void setOverlayVisible(bool on) { overlay_ = on; }
     void drawableSize(int& width, int& height) const;
+    // The scale the 3D scene is drawn at (the UI is always drawn at full size).
+    double renderScale() const { return scale_.scale(); }
 
 private:
-    SdlWindow() = default;
+    SdlWindow();
     bool makeOffscreen(int width, int height, std::string& error);
     void dropOffscreen();
-    void noteFrame(double secs, double workMicros);
+    bool makeSceneTarget(int width, int height);
+    void dropSceneTarget();
+    // Hands the frame to the window system and records its times; `frameStart` and `sleptMs` are
+    // those of the frame just run, in process milliseconds, `budgetMs` the pace's period.
+    void presentTimed(double frameStart, double sleptMs, double budgetMs);
+    void noteFrame(const FrameTimes& f);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -87,13 +110,21 @@ private:
     std::unique_ptr<PointerMapper> pointer_;
     unsigned fbo_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
     int offscreenW_ = 0, offscreenH_ = 0;
+    // The 3D scene's own target, when it is drawn below full size.
+    unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    int sceneW_ = 0, sceneH_ = 0;
     bool overlay_ = false;
     int lastDrawCalls_ = 0;
     long long framesDrawn_ = 0;
-    // The overlay's figures, over the last half second (the work is that of the frame before).
-    const Engine* engine_ = nullptr;
-    double lastDraw_ = 0;
-    double statSeconds_ = 0, statWork_ = 0;
-    int statFrames_ = 0;
+    // Frame timing: the pace, the log, the overlay's figures (the last two seconds) and the scale.
+    FramePacer pacer_;
+    FrameStats stats_;
+    RenderScaleController scale_;
+    std::unique_ptr<std::ofstream> logFile_;
+    std::unique_ptr<FrameLog> log_;
+    int maxFps_ = 0;
+    long long framesPresented_ = 0;
+    double lastPresent_ = -1;
+    double statsShown_ = -1;
     std::string overlayText_;
 };

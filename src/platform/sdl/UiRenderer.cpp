@@ -316,16 +316,51 @@ void UiRenderer::drawCanvases(const Scene& scene, int width, int height) {
     end();
 }
 
-void UiRenderer::drawOverlay(const std::string& s, int width, int height) {
+namespace {
+
+float overlapArea(const Rect& a, const Rect& b) {
+    const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+}  // namespace
+
+Rect UiRenderer::overlayPlace(const Scene& scene, int width, int height, float w, float h, float pad) {
+    std::vector<Rect> buttons;
+    for (const Component* c : scene.components())
+        if (const auto* b = dynamic_cast<const Button*>(c); b && b->isLive() && !b->gameObject().destroyPending())
+            if (const auto* r = b->gameObject().get<UIRect>()) buttons.push_back(r->screenRect());
+    // Down the left edge first, then the right one (y up: the top of the screen is `height`).
+    const float W = float(width), H = float(height);
+    std::vector<Rect> spots;
+    for (float top : {0.3f, 0.45f, 0.15f, 0.6f, 0.0f}) {
+        const float y = std::max(pad, H - pad - h - top * H);
+        spots.push_back({pad, y, w, h});
+        spots.push_back({std::max(pad, W - pad - w), y, w, h});
+    }
+    Rect best = spots.front();
+    float bestArea = std::numeric_limits<float>::max();
+    for (const Rect& spot : spots) {
+        float area = 0;
+        for (const Rect& b : buttons) area += overlapArea(spot, b);
+        if (area < bestArea) best = spot, bestArea = area;
+        if (area == 0) break;
+    }
+    return best;
+}
+
+void UiRenderer::drawOverlay(const std::string& s, const Scene& scene, int width, int height) {
     if (!ok() || s.empty()) return;
     begin(width, height);
-    const int px = std::max(12, int(std::lround(float(std::min(width, height)) / 34.0f)));
+    // Small enough to find room beside a phone screen's buttons.
+    const int px = std::max(11, int(std::lround(float(std::min(width, height)) / 40.0f)));
     const int skip = text_.lineSkip(false, px);
     int lines = 1;
     for (char ch : s) lines += ch == '\n';
     const float pad = float(px) * 0.5f;
-    const float w = float(px) * 13, h = float(skip * lines) + 2 * pad;
-    const Rect box{pad, float(height) - pad - h, w, h};
+    const float w = float(px) * 10, h = float(skip * lines) + 2 * pad;
+    const Rect box = overlayPlace(scene, width, height, w, h, pad);
     setTexture(gl_.whiteTexture());
     quad({box, {0, 0, 1, 1}, {0, 0, 0, 0.6f}, pad});
     textBlock(s, {box.x + pad, box.y + pad, w - 2 * pad, h - 2 * pad}, px, false, false, Color::white(), 0, 0);

@@ -32,8 +32,11 @@ public:
     const std::string& error() const { return error_; }
 
     void drawCanvases(const Scene& scene, int width, int height);
-    // A small box of text lines in the top left corner.
-    void drawOverlay(const std::string& text, int width, int height);
+    // A small box of text lines at the screen's left or right edge, where it covers no live button.
+    void drawOverlay(const std::string& text, const Scene& scene, int width, int height);
+    // Where a box of w x h pixels goes: the first of its places that covers no live button (the
+    // one that covers least when every place does).
+    static Rect overlayPlace(const Scene& scene, int width, int height, float w, float h, float pad);
 
 private:
     struct Vertex {
