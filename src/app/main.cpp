@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -45,9 +46,7 @@ void parseSize(const std::string& v, int& w, int& h, const char* opt) {
         throw CLI::ValidationError(opt, "expected WxH, such as 540x960");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runCommandLine(int argc, char** argv) {
     CLI::App app{"Lanerun: a three-lane endless runner. Without a subcommand it plays in a window."};
     app.require_subcommand(0, 1);
 
@@ -107,4 +106,16 @@ int main(int argc, char** argv) {
     if (*shotCmd) return runShot(shot);
     if (*prefsCmd) return runPrefs(prefs);
     return runPlay(play);
+}
+
+}  // namespace
+
+// A fault nothing below caught ends the program with its message, not with an abort.
+int main(int argc, char** argv) {
+    try {
+        return runCommandLine(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lanerun: %s\n", e.what());
+        return 1;
+    }
 }

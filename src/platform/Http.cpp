@@ -33,7 +33,7 @@ HttpGet::~HttpGet() {
     if (worker_.joinable()) worker_.join();
 }
 
-void HttpGet::run(std::string url, double timeoutSeconds) {
+void HttpGet::run(const std::string& url, double timeoutSeconds) {
     CURL* curl = curl_easy_init();
     if (!curl) {
         error_ = "cannot start a request";

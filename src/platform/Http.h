@@ -19,7 +19,7 @@ public:
 
 private:
     HttpGet() = default;
-    void run(std::string url, double timeoutSeconds);
+    void run(const std::string& url, double timeoutSeconds);
 
     std::thread worker_;
     std::atomic<bool> done_{false};
