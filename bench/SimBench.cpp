@@ -30,7 +30,7 @@ static void BM_BotRunFrame(benchmark::State& state) {
     state.counters["game_us"] = benchmark::Counter(gameUs / double(state.iterations()));
     state.counters["objects"] = double(session.engine().scene().objectCount());
 }
-BENCHMARK(BM_BotRunFrame)->Iterations(60L * 120);
+BENCHMARK(BM_BotRunFrame)->Iterations(60 * 120);
 
 // The bot's look at the street and its planning, before one frame, timed alone.
 static void BM_BotThinking(benchmark::State& state) {
@@ -46,4 +46,4 @@ static void BM_BotThinking(benchmark::State& state) {
     state.counters["searches"] = double(bot.searches());
     state.counters["rollouts"] = double(bot.rollouts());
 }
-BENCHMARK(BM_BotThinking)->UseManualTime()->Iterations(60L * 120);
+BENCHMARK(BM_BotThinking)->UseManualTime()->Iterations(60 * 120);
