@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <map>
 
 namespace {
@@ -56,7 +57,7 @@ bool reportSeams() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runListen(int argc, char** argv) {
     CLI::App app{"Plays a scene headless, writes its mix to a WAV file and prints the loudness figures"};
     SimOptions o;
     o.seconds = 120;
@@ -119,5 +120,15 @@ int main(int argc, char** argv) {
     } catch (const SessionError& e) {
         std::fprintf(stderr, "lanerun_listen: %s\n", e.what());
         return e.exitCode;
+    }
+}
+
+// A fault nothing above caught ends the tool with its message, not with an abort.
+int main(int argc, char** argv) {
+    try {
+        return runListen(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lanerun_listen: %s\n", e.what());
+        return 1;
     }
 }

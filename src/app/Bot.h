@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GameObject;
@@ -50,7 +51,7 @@ public:
     enum class Command : std::uint8_t { Left, Right, Jump, Roll };
 
     Bot() : Bot(Settings()) {}
-    explicit Bot(Settings settings) : settings_(settings) {}
+    explicit Bot(Settings settings) : settings_(std::move(settings)) {}
 
     // Looks at the scene as the last frame left it and returns what the pointer does before the
     // next frame, which will last `dt` seconds. Call it once before every frame.

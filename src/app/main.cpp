@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -55,9 +56,7 @@ void addFrameOptions(CLI::App& app, FrameOptions& f, bool paced) {
         ->check(CLI::Range(0.5, 1.0));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runCommandLine(int argc, char** argv) {
     CLI::App app{"Lanerun: a three-lane endless runner. Without a subcommand it plays in a window."};
     app.require_subcommand(0, 1);
 
@@ -130,4 +129,16 @@ int main(int argc, char** argv) {
     if (*shotCmd) return runShot(shot);
     if (*prefsCmd) return runPrefs(prefs);
     return runPlay(play);
+}
+
+}  // namespace
+
+// A fault nothing below caught ends the program with its message, not with an abort.
+int main(int argc, char** argv) {
+    try {
+        return runCommandLine(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lanerun: %s\n", e.what());
+        return 1;
+    }
 }

@@ -23,7 +23,7 @@ void AffordLook::LateUpdate() {
 }
 
 AffordLook& makeBuyButton(Button& buy, std::function<std::optional<std::int32_t>()> price, ui::Notice& notice,
-                          std::function<bool(std::function<void()>)> confirm) {
+                          const std::function<bool(std::function<void()>)>& confirm) {
     GameObject& o = buy.gameObject();
     const Image* edge = o.get<Image>();
     GameObject& cover = ui::panel(o.scene(), o, "Disabled", ui::Place::fill(), {0.30f, 0.33f, 0.40f, 0.62f},

@@ -41,7 +41,7 @@ protected:
 // on an upgrade at its top level says "Fully upgraded!"; a tap that buys plays "Power". `confirm`, when given, is asked before the operation runs and may run it
 // later itself (the runner prompt).
 AffordLook& makeBuyButton(Button& buy, std::function<std::optional<std::int32_t>()> price, ui::Notice& notice,
-                          std::function<bool(std::function<void()>)> confirm = nullptr);
+                          const std::function<bool(std::function<void()>)>& confirm = nullptr);
 
 // A pill with a coin and the counting balance.
 ui::CoinCounter& balancePill(Scene& s, GameObject& parent, const std::string& name, const ui::Place& place, int fontSize);

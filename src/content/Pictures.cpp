@@ -114,7 +114,7 @@ std::vector<Facet> crownFacets(const std::vector<V>& outer, const std::vector<V>
 // ---- the collectibles ----
 
 void book(Raster& r) {
-    auto R = [](Shape s) { return s.rotated(-10, kMid); };
+    auto R = [](const Shape& s) { return s.rotated(-10, kMid); };
     const Tone cover = tone(rgb(44, 118, 222));
     const Shape front = shape::roundRect({58, 58}, {34, 44}, 7);
     part(r, R(front.moved({10, 9})), {cover.dark, mixColor(cover.dark, kDeep, 0.3f), kDeep}, 3, false);
@@ -133,7 +133,7 @@ void book(Raster& r) {
 }
 
 void watermelon(Raster& r) {
-    auto R = [](Shape s) { return s.rotated(-14, kMid); };
+    auto R = [](const Shape& s) { return s.rotated(-14, kMid); };
     const V c{64, 36};
     const Shape below = shape::halfPlane({0, 36}, {0, -1});
     part(r, R(shape::circle(c, 58) & below), tone(rgb(60, 170, 70)), 5, false);
@@ -167,7 +167,7 @@ void bomb(Raster& r) {
 }
 
 void bow(Raster& r) {
-    auto R = [](Shape s) { return s.rotated(-45, kMid).moved({-2, 2}); };
+    auto R = [](const Shape& s) { return s.rotated(-45, kMid).moved({-2, 2}); };
     // The bow bends to the right; its string is drawn back to the arrow's nock on the left.
     const V c{34, 64};
     const float a = 60 * std::numbers::pi_v<float> / 180;
@@ -189,7 +189,7 @@ void bow(Raster& r) {
 }
 
 void bottle(Raster& r) {
-    auto R = [](Shape s) { return s.rotated(-12, kMid); };
+    auto R = [](const Shape& s) { return s.rotated(-12, kMid); };
     const Shape body = shape::roundRect({64, 86}, {28, 30}, 15).blend(shape::roundRect({64, 40}, {9, 20}, 4), 16);
     part(r, R(shape::roundRect({64, 13}, {7.5f, 8}, 3)), tone(rgb(200, 146, 90)), 3, false);
     part(r, R(body), tone(rgb(44, 180, 104)), 8);
@@ -232,7 +232,7 @@ void cake(Raster& r) {
 }
 
 void cleaver(Raster& r) {
-    auto R = [](Shape s) { return s.rotated(-22, kMid).moved({0, 6}); };
+    auto R = [](const Shape& s) { return s.rotated(-22, kMid).moved({0, 6}); };
     part(r, R(shape::roundRect({20, 60}, {18, 8.5f}, 8)), kWood, 3, false);
     for (float x : {13.0f, 26.0f}) r.draw(R(shape::circle({x, 60}, 2.6f)), kSteel.light, kInk, 1.5f);
     const Shape blade = rounded({{42, 32}, {110, 26}, {112, 84}, {42, 88}}, 5) - shape::circle({99, 38}, 6);
@@ -294,7 +294,7 @@ void firewood(Raster& r) {
 }
 
 void key(Raster& r) {
-    auto R = [](Shape s) { return s.rotated(-38, kMid); };
+    auto R = [](const Shape& s) { return s.rotated(-38, kMid); };
     const Shape bowRing = shape::circle({28, 64}, 22) - shape::circle({28, 64}, 9);
     const Shape shaft = shape::roundRect({78, 64}, {36, 6.5f}, 3);
     const Shape teeth = shape::roundRect({96, 76}, {4.5f, 10}, 1.5f) | shape::roundRect({108, 74}, {4.5f, 8}, 1.5f);
@@ -304,7 +304,7 @@ void key(Raster& r) {
 }
 
 void pickaxe(Raster& r) {
-    auto R = [](Shape s) { return s.rotated(32, kMid).moved({-2, 4}); };
+    auto R = [](const Shape& s) { return s.rotated(32, kMid).moved({-2, 4}); };
     part(r, R(shape::capsule({64, 124}, {64, 30}, 6)), kWood, 3, false);
     r.fill(R(shape::capsule({62, 118}, {62, 40}, 1.5f)), Color{1, 1, 1, 0.35f});
     part(r, R(shape::arc({64, 86}, 60, 222, 318, 17, 3)), kSteel, 5);
@@ -350,7 +350,7 @@ void potato(Raster& r) {
 }
 
 void mallet(Raster& r) {
-    auto R = [](Shape s) { return s.rotated(-32, kMid).moved({0, 4}); };
+    auto R = [](const Shape& s) { return s.rotated(-32, kMid).moved({0, 4}); };
     part(r, R(shape::capsule({64, 56}, {64, 124}, 6.5f)), kWood, 3, false);
     part(r, R(shape::roundRect({64, 114}, {8.5f, 11}, 4)), tone(rgb(200, 60, 60)), 2, false);
     part(r, R(shape::roundRect({64, 36}, {40, 20}, 9)), {rgb(250, 214, 156), rgb(222, 162, 96), rgb(156, 96, 50)}, 7);
@@ -358,7 +358,7 @@ void mallet(Raster& r) {
 }
 
 void meat(Raster& r) {
-    auto R = [](Shape s) { return s.rotated(-32, kMid); };
+    auto R = [](const Shape& s) { return s.rotated(-32, kMid); };
     auto boneEnd = [&](V at, float dir) {
         part(r, R(shape::capsule(at, at + V(dir * 16, 0), 5.5f).blend(shape::circle(at + V(dir * 19, -7), 8), 4).blend(
                   shape::circle(at + V(dir * 19, 7), 8), 4)),
@@ -374,7 +374,7 @@ void meat(Raster& r) {
 
 void hoe(Raster& r) {
     // A draw hoe: a broad blade across the top of a long handle, its socket set in the middle.
-    auto R = [](Shape s) { return s.rotated(-35, kMid).moved({4, 2}); };
+    auto R = [](const Shape& s) { return s.rotated(-35, kMid).moved({4, 2}); };
     part(r, R(shape::capsule({64, 124}, {64, 34}, 5.5f)), kWood, 3, false);
     r.fill(R(shape::capsule({62, 118}, {62, 42}, 1.4f)), Color{1, 1, 1, 0.35f});
     const Shape blade = rounded({{30, 14}, {98, 14}, {90, 34}, {38, 34}}, 3);
@@ -436,13 +436,13 @@ void sapphire(Raster& r) {
         mid.push_back(c + V(std::cos(b), std::sin(b)) * 38.0f);
     }
     std::vector<Facet> f;
-    for (int i = 0; i < 8; ++i) {
-        const V& a = inner[size_t(i)];
-        const V& b = inner[size_t((i + 1) % 8)];
-        const V& m = mid[size_t(i)];
+    for (size_t i = 0; i < 8; ++i) {
+        const V& a = inner[i];
+        const V& b = inner[(i + 1) % 8];
+        const V& m = mid[i];
         f.push_back({{a, b, m}, facingLight(a, b, c) * 0.8f + 0.2f});
-        f.push_back({{a, m, outer[size_t(2 * i + 1)], outer[size_t(2 * i)]}, facingLight(outer[size_t(2 * i)], m, c)});
-        f.push_back({{m, b, outer[size_t((2 * i + 2) % 16)], outer[size_t(2 * i + 1)]}, facingLight(m, b, c) * 0.9f});
+        f.push_back({{a, m, outer[2 * i + 1], outer[2 * i]}, facingLight(outer[2 * i], m, c)});
+        f.push_back({{m, b, outer[(2 * i + 2) % 16], outer[2 * i + 1]}, facingLight(m, b, c) * 0.9f});
     }
     f.push_back({inner, 0.62f});
     gem(r, outer, f, {rgb(170, 210, 255), rgb(40, 110, 240), rgb(14, 30, 140)});
@@ -468,7 +468,7 @@ void amethyst(Raster& r) {
 }
 
 void shovel(Raster& r) {
-    auto R = [](Shape s) { return s.rotated(38, kMid); };
+    auto R = [](const Shape& s) { return s.rotated(38, kMid); };
     part(r, R(shape::roundRect({64, 12}, {15, 7.5f}, 7) - shape::roundRect({64, 12}, {8.5f, 2.2f}, 2)), kWood, 3, false);
     part(r, R(shape::capsule({64, 18}, {64, 76}, 5)), kWood, 3, false);
     const Shape blade = rounded({{40, 82}, {88, 82}, {90, 104}, {64, 126}, {38, 104}}, 5);
@@ -478,7 +478,7 @@ void shovel(Raster& r) {
 }
 
 void sword(Raster& r) {
-    auto R = [](Shape s) { return s.rotated(45, kMid); };
+    auto R = [](const Shape& s) { return s.rotated(45, kMid); };
     const Shape blade = shape::polygon({{55, 20}, {64, 2}, {73, 20}, {73, 88}, {55, 88}});
     part(r, R(blade), kSteel, 4, false);
     r.fill(R(blade.grown(-kLine + 0.5f) & shape::halfPlane({64, 0}, {-1, 0})), withAlpha(kSteel.dark, 0.5f));
@@ -531,7 +531,7 @@ void bagOfGold(Raster& r) {
 void magnet(Raster& r) {
     constexpr float kTurn = -40;
     const V shift{-6, -10};
-    auto R = [&](Shape s) { return s.rotated(kTurn, kMid).moved(shift); };
+    auto R = [&](const Shape& s) { return s.rotated(kTurn, kMid).moved(shift); };
     const Shape body = shape::arc({64, 52}, 28, 180, 360, 22) | shape::roundRect({36, 70}, {11, 18}, 1) |
                        shape::roundRect({92, 70}, {11, 18}, 1);
     part(r, R(body), tone(rgb(236, 44, 52)), 7);
@@ -587,7 +587,7 @@ void springBoots(Raster& r) {
 void plane(Raster& r) {
     constexpr float kTurn = 40;
     const V shift{2, 4};
-    auto R = [&](Shape s) { return s.rotated(kTurn, kMid).moved(shift); };
+    auto R = [&](const Shape& s) { return s.rotated(kTurn, kMid).moved(shift); };
     auto at = [&](V p) { return turned(p, kTurn, kMid) + shift; };
     const Tone body = tone(rgb(52, 196, 110));
     const Tone wing = tone(rgb(255, 214, 52));

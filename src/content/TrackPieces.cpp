@@ -628,8 +628,8 @@ void addGround(Parts& parts, const StreetLook& look, const char* paint) {
         });
 }
 
-Template buildingTemplate(const char* name, std::shared_ptr<const Parts> parts,
-                          std::function<void(Scene&, GameObject&, const Built&)> extra = {}) {
+Template buildingTemplate(const char* name, const std::shared_ptr<const Parts>& parts,
+                          const std::function<void(Scene&, GameObject&, const Built&)>& extra = {}) {
     return [name, parts, extra](Scene& s) -> GameObject& {
         GameObject& piece = s.create(name).withTag("Scenery");
         const Built built = buildParts(s, piece, *parts);

@@ -112,6 +112,7 @@ void GameControll::bestScoreFlash() {
     if (!(d > 50 && d > ProtectedPrefs::GetFloat("HighScore")) || changeScorecolor) return;
     cc += Time::deltaTime;
     if (!distance) return;
+    // NOLINTBEGIN(bugprone-branch-clone): the flash alternates red and white
     if (cc < 1) distance->color = Color::red();
     else if (cc > 1 && cc < 1.5f) distance->color = Color::white();
     else if (cc > 1.5f && cc < 2) distance->color = Color::red();
@@ -121,6 +122,7 @@ void GameControll::bestScoreFlash() {
         changeScorecolor = true;
         cc = 0;
     }
+    // NOLINTEND(bugprone-branch-clone)
 }
 
 void GameControll::deathCheck() {

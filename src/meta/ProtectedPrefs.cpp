@@ -93,7 +93,8 @@ void ProtectedPrefs::SetString(const std::string& key, const std::string& value)
 
 std::string ProtectedPrefs::GetString(const std::string& key, const std::string& defaultValue) {
     auto text = read(key);
-    return text ? std::move(*text) : defaultValue;
+    if (text) return std::move(*text);
+    return defaultValue;
 }
 
 void ProtectedPrefs::SetInt(const std::string& key, std::int32_t value) { SetString(key, NumberText::formatInt(value)); }

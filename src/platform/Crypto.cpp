@@ -127,8 +127,8 @@ std::string Crypto::utf8ToUtf16le(std::string_view utf8) {
     if (U_FAILURE(err)) throw std::runtime_error("UTF-8 conversion failed");
     std::string out(2 * static_cast<size_t>(length), '\0');
     for (int32_t i = 0; i < length; ++i) {
-        out[2 * i] = static_cast<char>(units[i] & 0xff);
-        out[2 * i + 1] = static_cast<char>(units[i] >> 8);
+        out[2 * size_t(i)] = static_cast<char>(units[i] & 0xff);
+        out[2 * size_t(i) + 1] = static_cast<char>(units[i] >> 8);
     }
     return out;
 }

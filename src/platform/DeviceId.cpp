@@ -115,7 +115,7 @@ std::string DeviceId::loadOrCreate(const std::string& dataDir) {
 
     std::error_code ec;
     fs::create_directories(dataDir, ec);
-    const std::string fresh = randomId();
+    std::string fresh = randomId();
     const std::string temp = path + ".tmp-" + std::to_string(::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return sessionOnly("cannot write " + temp + " (" + std::strerror(errno) + ")");

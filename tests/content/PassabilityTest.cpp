@@ -85,7 +85,7 @@ TEST(RunSpeeds, StepUpToTheSpeedAtDistance5000) {
 // Under the sanitizers a run costs many times more: they check the slowest, a middle and the fastest
 // speed, and the normal build checks every one.
 static std::vector<float> speedsToCheck() {
-    const auto all = runSpeedsUpTo(5000);
+    auto all = runSpeedsUpTo(5000);
 #if defined(__SANITIZE_ADDRESS__)
     return {all.front(), all[all.size() / 2], all.back()};
 #else

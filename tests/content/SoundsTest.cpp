@@ -133,7 +133,7 @@ TEST(Sounds, EveryLoopMeetsItselfWithNoLargerStepThanInsideItAsClipAndAsPlayed) 
         EXPECT_LE(own.seam, own.inside);
         // As the mixer plays it: 48 kHz stereo, wrapped once a turn.
         const std::vector<std::uint8_t> played = mixformat::convert(*c, true);
-        EXPECT_NEAR(double(played.size() / mixformat::kBytesPerFrame), double(c->samples.size()) * 48000 / 22050, 1.0);
+        EXPECT_NEAR(double(played.size()) / mixformat::kBytesPerFrame, double(c->samples.size()) * 48000 / 22050, 1.0);
         const mixformat::Seam seam = mixformat::seamOf(played);
         EXPECT_GT(seam.inside, 0);
         EXPECT_LE(seam.seam, seam.inside);

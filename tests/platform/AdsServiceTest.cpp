@@ -55,7 +55,7 @@ protected:
     }
 
     // Starts the service and lets the configuration arrive.
-    void start(AdsConfig config = {}) {
+    void start(const AdsConfig& config = {}) {
         ads().configure(config);
         ads().initialize();
         listen();

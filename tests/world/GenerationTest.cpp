@@ -12,7 +12,7 @@
 namespace {
 
 // A template whose copies are bare roots with a name, so a test can tell the pieces apart.
-Template named(std::string name) {
+Template named(const std::string& name) {
     return [name](Scene& s) -> GameObject& { return s.create(name); };
 }
 

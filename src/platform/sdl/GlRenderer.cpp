@@ -234,8 +234,8 @@ GlRenderer::~GlRenderer() {
 }
 
 const GlRenderer::Program* GlRenderer::program(Kind kind, bool cutout, bool textured) {
-    const int lighting = kind == Kind::Curved ? 2 : kind == Kind::Lit ? 1 : 0;  // transparent: unlit
-    const size_t i = size_t(lighting * 4 + (cutout ? 2 : 0) + (textured ? 1 : 0));
+    const size_t lighting = kind == Kind::Curved ? 2 : kind == Kind::Lit ? 1 : 0;  // transparent: unlit
+    const size_t i = lighting * 4 + (cutout ? 2 : 0) + (textured ? 1 : 0);
     Program& p = programs_[i];
     if (!p.id && !p.failed) {
         std::string defines;
@@ -369,10 +369,10 @@ void GlRenderer::bindInstances(const GpuMesh& m, size_t first) {
     const size_t base = first * sizeof(Instance);
     for (GLuint i = 0; i < 4; ++i)
         glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(Instance, model) + i * 4 * sizeof(float)));
+                              reinterpret_cast<void*>(base + offsetof(Instance, model) + sizeof(float) * 4 * i));
     for (GLuint i = 0; i < 3; ++i)
         glVertexAttribPointer(8 + i, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(Instance, normal) + i * 3 * sizeof(float)));
+                              reinterpret_cast<void*>(base + offsetof(Instance, normal) + sizeof(float) * 3 * i));
 }
 
 void GlRenderer::useProgram(const Program& p, const glm::mat4& view, const glm::mat4& proj) {
