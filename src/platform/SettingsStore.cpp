@@ -87,7 +87,9 @@ std::unique_ptr<SettingsStore::Database> SettingsStore::Database::open(
     sqlite3_busy_timeout(d->db_, 2000);
 
     std::string mode;
-    if ((rc = d->exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
+    if ((rc = d->exec(SettingsStore::rollbackJournal ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL", &mode)) !=
+        SQLITE_OK)
+        return fail(rc);
     // Without WAL (a file system without shared memory) only a full sync keeps a power cut from
     // damaging the file.
     if ((rc = d->exec(mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL")) != SQLITE_OK)
@@ -265,6 +267,7 @@ void SettingsStore::save() {
 }
 
 void SettingsStore::written(bool ok) {
+    if (ok && commitLanded) commitLanded();
     if (ok || writeFailureSaid_) return;
     writeFailureSaid_ = true;
     say("saving to " + db_->path + " failed (" + db_->lastError + "); changes of this session may be lost");

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,13 @@ public:
     static SettingsStore& current();
     // nullptr goes back to the store in memory. A current store that is destroyed stops being current.
     static void makeCurrent(SettingsStore* store) { current_ = store; }
+
+    // For a backend whose files live in memory and are copied out to lasting storage (the web page's
+    // IndexedDB): called after every write that has landed in the file, so that the copy can follow.
+    static inline std::function<void()> commitLanded;
+    // Stores opened from now on keep a rollback journal in place of WAL: a backend that copies files
+    // one by one could otherwise save a WAL file and its database out of step.
+    static inline bool rollbackJournal = false;
 
 private:
     class Database;
