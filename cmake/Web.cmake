@@ -9,8 +9,9 @@ set(DEPS "${LANERUN_WEB_DEPS}")
 set(CMAKE_CXX_FLAGS_RELEASE "")  # the optimisation levels are chosen below
 set(WEB_COMPAT "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/compat")
 
-# One configuration: speed for the code that runs every frame, size for what runs once (the scene
-# builders and content made in code).
+# One configuration, -O2: the game's code runs every frame, and the content made in code (icons,
+# sounds, meshes) is built while the player waits for the menu. The libraries of scripts/web-deps are
+# built for size, but for the physics.
 add_compile_options(-O2 -fwasm-exceptions -include ${WEB_COMPAT}/WebCompat.h)
 include_directories(BEFORE SYSTEM ${WEB_COMPAT}/include)
 include_directories(SYSTEM ${DEPS}/include ${DEPS}/include/bullet)
@@ -32,7 +33,6 @@ target_link_libraries(lanerun_game PUBLIC lanerun_platform)
 
 file(GLOB CONTENT_SOURCES CONFIGURE_DEPENDS src/content/*.cpp)
 add_library(lanerun_content STATIC ${CONTENT_SOURCES})
-target_compile_options(lanerun_content PRIVATE -Os)
 target_link_libraries(lanerun_content PUBLIC lanerun_game)
 
 add_executable(lanerun src/web/WebMain.cpp src/app/AppSupport.cpp)
