@@ -12,7 +12,8 @@ set(WEB_COMPAT "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/compat")
 # One configuration, -O2: the game's code runs every frame, and the content made in code (icons,
 # sounds, meshes) is built while the player waits for the menu. The libraries of scripts/web-deps are
 # built for size, but for the physics.
-add_compile_options(-O2 -fwasm-exceptions -include ${WEB_COMPAT}/WebCompat.h)
+# clang 14 takes C++20 coroutines only through <experimental/coroutine> (see compat/include), and says so.
+add_compile_options(-O2 -fwasm-exceptions -include ${WEB_COMPAT}/WebCompat.h -Wno-deprecated-experimental-coroutine)
 include_directories(BEFORE SYSTEM ${WEB_COMPAT}/include)
 include_directories(SYSTEM ${DEPS}/include ${DEPS}/include/bullet)
 add_compile_definitions(FMT_HEADER_ONLY NDEBUG)
@@ -78,3 +79,13 @@ foreach(f ${PAGE_FILES})
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/web/${f} ${WEB_OUT}/${f})
   endif()
 endforeach()
+
+# The unit tests that run under node: the store and its texts, where the web build has its own code.
+add_executable(lanerun_node_tests tests/platform/PortableTextTest.cpp tests/meta/ProtectedPrefsTest.cpp
+  src/app/AppSupport.cpp)
+target_include_directories(lanerun_node_tests PRIVATE tests)
+target_compile_definitions(lanerun_node_tests PRIVATE LANERUN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+target_link_libraries(lanerun_node_tests PRIVATE lanerun_game ${DEPS}/lib/libgtest_main.a ${DEPS}/lib/libgtest.a
+  ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
+target_link_options(lanerun_node_tests PRIVATE -O2 -fwasm-exceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+  -sEXIT_RUNTIME=1 -sNODERAWFS=1)  # the files of the machine, as the desktop tests have them

@@ -106,7 +106,8 @@ def main():
         check("the saved state reaches IndexedDB", bool(copied))
 
         # A reload (without ?fresh) keeps them.
-        b.goto(server.url + "?ads=off")
+        url_of_last_load = server.url + "?ads=off"
+        b.goto(url_of_last_load)
         kept = b.wait_for(lambda s: s["scene"] in ("splash", "start"), SPLASH_SECONDS)
         want = saved["Coins"] if saved else None
         check("the saved coins survive a reload", bool(kept and saved and kept["Coins"] == want),
@@ -120,9 +121,18 @@ def main():
 
         errors = [t for level, t in b.console if level == "error"] + b.exceptions
         check("the console shows no errors", not errors, "; ".join(errors[:5]))
+
+        # Once loaded, the page plays without its server (the service worker's copy).
+        worker = b.eval("navigator.serviceWorker.ready.then(r => !!r.active)")
+        server.stop()
+        server = None
+        b.goto(url_of_last_load)
+        offline = b.wait_for(lambda s: s["scene"] in ("splash", "start"), SPLASH_SECONDS)
+        check("the page loads again without a network", bool(worker and offline), f"service worker active: {worker}")
     finally:
         browser.close()
-        server.stop()
+        if server:
+            server.stop()
     passed = sum(results)
     failed = len(results) - passed
     print(f"{passed} passed, {failed} failed")
