@@ -2,7 +2,6 @@
 
 #include "platform/Engine.h"
 #include "platform/Input.h"
-#include "platform/Time.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/PointerMapper.h"
 #include "platform/sdl/SdlAudio.h"
@@ -141,5 +140,4 @@ void WebWindow::frame(Engine& engine) {
     engine.step(float(dt));
     if (sound_) sound_->update();
     ++frames_;
-    if (afterFrame) afterFrame();
 }

@@ -3,7 +3,6 @@
 // frame callback in place of the desktop's blocking loop.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,10 +24,9 @@ public:
 
     // The engine draws into the canvas, plays its sound here and opens addresses in a new tab.
     void attach(Engine& engine);
-    // One frame: the page's input, the game's step at the real frame time, sound, the picture.
+    // One frame: the page's input, the game's step at the real frame time (drawing included), sound.
+    // The browser shows the picture when the frame callback returns.
     void frame(Engine& engine);
-    // Called before each step, after the input (the page's per-frame work).
-    std::function<void()> afterFrame;
 
     // A point of the game's screen (drawing pixels, y up) in the canvas's CSS pixels (y down).
     void toCss(float x, float y, double& cssX, double& cssY) const;
