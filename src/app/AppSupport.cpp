@@ -27,7 +27,8 @@ static void checkSettings(const Settings& s) {
                           "gps.achievement_chickens_paty", "gps.achievement_crafting_warrior"})
         (void)s.text(k);
     (void)s.flag("ads.enabled");
-    if (s.number("ads.load_delay_s") < 0) throw SettingsError("setting ads.load_delay_s must not be negative");
+    for (const char* k : {"ads.load_delay_s", "ads.min_interval_s", "ads.first_session_grace_s"})
+        if (s.number(k) < 0) throw SettingsError(std::string("setting ") + k + " must not be negative");
     (void)s.flag("gift.use_online_time");
 }
 
@@ -43,13 +44,24 @@ std::string defaultDataDir() {
     return (fs::temp_directory_path() / "lanerun").string();
 }
 
-std::unique_ptr<SettingsStore> openSavedState(const Settings& settings, const std::string& dataDir) {
+std::unique_ptr<SettingsStore> openSavedState(const Settings& settings, const std::string& dataDir,
+                                              SettingsStore::Access access) {
     ProtectedPrefs::Configure(settings);
-    auto store = SettingsStore::open(dataDir);
-    // A store kept in memory only is lost at exit anyway: no need for the identifier of the directory.
-    DeviceId::setCurrent(store->persistent() ? DeviceId::loadOrCreate(dataDir) : std::string(DeviceId::fixed));
+    auto store = SettingsStore::open(dataDir, access);
+    if (store->inUse())
+        throw SavedStateInUse("the data directory " + dataDir + " is in use by another lanerun; close it first");
+    // A store that can be written gets the identifier of its directory, made the first time. One that
+    // cannot still shows what it holds under the identifier kept there, if any.
+    if (store->persistent()) DeviceId::setCurrent(DeviceId::loadOrCreate(dataDir));
+    else DeviceId::setCurrent(DeviceId::load(dataDir).value_or(std::string(DeviceId::fixed)));
     SettingsStore::makeCurrent(store.get());
     return store;
+}
+
+std::unique_ptr<GameService> openGameService(const std::string& dataDir) {
+    auto service = GameService::open(dataDir);
+    GameService::makeCurrent(service.get());
+    return service;
 }
 
 TempDir::TempDir() {

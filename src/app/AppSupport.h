@@ -1,10 +1,12 @@
 // src/app/AppSupport.h: what every subcommand needs around the game: settings and the data directory.
 #pragma once
 
+#include "platform/GameService.h"
 #include "platform/Settings.h"
 #include "platform/SettingsStore.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 // The settings file: --config, else settings.json beside the running binary.
@@ -13,11 +15,20 @@ std::string settingsPath(const std::string& configOption);
 Settings loadSettings(const std::string& configOption);
 // The player's data directory: --data-dir, else $XDG_DATA_HOME/lanerun, else ~/.local/share/lanerun.
 std::string defaultDataDir();
+// Another program writes the data directory (it holds the directory's lock).
+struct SavedStateInUse : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // The saved state of a data directory, for the game and the tools: configures ProtectedPrefs from the
 // settings (throws SettingsError naming a bad prefs setting, before anything is opened), opens its
 // settings store as the current one, for as long as the returned store lives, and takes the device
-// identifier kept there.
-std::unique_ptr<SettingsStore> openSavedState(const Settings& settings, const std::string& dataDir);
+// identifier kept there. A writer holds the directory's lock while the store lives and throws
+// SavedStateInUse when another program holds it; a reader writes nothing, not even the identifier.
+std::unique_ptr<SettingsStore> openSavedState(const Settings& settings, const std::string& dataDir,
+                                              SettingsStore::Access access = SettingsStore::Access::Write);
+// The local game service of a data directory, current for as long as the returned one lives.
+std::unique_ptr<GameService> openGameService(const std::string& dataDir);
 
 // A fresh temporary directory, removed with everything in it when this goes away.
 class TempDir {

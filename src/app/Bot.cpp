@@ -90,9 +90,10 @@ void settle(Body& b, float dt) {
         b.low = false;
         return;
     }
-    if (b.grounded && !b.jumping && b.rollTime == 0) {
+    if (b.grounded && !b.jumping && !b.low) {
         b.low = true;
         b.gPower = 1;
+        b.rollTime = 0;
     } else if (!b.grounded && b.gPower != 5) {
         b.gPower = 5;
         b.rolling = false;

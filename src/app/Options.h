@@ -27,12 +27,16 @@ struct SimOptions {
     std::string ads = "auto";
     std::vector<std::string> presses;  // NAME@S
     std::vector<std::string> gives;    // TAG@S
+    std::string audioOut;              // WAV file of what a player would hear
+    bool audioParts = false;           // the mixdown keeps its parts for measuring (tools only)
+    std::vector<std::string> keys;     // NAME@S
 };
 
 struct ShotOptions {
     SimOptions sim;
     std::string out = "shot.png";
     int width = 540, height = 960;
+    bool verbose = false;
 };
 
 struct PlayOptions {
@@ -41,6 +45,8 @@ struct PlayOptions {
     bool fullscreen = false;
     bool bot = false;
     std::string recordFile;
+    std::optional<unsigned> seed;  // none: a new seed from the system at each launch
+    bool verbose = false;
 };
 
 struct PrefsOptions {

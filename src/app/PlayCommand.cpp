@@ -5,13 +5,18 @@
 #include "content/BuildList.h"
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
+#include "platform/FirstDay.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
 #include "platform/Time.h"
 #include "platform/sdl/SdlWindow.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -27,18 +32,34 @@ int runPlay(const PlayOptions& o) {
     }
     Settings settings;
     std::unique_ptr<SettingsStore> saves;
+    std::unique_ptr<GameService> games;
+    const std::string dataDir = o.common.dataDir.empty() ? defaultDataDir() : o.common.dataDir;
+    bool firstDay = false;
     try {
         settings = loadSettings(o.common.configFile);
-        saves = openSavedState(settings, o.common.dataDir.empty() ? defaultDataDir() : o.common.dataDir);
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        // Read before the store opens: a data dir without saves is a new player's.
+        firstDay = FirstDay::isToday(dataDir, Clock::now());
+        saves = openSavedState(settings, dataDir);
+        games = openGameService(dataDir);
     } catch (const SettingsError& e) {
         std::fprintf(stderr, "lanerun: %s\n", e.what());
         return 2;
+    } catch (const SavedStateInUse& e) {
+        std::fprintf(stderr, "lanerun: %s\n", e.what());
+        return 1;
     }
     Settings::current = &settings;
+    Log::verbose = o.verbose;
+    // Every launch deals its own tracks and draws unless --seed fixes them.
+    const std::uint32_t seed = o.seed ? *o.seed : Random::systemSeed();
+    Random::InitState(seed);
+    Log::debug(fmt::format("lanerun: seed {}", seed));
 
     Engine engine;
     // The advertising service follows the shipped settings; the splash starts it.
-    engine.ads().configure(adsConfigFrom(settings));
+    engine.ads().configure(adsConfigFrom(settings, firstDay));
     engine.setBuildList(gameBuildList());
     if (engine.buildList().empty()) {
         std::fprintf(stderr, "lanerun: this build has no scenes to play\n");
@@ -61,7 +82,7 @@ int runPlay(const PlayOptions& o) {
     std::unique_ptr<Bot> bot;
     if (o.bot) {
         bot = std::make_unique<Bot>(Bot::Settings{.playOn = {"PlayButton", "RestartButton"}});
-        AdsConfig ads = adsConfigFrom(settings);
+        AdsConfig ads = adsConfigFrom(settings, firstDay);
         ads.autoCloseSeconds = 1;
         engine.ads().configure(ads);
     }

@@ -48,13 +48,20 @@ void writeValue(const std::string& key, SavedType type, const std::string& value
     }
 }
 
-// Checks what the command line asks for before anything is opened; the complaint, or nothing.
+// Checks what the command line asks for before anything is opened; the complaint, or nothing. A key
+// of the registry has its type there; any other key needs --type.
 std::optional<std::string> badRequest(const PrefsOptions& o, std::optional<SavedType>& type) {
     if (o.command != "get" && o.command != "set") return std::nullopt;
-    type = SavedKeys::parseType(o.type);
-    if (!type) return "--type must be int, float or text, not \"" + o.type + "\"";
-    if (const SavedKey* k = SavedKeys::find(o.key); k && k->type != *type)
-        return o.key + " is saved as " + std::string(SavedKeys::typeName(k->type)) + ", not " + o.type;
+    const SavedKey* known = SavedKeys::find(o.key);
+    if (o.type.empty()) {
+        if (!known) return o.key + " is not one of the game's saved keys: give its --type (int, float or text)";
+        type = known->type;
+    } else {
+        type = SavedKeys::parseType(o.type);
+        if (!type) return "--type must be int, float or text, not \"" + o.type + "\"";
+        if (known && known->type != *type)
+            return o.key + " is saved as " + std::string(SavedKeys::typeName(known->type)) + ", not " + o.type;
+    }
     if (o.command == "set") {
         if (*type == SavedType::Int && !NumberText::parseInt(o.value))
             return "\"" + o.value + "\" is not a 32-bit integer";
@@ -78,18 +85,31 @@ int runPrefs(const PrefsOptions& o) {
     }
     if (!o.key.empty() && !SavedKeys::find(o.key)) complain("note: " + o.key + " is not one of the game's saved keys");
 
+    // list and get only read, beside a running game if need be; the others write, and only when no
+    // other program writes the data directory.
+    const bool writes = o.command == "set" || o.command == "delete" || o.command == "clear";
+    const std::string dataDir = o.common.dataDir.empty() ? defaultDataDir() : o.common.dataDir;
     std::unique_ptr<SettingsStore> store;
     try {
-        store = openSavedState(loadSettings(o.common.configFile),
-                               o.common.dataDir.empty() ? defaultDataDir() : o.common.dataDir);
+        store = openSavedState(loadSettings(o.common.configFile), dataDir,
+                               writes ? SettingsStore::Access::Write : SettingsStore::Access::Read);
     } catch (const SettingsError& e) {
         complain(e.what());
         return kFailed;
-    }
-    if (!store->persistent()) {
-        complain("the saved state cannot be used; nothing read or written");
+    } catch (const SavedStateInUse& e) {
+        complain(std::string(e.what()) + "; nothing written");
         return kFailed;
     }
+    if (!store->readable() || (writes && !store->persistent())) {
+        complain(writes ? "the saved state cannot be written; nothing written" : "the saved state cannot be read");
+        return kFailed;
+    }
+    // A change counts only once it is in the file.
+    auto saved = [&] {
+        if (store->save()) return 0;
+        complain("the change did not reach the saved state in " + dataDir);
+        return kFailed;
+    };
 
     if (o.command == "list") {
         for (const SavedKey& k : SavedKeys::all()) {
@@ -104,13 +124,11 @@ int runPrefs(const PrefsOptions& o) {
     }
     if (o.command == "clear") {
         ProtectedPrefs::DeleteAll();
-        ProtectedPrefs::Save();
-        return 0;
+        return saved();
     }
     if (o.command == "set") {
         writeValue(o.key, *type, o.value);
-        ProtectedPrefs::Save();
-        return 0;
+        return saved();
     }
     if (!ProtectedPrefs::HasKey(o.key)) {
         complain(o.key + " is not set");
@@ -118,12 +136,11 @@ int runPrefs(const PrefsOptions& o) {
     }
     if (o.command == "delete") {
         ProtectedPrefs::DeleteKey(o.key);
-        ProtectedPrefs::Save();
-        return 0;
+        return saved();
     }
     const auto value = readValue(o.key, *type);  // get
     if (!value) {
-        complain(o.key + " is present but cannot be read as " + o.type);
+        complain(o.key + " is present but cannot be read as " + std::string(SavedKeys::typeName(*type)));
         return kFailed;
     }
     std::printf("%s\n", value->c_str());

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include "content/BuildList.h"
+#include "content/SaveNotice.h"
 #include "content/SplashScene.h"
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
@@ -14,6 +15,7 @@
 #include "platform/Random.h"
 #include "platform/Stats.h"
 #include "platform/UI.h"
+#include "platform/sdl/SdlMixdown.h"
 #include "run/Controller.h"
 
 #include <fmt/format.h>
@@ -26,10 +28,8 @@
 
 namespace {
 
-constexpr double kMaxDt = 10;            // the longest frame a script may ask for
+constexpr double kMaxFrameTime = 0.1;    // a longer frame counts as this, as in the window (a stall)
 constexpr double kMinFps = 0.1, kMaxFps = 100000;
-constexpr double kMaxPixel = 1e6;        // pointer positions beyond this are not a screen
-constexpr long long kMaxFrame = 1'000'000'000'000LL;
 constexpr double kDefaultSeconds = 60;
 constexpr float kGiveSize = 0.6f;        // edge of the trigger a --give spawns
 constexpr float kGiveLifetime = 0.5f;    // seconds it stays if nothing takes it
@@ -45,61 +45,13 @@ const char* pointerName(PointerEvent::Kind k) {
 
 [[noreturn]] void bad(const std::string& message) { throw SessionError(message, 2); }
 
-PointerEvent parsePointerLine(const nlohmann::json& j, long long& frame) {
-    if (!j.is_object()) bad("expected a JSON object");
-    const auto f = j.find("frame");
-    if (f == j.end() || !f->is_number_integer()) bad("\"frame\" must be a whole number");
-    if (f->is_number_unsigned()) {
-        const auto u = f->get<std::uint64_t>();
-        if (u > std::uint64_t(kMaxFrame)) bad("\"frame\" is out of range");
-        frame = static_cast<long long>(u);
-    } else {
-        frame = f->get<std::int64_t>();
-    }
-    if (frame < 1) bad("\"frame\" counts from 1");
-
-    PointerEvent e;
-    const auto p = j.find("pointer");
-    if (p == j.end() || !p->is_string()) bad("\"pointer\" must be \"down\", \"move\" or \"up\"");
-    const std::string& kind = p->get_ref<const std::string&>();
-    if (kind == "down") e.kind = PointerEvent::Kind::Down;
-    else if (kind == "move") e.kind = PointerEvent::Kind::Move;
-    else if (kind == "up") e.kind = PointerEvent::Kind::Up;
-    else bad("\"pointer\" must be \"down\", \"move\" or \"up\"");
-
-    for (const char* axis : {"x", "y"}) {
-        const auto v = j.find(axis);
-        if (v == j.end() || !v->is_number() || !std::isfinite(v->get<double>()) || std::abs(v->get<double>()) > kMaxPixel)
-            bad(fmt::format("\"{}\" must be a number of pixels", axis));
-        (axis[0] == 'x' ? e.x : e.y) = static_cast<float>(v->get<double>());
-    }
-    if (const auto d = j.find("dt"); d != j.end()) {
-        if (!d->is_number() || !(d->get<double>() >= 0 && d->get<double>() <= kMaxDt))
-            bad(fmt::format("\"dt\" must be a number of seconds from 0 to {}", kMaxDt));
-        e.dt = d->get<double>();
-    }
-    return e;
+std::optional<KeyCode> keyCodeNamed(const std::string& name) {
+    if (name == "Escape") return KeyCode::Escape;
+    if (name == "F3") return KeyCode::F3;
+    return std::nullopt;
 }
 
 }  // namespace
-
-PointerScript readPointerScript(std::istream& in, const std::string& sourceName) {
-    PointerScript script;
-    std::string line;
-    for (long long n = 1; std::getline(in, line); ++n) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded()) throw SessionError(fmt::format("{}:{}: not a JSON line", sourceName, n), 2);
-        try {
-            long long frame = 0;
-            PointerEvent e = parsePointerLine(j, frame);
-            script.emplace(frame, e);
-        } catch (const SessionError& err) {
-            throw SessionError(fmt::format("{}:{}: {}", sourceName, n, err.what()), 2);
-        }
-    }
-    return script;
-}
 
 TimedName parseTimedName(const std::string& value, const char* option) {
     const size_t at = value.rfind('@');
@@ -122,6 +74,13 @@ Session::Session(const SimOptions& options) : options_(options) {
 
     for (const auto& p : options_.presses) presses_.push_back(parseTimedName(p, "--press"));
     for (const auto& g : options_.gives) gives_.push_back(parseTimedName(g, "--give"));
+    for (const auto& k : options_.keys) {
+        const TimedName named = parseTimedName(k, "--key");
+        const auto key = keyCodeNamed(named.name);
+        if (!key) bad(fmt::format("--key {}: the key must be Escape or F3", k));
+        keys_.push_back({*key, named.at});
+    }
+    std::stable_sort(keys_.begin(), keys_.end(), [](const TimedKey& a, const TimedKey& b) { return a.at < b.at; });
     auto byTime = [](const TimedName& a, const TimedName& b) { return a.at < b.at; };
     std::stable_sort(presses_.begin(), presses_.end(), byTime);
     std::stable_sort(gives_.begin(), gives_.end(), byTime);
@@ -145,13 +104,17 @@ Session::Session(const SimOptions& options) : options_(options) {
     try {
         settings_ = loadSettings(options_.common.configFile);
         store_ = openSavedState(settings_, dataDir_);
+        games_ = openGameService(dataDir_);
     } catch (const SettingsError& e) {
+        throw SessionError(e.what(), 1);
+    } catch (const SavedStateInUse& e) {
         throw SessionError(e.what(), 1);
     }
     Settings::current = &settings_;
 
     // Class-wide state lives for the whole process: a session starts from a fresh process's values.
     Controller::resetClassState();
+    SaveNotice::shown = false;
     GameControll::resetFlags();
     itemAbsorb::resetClassState();
     Stats::reset();
@@ -181,6 +144,15 @@ Session::Session(const SimOptions& options) : options_(options) {
 
     if (options_.bot) bot_ = std::make_unique<Bot>();
 
+    // The mixdown listens from the first scene on, as a sound device would.
+    if (!options_.audioOut.empty()) {
+        if (!std::ofstream(options_.audioOut, std::ios::binary | std::ios::trunc))
+            bad(fmt::format("--audio-out {}: cannot be written", options_.audioOut));
+        auto mixdown = std::make_unique<SdlMixdown>(options_.audioParts);
+        mixdown_ = mixdown.get();
+        engine_->setAudio(std::move(mixdown));
+    }
+
     if (options_.frames) frameLimit_ = std::max(0LL, *options_.frames);
     else secondsLimit_ = options_.seconds.value_or(kDefaultSeconds);
 
@@ -189,6 +161,7 @@ Session::Session(const SimOptions& options) : options_(options) {
     // the advert SDK started.
     if (options_.scene != "splash") {
         addAdsManager(engine_->scene());
+        addSaveNotice(engine_->scene());
         engine_->ads().initialize();
     }
 }
@@ -218,7 +191,7 @@ double Session::nextDt() const {
     const auto [first, last] = script_.equal_range(frame_ + 1);
     for (auto it = first; it != last; ++it)
         if (it->second.dt) dt = *it->second.dt;
-    return dt;
+    return std::min(dt, kMaxFrameTime);
 }
 
 bool Session::step() {
@@ -231,14 +204,26 @@ bool Session::step() {
     feedBot(f, dt);
     feedPresses(clock_ + dt);
     feedGives(clock_ + dt);
+    feedKeys(clock_ + dt);
     // Every frame appears in the record, so that replaying it gives every frame its time.
     if (record_.is_open() && record_.tellp() == recorded) record(f, {PointerEvent::Kind::Move, pointerX_, pointerY_, {}}, dt);
 
     engine_->step(static_cast<float>(dt));
+    if (mixdown_) {
+        mixdown_->update();
+        mixdown_->advance(dt);
+    }
     frame_ = f;
     clock_ += dt;
     lastDt_ = dt;
     return true;
+}
+
+bool Session::writeAudio(std::string& error) {
+    if (!mixdown_) return true;
+    if (writeWav(options_.audioOut, mixdown_->mix())) return true;
+    error = fmt::format("--audio-out {}: cannot be written", options_.audioOut);
+    return false;
 }
 
 void Session::feedPointer(long long frame, double dt) {
@@ -305,6 +290,14 @@ void Session::feedGives(double frameEnd) {
         pickup.setPosition(at->position());
         pickup.add<BoxCollider>(Vector3(kGiveSize), Vector3(0, 0, 0), true);
         scene.destroy(&pickup, kGiveLifetime);
+    }
+}
+
+void Session::feedKeys(double frameEnd) {
+    // A press and its release fed together: the frame sees the key pressed, and up again after it.
+    for (; nextKey_ < keys_.size() && keys_[nextKey_].at <= frameEnd + 1e-9; ++nextKey_) {
+        Input::keyDown(keys_[nextKey_].key);
+        Input::keyUp(keys_[nextKey_].key);
     }
 }
 

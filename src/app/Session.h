@@ -3,14 +3,17 @@
 // A session sets up the engine with the game's scenes, the screen size, the random seed, the settings
 // and the saved state of the data directory (a fresh temporary one unless --data-dir); resets the run's class-wide state; loads the first scene; and then runs
 // frames one at a time, feeding what the command line scripted before each frame: pointer events of
-// an --input script or of the autoplay bot (--bot), --press taps and --give pickups. With --record it
-// writes the pointer script of the run, every frame's time included.
+// an --input script or of the autoplay bot (--bot), --press taps, --key presses and --give pickups. With
+// --record it writes the pointer script of the run, every frame's time included. With --audio-out it
+// mixes what a player would hear, frame by frame on the same clock, and writeAudio() saves it.
 #pragma once
 
 #include "app/AppSupport.h"
 #include "app/Bot.h"
 #include "app/Options.h"
+#include "app/PointerScript.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 
 #include <fstream>
 #include <map>
@@ -20,24 +23,7 @@
 #include <string>
 #include <vector>
 
-// A session that cannot start: a bad option value or input file (exit code 2) or a bad setting (1).
-struct SessionError : std::runtime_error {
-    SessionError(const std::string& message, int exitCode) : std::runtime_error(message), exitCode(exitCode) {}
-    int exitCode;
-};
-
-// One line of a pointer script.
-struct PointerEvent {
-    enum class Kind { Down, Move, Up } kind = Kind::Move;
-    float x = 0, y = 0;
-    std::optional<double> dt;  // the frame's time, when the line gives it
-};
-
-// Pointer events by frame (frames count from 1), in the order the script gives them.
-using PointerScript = std::multimap<long long, PointerEvent>;
-
-// Reads a script of JSON lines; throws SessionError naming the line of the first bad one.
-PointerScript readPointerScript(std::istream& in, const std::string& sourceName);
+class SdlMixdown;
 
 // NAME@S or TAG@S of --press and --give.
 struct TimedName {
@@ -70,6 +56,9 @@ public:
     GameObject* player();
     // The autoplay bot of --bot.
     const Bot* bot() const { return bot_.get(); }
+    // The mix of --audio-out, while the engine has it; and writing it to that file.
+    SdlMixdown* mixdown() { return mixdown_; }
+    bool writeAudio(std::string& error);
 
 private:
     double nextDt() const;
@@ -78,18 +67,26 @@ private:
     void applyPointer(long long frame, const PointerEvent& e, double dt);
     void feedPresses(double frameEnd);
     void feedGives(double frameEnd);
+    void feedKeys(double frameEnd);
     void record(long long frame, const PointerEvent& e, double dt);
 
     SimOptions options_;
     Settings settings_;
     std::optional<TempDir> tempDir_;
     std::string dataDir_;
+    std::unique_ptr<GameService> games_;   // the local game service of dataDir_
     std::unique_ptr<SettingsStore> store_;  // the saved state of dataDir_, current while the session runs
     std::unique_ptr<Engine> engine_;
     PointerScript script_;
     std::unique_ptr<Bot> bot_;
     std::vector<TimedName> presses_, gives_;
     size_t nextPress_ = 0, nextGive_ = 0;
+    struct TimedKey {
+        KeyCode key;
+        double at = 0;
+    };
+    std::vector<TimedKey> keys_;  // of --key, by time
+    size_t nextKey_ = 0;
     std::ofstream record_;
     long long frame_ = 0;
     long long frameLimit_ = 0;  // with --frames
@@ -98,4 +95,5 @@ private:
     double lastDt_ = 0;
     float pointerX_ = 0, pointerY_ = 0;
     Ref<GameObject> player_;
+    SdlMixdown* mixdown_ = nullptr;  // owned by the engine
 };

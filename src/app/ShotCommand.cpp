@@ -2,6 +2,7 @@
 // what the window shows at its end as a PNG.
 #include "app/Options.h"
 #include "app/Session.h"
+#include "platform/Log.h"
 #include "platform/sdl/SdlWindow.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@ int runShot(const ShotOptions& o) {
     SimOptions sim = o.sim;
     sim.screenWidth = o.width;  // the game sees the picture's size as its screen
     sim.screenHeight = o.height;
+    Log::verbose = o.verbose;
     try {
         Session session(sim);
         ShotPlan plan;
@@ -20,6 +22,10 @@ int runShot(const ShotOptions& o) {
         plan.next = [&session] { return session.step(); };
         std::string error;
         if (!SdlWindow::takeShot(session.engine(), plan, error)) {
+            std::fprintf(stderr, "lanerun shot: %s\n", error.c_str());
+            return 1;
+        }
+        if (!session.writeAudio(error)) {
             std::fprintf(stderr, "lanerun shot: %s\n", error.c_str());
             return 1;
         }

@@ -1,9 +1,11 @@
 // lanerun sim: runs a scene headless on a fixed frame clock, optionally writing a CSV trace, and
 // prints one JSON summary line of the run on stdout.
 #include "app/Options.h"
+#include "app/RunnerView.h"
 #include "app/Session.h"
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
+#include "platform/Log.h"
 #include "platform/Stats.h"
 #include "platform/Time.h"
 #include "run/Controller.h"
@@ -71,6 +73,7 @@ long peakRssKb() {
 }  // namespace
 
 int runSim(const SimOptions& o) {
+    Log::verbose = true;  // the game's debug lines are part of what a simulated run reports
     try {
         Session session(o);
 
@@ -84,12 +87,19 @@ int runSim(const SimOptions& o) {
         std::vector<double> frameUs;
         bool died = false;
         size_t maxObjects = session.engine().scene().objectCount();
+        long long viewFrames = 0, hiddenFrames = 0;  // frames with a runner in the camera's view, and those hiding it
         while (session.step()) {
             frameUs.push_back(session.engine().lastFrameMicros);
             died = died || Controller::iDie;
             maxObjects = std::max(maxObjects, session.engine().scene().objectCount());
+            const RunnerView view = runnerView(session.engine().scene());
+            viewFrames += view.measured;
+            hiddenFrames += view.occluded;
             if (trace.is_open()) writeTraceRow(trace, session);
         }
+
+        std::string audioError;
+        if (!session.writeAudio(audioError)) throw SessionError(audioError, 1);
 
         const FrameCosts cost = summarise(std::move(frameUs));
         nlohmann::ordered_json s;
@@ -110,6 +120,7 @@ int runSim(const SimOptions& o) {
         s["sim_us_p99"] = rounded(cost.p99);
         s["sim_us_max"] = rounded(cost.max);
         s["rss_kb"] = peakRssKb();
+        s["runner_occluded_pct"] = rounded(viewFrames > 0 ? 100.0 * double(hiddenFrames) / double(viewFrames) : 0.0);
         std::cout << s.dump() << std::endl;
         return 0;
     } catch (const SessionError& e) {

@@ -19,7 +19,7 @@ void addSimOptions(CLI::App& app, SimOptions& o, bool withScreen) {
     app.add_option("--seed", o.seed, "Random seed");
     auto* secs = app.add_option("--seconds", o.seconds, "Game time to run, in seconds");
     app.add_option("--frames", o.frames, "Frames to run")->excludes(secs);
-    app.add_option("--fps", o.fps, "Frames per second of the fixed frame clock")->check(CLI::PositiveNumber);
+    app.add_option("--fps", o.fps, "Frames per second of the fixed frame clock; a frame lasts at most 0.1 s, as in the window")->check(CLI::PositiveNumber);
     if (withScreen) {
         app.add_option_function<std::string>("--screen", [&o](const std::string& v) {
                if (std::sscanf(v.c_str(), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 || o.screenWidth <= 0 ||
@@ -38,6 +38,8 @@ void addSimOptions(CLI::App& app, SimOptions& o, bool withScreen) {
         ->check(CLI::IsMember({"auto", "off"}));
     app.add_option("--press", o.presses, "NAME@S: tap the button object NAME at S seconds");
     app.add_option("--give", o.gives, "TAG@S: a pickup with that tag reaches the player at S seconds");
+    app.add_option("--audio-out", o.audioOut, "Write what a player would hear to a WAV file (48 kHz stereo)");
+    app.add_option("--key", o.keys, "NAME@S: press and release the key NAME (Escape or F3) at S seconds");
 }
 
 void parseSize(const std::string& v, int& w, int& h, const char* opt) {
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", play.fullscreen, "Fill the screen");
     app.add_flag("--bot", play.bot, "The autoplay bot plays the runs (a demo)");
     app.add_option("--record", play.recordFile, "Write the pointer script of the session");
+    app.add_option("--seed", play.seed, "Random seed (default: a new one from the system at each launch)");
+    app.add_flag("--verbose", play.verbose, "Show the game's debug lines on stderr");
 
     auto* playCmd = app.add_subcommand("play", "Play in a window (the default)");
     addCommon(*playCmd, play.common);
@@ -66,6 +70,8 @@ int main(int argc, char** argv) {
     playCmd->add_flag("--fullscreen", play.fullscreen, "Fill the screen");
     playCmd->add_flag("--bot", play.bot, "The autoplay bot plays the runs (a demo)");
     playCmd->add_option("--record", play.recordFile, "Write the pointer script of the session");
+    playCmd->add_option("--seed", play.seed, "Random seed (default: a new one from the system at each launch)");
+    playCmd->add_flag("--verbose", play.verbose, "Show the game's debug lines on stderr");
 
     SimOptions sim;
     auto* simCmd = app.add_subcommand("sim", "Run a scene headless on a fixed frame clock; prints a JSON summary");
@@ -77,25 +83,31 @@ int main(int argc, char** argv) {
     shotCmd->add_option("--out", shot.out, "PNG file to write");
     shotCmd->add_option_function<std::string>("--size", [&](const std::string& v) { parseSize(v, shot.width, shot.height, "--size"); },
                                               "Window size WxH (default 540x960)");
+    shotCmd->add_flag("--verbose", shot.verbose, "Show the game's debug lines on stderr");
 
     PrefsOptions prefs;
     auto* prefsCmd = app.add_subcommand("prefs", "Read and write saved state through the protected store");
     addCommon(*prefsCmd, prefs.common);
     prefsCmd->require_subcommand(1);
-    prefsCmd->add_subcommand("list", "Every saved key present, with its type and value")->callback([&] { prefs.command = "list"; });
+    // The verbs take --data-dir and --config after them too: what they do not know falls through to prefs.
+    const char* typeHelp = "int, float or text (for a key the game saves, its own type by default)";
+    auto* list = prefsCmd->add_subcommand("list", "Every saved key present, with its type and value");
+    list->callback([&] { prefs.command = "list"; });
     auto* get = prefsCmd->add_subcommand("get", "Print one value");
     get->add_option("KEY", prefs.key)->required();
-    get->add_option("--type", prefs.type, "int, float or text")->required();
+    get->add_option("--type", prefs.type, typeHelp);
     get->callback([&] { prefs.command = "get"; });
     auto* set = prefsCmd->add_subcommand("set", "Write one value");
     set->add_option("KEY", prefs.key)->required();
     set->add_option("VALUE", prefs.value)->required();
-    set->add_option("--type", prefs.type, "int, float or text")->required();
+    set->add_option("--type", prefs.type, typeHelp);
     set->callback([&] { prefs.command = "set"; });
     auto* del = prefsCmd->add_subcommand("delete", "Remove one key");
     del->add_option("KEY", prefs.key)->required();
     del->callback([&] { prefs.command = "delete"; });
-    prefsCmd->add_subcommand("clear", "Remove every entry")->callback([&] { prefs.command = "clear"; });
+    auto* clear = prefsCmd->add_subcommand("clear", "Remove every entry");
+    clear->callback([&] { prefs.command = "clear"; });
+    for (CLI::App* verb : {list, get, set, del, clear}) verb->fallthrough();
 
     try {
         app.parse(argc, argv);

@@ -23,7 +23,7 @@ struct ZombieParts {
 };
 // The camera looks over the chasing zombie at the runner: a little smaller than the runner and half
 // a step to the right of the point it follows, it leaves the runner in sight.
-inline constexpr float kZombieAside = 0.45f;
+inline constexpr float kZombieAside = 0.75f;
 inline constexpr float kZombieSize = 0.9f;
 
 // A green, ragged, hunched figure on the runner's joints, its arms reaching out ahead. Its body

@@ -6,6 +6,8 @@
 #include "content/MenuScene.h"
 
 #include "content/Characters.h"
+#include "content/GameServicePanels.h"
+#include "content/MenuCoins.h"
 #include "content/MenuStage.h"
 #include "content/Sky.h"
 #include "content/MissionsPanel.h"
@@ -13,6 +15,7 @@
 #include "content/RunnerClips.h"
 #include "content/Sounds.h"
 #include "content/UiArt.h"
+#include "content/UiBehaviours.h"
 #include "content/UiKit.h"
 #include "flow/AudiosManager.h"
 #include "meta/CharRotate.h"
@@ -22,11 +25,16 @@
 #include "meta/ShopRewardAd.h"
 #include "pickups/GPSManager.h"
 #include "run/AnimationManager.h"
+#include "platform/Engine.h"
 #include "platform/Render.h"
 #include "platform/Settings.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 
 using ui::Place;
@@ -119,6 +127,44 @@ protected:
     }
 };
 
+// The shop's arrows, each hidden at its end of the runners.
+class ShopArrows : public Behaviour {
+public:
+    Ref<ShopMenu> shop;
+    Ref<GameObject> prev, next;
+
+protected:
+    void LateUpdate() override {
+        if (!shop) return;
+        const std::int32_t last = std::int32_t(shop->skins.size()) - 1;
+        const std::int32_t k = std::clamp<std::int32_t>(shop->numb, 0, std::max(last, 0));
+        if (prev && prev->activeSelf() != (k > 0)) prev->setActive(k > 0);
+        if (next && next->activeSelf() != (k < last)) next->setActive(k < last);
+    }
+};
+
+// The gift's notice for a player who is quick: a gift paid at this start is always seen. The notice
+// stands above every window of the menu, and one who starts a run before it came up gets it on the
+// loading screen at once.
+class GiftNoticeGuard : public Behaviour {
+public:
+    Ref<DailyGift> gift;
+    Ref<GameObject> panel, loading;
+
+protected:
+    void LateUpdate() override {
+        if (seen_ || !gift || !panel || !gift->giftPaid()) return;
+        if (panel->activeSelf()) seen_ = true;
+        else if (loading && loading->activeSelf()) {
+            panel->setActive(true);
+            seen_ = true;
+        }
+    }
+
+private:
+    bool seen_ = false;
+};
+
 }  // namespace
 
 void buildMenuScene(Scene& s) {
@@ -177,6 +223,8 @@ void buildMenuScene(Scene& s) {
     shop.sword = sword;
     CharRotate& rotate = menuObj.add<CharRotate>();
     rotate.Player = preview;
+    // Short notices ("Not enough coins", ...): the pill is made last, over everything.
+    ui::Notice& notice = menuObj.add<ui::Notice>();
 
     // ---- main panel ----
     // The main panel spans the screen, its small buttons in the screen's top corners; the rest sits
@@ -247,6 +295,7 @@ void buildMenuScene(Scene& s) {
     };
     menu.uMuteBtn = soundOn.gameObject();
     menu.muteBtn = soundOff.gameObject();
+    menucoins::balancePill(s, mainPanel, "Balance", Place::from(ui::kTop, -70, -96, 400, 104), 54);
     ui::iconButton(s, mainPanel, "RateButton", uiart::icon("starFull"), Place::from(ui::kTopRight, -100, -96, 128, 128),
                    palette::purple, [&menu] { menu.rate(); });
     ui::iconButton(s, mainPanel, "PrivacyButton", uiart::icon("lock"), Place::from(ui::kTopRight, -250, -96, 128, 128),
@@ -277,7 +326,9 @@ void buildMenuScene(Scene& s) {
     {
         GameObject& balance = ui::panel(s, store, "Balance", Place::from(ui::kTop, 0, -150, 460, 100), palette::card, 50);
         ui::picture(s, balance, "Icon", Place::from(ui::kLeft, 52, 0, 96, 96), uiart::icon("coin"));
-        menu.coins = ui::raisedLabel(s, balance, "Coins", "0", {{0, 0}, {1, 1}, {110, 0}, {-30, 0}}, 56, palette::accent);
+        Text& storeCoins = ui::raisedLabel(s, balance, "Coins", "0", {{0, 0}, {1, 1}, {110, 0}, {-30, 0}}, 56, palette::accent);
+        menu.coins = storeCoins;
+        menucoins::countOn(storeCoins);
         struct Row {
             const char* name;
             const char* caption;
@@ -303,14 +354,19 @@ void buildMenuScene(Scene& s) {
             *r.bar = ui::bar(s, line, "Level", {{0, 0.5f}, {1, 0.5f}, {200, -66}, {-310, -14}}, palette::accent, 5);
             Button& buy = ui::button(s, line, std::string(r.name) + "Buy", "1000", Place::from(ui::kRight, -150, 0, 270, 150),
                                      palette::green, [&menu, f = r.buy] { (menu.*f)(); }, 46, uiart::icon("coin"));
-            *r.price = ui::buttonText(buy);
+            Text& priceLabel = ui::buttonText(buy);
+            *r.price = priceLabel;
             buy.gameObject().add<FullMark>().bind(buy);
+            menucoins::makeBuyButton(buy, [label = Ref<Text>(&priceLabel)]() -> std::optional<std::int32_t> {
+                return label ? menucoins::labelPrice(label->text) : std::nullopt;
+            }, notice);
         }
         GameObject* storePtr = &storeLayer;
-        ui::button(s, store, "StoreClose", "BACK", Place::from(ui::kBottom, 0, 120, 420, 130), palette::red, [storePtr, mainPtr] {
+        Button& storeBack = ui::button(s, store, "StoreClose", "BACK", Place::from(ui::kBottom, 0, 120, 420, 130), palette::red, [storePtr, mainPtr] {
             storePtr->setActive(false);
             mainPtr->setActive(true);
         }, 54, uiart::icon("arrowLeft"));
+        menu.backButtons.push_back(&storeBack);
         storeLayer.setActive(false);
     }
 
@@ -324,12 +380,17 @@ void buildMenuScene(Scene& s) {
                                     TextAnchor::MiddleLeft);
         card.place = ui::raisedLabel(s, plate, "Place", "", {{1, 0}, {1, 1}, {-220, 0}, {-36, 0}}, 38, palette::dim,
                                      TextAnchor::MiddleRight);
-        ui::raisedLabel(s, shopWin, "Hint", "Drag the runner to turn it", Place::from(ui::kTop, 0, -360, 900, 64), 36,
+        menucoins::balancePill(s, shopWin, "Balance", Place::from(ui::kTop, 0, -372, 400, 92), 50);
+        ui::raisedLabel(s, shopWin, "Hint", "Drag the runner to turn it", Place::from(ui::kTop, 0, -462, 900, 64), 36,
                         palette::text);
-        ui::iconButton(s, shopWin, "PrevRunner", uiart::icon("arrowLeft"), Place::from(ui::kLeft, 120, 160, 150, 150),
-                       palette::blue, [&shop] { shop.lRow(); });
-        ui::iconButton(s, shopWin, "NextRunner", uiart::icon("arrowRight"), Place::from(ui::kRight, -120, 160, 150, 150),
-                       palette::blue, [&shop] { shop.rRow(); });
+        Button& prev = ui::iconButton(s, shopWin, "PrevRunner", uiart::icon("arrowLeft"), Place::from(ui::kLeft, 120, 160, 150, 150),
+                                      palette::blue, [&shop] { shop.lRow(); });
+        Button& next = ui::iconButton(s, shopWin, "NextRunner", uiart::icon("arrowRight"), Place::from(ui::kRight, -120, 160, 150, 150),
+                                      palette::blue, [&shop] { shop.rRow(); });
+        ShopArrows& arrows = shopWin.add<ShopArrows>();
+        arrows.shop = shop;
+        arrows.prev = prev.gameObject();
+        arrows.next = next.gameObject();
         shop.SkinName = ui::raisedLabel(s, shopWin, "SkinName", "", Place::from(ui::kBottom, 0, 660, 800, 80), 50);
 
         GameObject& sheet = ui::window(s, shopWin, "Sheet", Place::from(ui::kBottom, 0, ui::kBannerStrip + 20 + 210, 1000, 420));
@@ -337,6 +398,36 @@ void buildMenuScene(Scene& s) {
                                     [&shop] { shop.BuyButton(); }, 60, uiart::icon("coin"));
         shop.price = ui::buttonText(buyBtn);
         shop.buyBtn = buyBtn.gameObject();
+        // A runner over 10 000 coins is bought only after a yes on the prompt.
+        const Modal confirmModal = modal(s, root, "RunnerConfirm", 900, 560, "BUY RUNNER?", 700);
+        GameObject* confirmLayer = &confirmModal.layer;
+        Text& question = ui::raisedLabel(s, confirmModal.window, "Question", "", Place::from(ui::kTop, 0, -210, 820, 180), 54);
+        confirmLayer->setActive(false);
+        auto pending = std::make_shared<std::function<void()>>();
+        ui::button(s, confirmModal.window, "ConfirmYes", "YES", Place::from(ui::kBottom, -190, 130, 320, 140), palette::green,
+                   [confirmLayer, pending] {
+                       confirmLayer->setActive(false);
+                       if (auto buy = std::exchange(*pending, nullptr)) buy();
+                   }, 56);
+        Button& confirmNo = ui::button(s, confirmModal.window, "ConfirmNo", "NO", Place::from(ui::kBottom, 190, 130, 320, 140),
+                                       palette::red, [confirmLayer, pending] {
+                                           confirmLayer->setActive(false);
+                                           *pending = nullptr;
+                                       }, 56);
+        // The prompt stands over the shop: the back key says no before it leaves the shop.
+        menu.backButtons.insert(menu.backButtons.begin(), &confirmNo);
+        menucoins::makeBuyButton(
+            buyBtn, [&shop]() -> std::optional<std::int32_t> { return ShopMenu::characterPrice(shop.numb + 1); }, notice,
+            [&shop, confirmLayer, &question, pending](std::function<void()> buy) {
+                const std::int32_t k = shop.numb + 1;
+                if (ShopMenu::characterPrice(k) <= 10000) return false;
+                const auto& looks = characters::characterLooks();
+                const std::string name = k >= 1 && size_t(k) <= looks.size() ? looks[size_t(k - 1)].name : "this runner";
+                question.text = "Buy " + name + " for\n" + ShopMenu::characterPriceLabel(k) + " coins?";
+                *pending = std::move(buy);
+                confirmLayer->setActive(true);
+                return true;
+            });
         Button& selectBtn = ui::button(s, sheet, "SelectButton", "Select", Place::from(ui::kTop, 0, -110, 600, 150),
                                        palette::blue, [&shop] { shop.SelectButton(); }, 60);
         shop.selectButtonText = ui::buttonText(selectBtn);
@@ -345,15 +436,23 @@ void buildMenuScene(Scene& s) {
         ShopRewardAd& rewardAd = menuObj.add<ShopRewardAd>();
         rewardAd.shop = shop;
         Button& reward = ui::button(s, sheet, "RewardButton", "FREE GOLD", Place::from(ui::kBottom, -222, 118, 430, 130),
-                                    palette::orange, [&rewardAd] { rewardAd.Request(); }, 44, uiart::icon("video"));
+                                    palette::orange, [&rewardAd, &notice] {
+                                        rewardAd.Request();
+                                        if (!rewardAd.awaiting()) notice.show("No video right now: try again soon");
+                                    }, 44, uiart::icon("video"));
         shop.rewardButton = reward.gameObject();
         GameObject* shopWinPtr = &shopWin;
-        ui::button(s, sheet, "ShopClose", "BACK", Place::from(ui::kBottom, 222, 118, 430, 130), palette::red,
+        Button& shopBack = ui::button(s, sheet, "ShopClose", "BACK", Place::from(ui::kBottom, 222, 118, 430, 130), palette::red,
                    [&shop, shopWinPtr, mainPtr] {
                        shopWinPtr->setActive(false);
                        mainPtr->setActive(true);
                        shop.isMenuOff();
                    }, 50, uiart::icon("arrowLeft"));
+        menu.backButtons.push_back(&shopBack);
+        // BACK moves to the middle when the free-gold button is gone.
+        ui::CentredRow& sheetRow = sheet.add<ui::CentredRow>();
+        sheetRow.members = {reward.gameObject(), shopBack.gameObject()};
+        sheetRow.spacing = 14;
         shopWin.setActive(false);
 
         // The bonus of a watched video, over the runner for a few seconds.
@@ -367,21 +466,21 @@ void buildMenuScene(Scene& s) {
 
     // ---- achievements: the collection missions and the game-service buttons ----
     {
-        GameObject& missions = ui::node(s, achievements, "Missions", {{0, 0}, {1, 1}, {40, 200}, {-40, -96}});
+        GameObject& missions = ui::node(s, achievements, "Missions", {{0, 0}, {1, 1}, {40, 330}, {-40, -96}});
         buildMissionsPanel(s, &missions);
         GPSManager& gps = achievementsLayer.add<GPSManager>();
-        ui::button(s, achievements, "LeadersButton", "LEADERS", Place::from(ui::kBottom, -320, 108, 290, 110), palette::blue,
-                   [&gps] { gps.ShowLeaders(); }, 40);
-        ui::button(s, achievements, "SignOutButton", "SIGN OUT", Place::from(ui::kBottom, 320, 108, 290, 110), palette::purple,
-                   [&gps] { gps.SignOUT(); }, 40);
+        // Its two panels stand over the missions window: the back key closes them first.
+        for (Button* back : gameservice::addGameService(s, root, achievements, gps, 250))
+            menu.backButtons.insert(menu.backButtons.begin(), back);
         // The missions list sets up a first start's keys and pays finished missions as the menu starts.
         achievementsLayer.add<ui::HideAfterStart>();
         GameObject* achievementsPtr = &achievementsLayer;
-        ui::button(s, achievements, "AchievementsClose", "BACK", Place::from(ui::kBottom, 0, 112, 300, 124), palette::red,
+        Button& achievementsBack = ui::button(s, achievements, "AchievementsClose", "BACK", Place::from(ui::kBottom, 0, 112, 300, 124), palette::red,
                    [achievementsPtr, mainPtr] {
                        achievementsPtr->setActive(false);
                        mainPtr->setActive(true);
                    }, 50);
+        menu.backButtons.push_back(&achievementsBack);
     }
 
     // ---- quit prompt ----
@@ -392,10 +491,11 @@ void buildMenuScene(Scene& s) {
         ui::raisedLabel(s, quit, "Question", "Quit the game?", Place::from(ui::kTop, 0, -200, 760, 120), 64);
         ui::button(s, quit, "QuitYes", "YES", Place::from(ui::kBottom, -190, 130, 320, 140), palette::red, [&menu] { menu.Quit(); }, 56);
         GameObject* quitPtr = &quitLayer;
-        ui::button(s, quit, "QuitNo", "NO", Place::from(ui::kBottom, 190, 130, 320, 140), palette::green, [quitPtr, mainPtr] {
+        Button& quitNo = ui::button(s, quit, "QuitNo", "NO", Place::from(ui::kBottom, 190, 130, 320, 140), palette::green, [quitPtr, mainPtr] {
             quitPtr->setActive(false);
             mainPtr->setActive(true);
         }, 56);
+        menu.backButtons.insert(menu.backButtons.begin(), &quitNo);  // the prompt stands over the rest
         quitLayer.setActive(false);
         menu.quitPanel = quitLayer;
     }
@@ -421,5 +521,23 @@ void buildMenuScene(Scene& s) {
         menu.lineBar = ui::bar(s, inner, "Bar", Place::from(ui::kBottom, 0, 560, 860, 84), palette::green);
         menu.progressText = ui::raisedLabel(s, inner, "Progress", "Loading 0%", Place::from(ui::kBottom, 0, 440, 860, 100), 60);
         menu.backgroundBar = loading;
+
+        // The gift's notice and the short notices, over everything else of the menu.
+        GameObject& top = ui::frame(s, root, "NoticeFrame");
+        giftPanel.setParent(&top, false);
+        GameObject& pill = ui::panel(s, top, "Notice", Place::from(ui::kBottom, 0, 760, 960, 150), {0.05f, 0.07f, 0.2f, 0.86f}, 60);
+        notice.pill = pill;
+        notice.text = ui::raisedLabel(s, pill, "Text", "", Place::inset(10), 42, palette::text);
+        pill.setActive(false);
+        // An address the device cannot open (no browser, say) is shown, so the player can type it in.
+        if (Engine* engine = s.engine()) {
+            engine->onOpenUrlFailed = [n = Ref<ui::Notice>(&notice)](const std::string& url) {
+                if (n) n->show("Could not open\n" + url, 4);
+            };
+        }
+        GiftNoticeGuard& guard = menuObj.add<GiftNoticeGuard>();
+        guard.gift = gift;
+        guard.panel = giftPanel;
+        guard.loading = loading;
     }
 }

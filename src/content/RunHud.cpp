@@ -2,8 +2,11 @@
 // a dim layer (pause, second chance, game over) in the middle of it.
 #include "content/RunHud.h"
 
+#include "content/GameServicePanels.h"
+#include "content/LivesLeft.h"
 #include "content/PickupPictures.h"
 #include "content/UiArt.h"
+#include "content/UiBehaviours.h"
 #include "content/UiKit.h"
 #include "flow/GameControll.h"
 
@@ -97,8 +100,10 @@ RunHud addRunHud(Scene& s) {
     Image& face = ui::gradientImage(s, saveObj, "Face", Place::inset(40), ui::tone(palette::green, 0.35f), palette::green, 200);
     ui::image(s, face.gameObject(), "Gloss", Place::from(ui::kTop, 0, -88, 270, 130), {1, 1, 1, 0.18f}).cornerRadius = 65;
     ui::picture(s, face.gameObject(), "Potato", Place::at(0.5f, 0.6f, 170, 170), pickupPicture("Potato"));
-    ui::raisedLabel(s, face.gameObject(), "Caption", "1 POTATO", Place::at(0.5f, 0.3f, 340, 80), 52);
-    ui::raisedLabel(s, offerBox, "Hint", "Tap to keep running!", Place::from(ui::kBottom, 0, 70, 900, 90), 50, palette::text);
+    ui::raisedLabel(s, face.gameObject(), "Caption", "Use 1 extra life", Place::at(0.5f, 0.3f, 392, 80), 40);
+    // How many extra lives the player has, under the dial.
+    offer.add<LivesLeft>().text =
+        &ui::raisedLabel(s, offerBox, "Hint", "", Place::from(ui::kBottom, 0, 70, 900, 90), 50, palette::text);
     flow.saveButton = &save.gameObject();
 
     // Game over.
@@ -130,14 +135,30 @@ RunHud addRunHud(Scene& s) {
                [gc] {
                    if (gc) gc->isMainMenu();
                }, 52, uiart::icon("home"));
-    ui::button(s, win, "VideoAdButton", "VIDEO AD", Place::from(ui::kTop, -210, -1184, 410, 110), palette::purple,
-               [gc] {
-                   if (gc) gc->ShowINTERTITIALVIDEO();
-               }, 34, uiart::icon("video"));
-    ui::button(s, win, "RewardedAdButton", "REWARDED AD", Place::from(ui::kTop, 210, -1184, 410, 110), palette::purple,
-               [gc] {
-                   if (gc) gc->ShowREWARDED();
-               }, 34, uiart::icon("video"));
+    // The two advert buttons pay nothing: they say so, and each shows only while its advert can
+    // play (the adverts are capped), the other closing up to the middle.
+    Button& videoAd = ui::button(s, win, "VideoAdButton", "SUPPORT US", Place::from(ui::kTop, -210, -1184, 410, 110),
+                                 palette::purple,
+                                 [gc] {
+                                     if (gc) gc->ShowINTERTITIALVIDEO();
+                                 }, 38, uiart::icon("heart"));
+    Button& rewardedAd = ui::button(s, win, "RewardedAdButton", "WATCH VIDEO", Place::from(ui::kTop, 210, -1184, 410, 110),
+                                    palette::purple,
+                                    [gc] {
+                                        if (gc) gc->ShowREWARDED();
+                                    }, 38, uiart::icon("video"));
+    auto& videoReady = win.add<ui::ShowWhenAdReady>();
+    videoReady.target = videoAd.gameObject();
+    videoReady.kind = AdKind::Video;
+    auto& rewardedReady = win.add<ui::ShowWhenAdReady>();
+    rewardedReady.target = rewardedAd.gameObject();
+    rewardedReady.kind = AdKind::RewardedVideo;
+    auto& adRow = win.add<ui::CentredRow>();
+    adRow.members = {videoAd.gameObject(), rewardedAd.gameObject()};
+    adRow.spacing = 10;
+
+    // The run's score and unlocks go to the game service.
+    root.add<gameservice::RunReport>().gameOverPanel = &over;
 
     return {root, flow, power};
 }

@@ -2,6 +2,7 @@
 // parts of the run add themselves in the marked places.
 #include "content/RunScene.h"
 
+#include "content/BackKey.h"
 #include "content/Characters.h"
 #include "content/PickupContent.h"
 #include "content/Props.h"
@@ -9,6 +10,7 @@
 #include "content/RunnerClips.h"
 #include "content/RunnerProbe.h"
 #include "content/Sounds.h"
+#include "content/SwipeHints.h"
 #include "content/WorldContent.h"
 #include "flow/AudiosManager.h"
 #include "meta/ShopMenu.h"
@@ -149,6 +151,10 @@ void buildRunScene(Scene& scene, const RunSceneOptions& options) {
     addWorld(scene, player, {.flat = options.track == Track::Flat});
     // ---- Game flow: HUD, pause, second chance and game over. ----
     const RunHud hud = addRunHud(scene);
+    // The back key pauses the run and, on the pause panel, continues it.
+    addBackKey(hud.canvas, {"ContinueButton", "PauseButton"});
+    // Until the player has made each swipe once, the first seconds of a run show how.
+    addSwipeHints(scene, hud.canvas);
     // ---- Pickups: the pickup, look-ahead and magnet volumes travel with the player; the power-up
     //      list sits in the HUD's power panel, which game over hides. ----
     addPickupVolumes(scene, player, &hud.canvas);

@@ -653,28 +653,29 @@ Samples traffic() {
 
 // ---- effects ----
 
-// A bright two-partial ding, the second a fourth above the first.
+// A bright two-partial ding, the second a fourth above the first. Short, so that a line of coins
+// taken one after another rings as a run of dings rather than piling up into a wash.
 Samples coin() {
-    Samples s(samplesIn(0.42f));
+    Samples s(samplesIn(0.26f));
     Phase a1, a2, b1, b2;
     const float f1 = midi(83), f2 = midi(88);  // B5, E6
-    const float split = 0.065f;
+    const float split = 0.05f;
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = float(i) * kDt;
         float v = 0;
-        if (t < split + 0.03f) {
-            const float env = std::min(1.0f, t / 0.002f) * std::exp(-t * 18) * std::max(0.0f, 1 - std::max(0.0f, t - split) / 0.03f);
+        if (t < split + 0.02f) {
+            const float env = std::min(1.0f, t / 0.002f) * std::exp(-t * 18) * std::max(0.0f, 1 - std::max(0.0f, t - split) / 0.02f);
             v += env * (sine(a1.step(f1)) + 0.25f * sine(a2.step(f1 * 3)));
         }
         if (t >= split) {
             const float u = t - split;
-            const float env = std::min(1.0f, u / 0.002f) * std::exp(-u * 8);
+            const float env = std::min(1.0f, u / 0.002f) * std::exp(-u * 17);
             v += env * (sine(b1.step(f2)) + 0.2f * sine(b2.step(f2 * 3)) * std::exp(-u * 10));
         }
         s[i] = 0.6f * v;
     }
-    s = withRoom(s, 0.15f, 0.15f, 0.6f);
-    fadeOut(s, 0.05f);
+    s = withRoom(s, 0.1f, 0.08f, 0.5f);
+    fadeOut(s, 0.04f);
     return s;
 }
 
@@ -913,11 +914,11 @@ struct Made {
 
 const std::map<std::string, Made>& makers() {
     static const std::map<std::string, Made> table{
-        {"Coin", {coin, 0.55f, false}},         {"Power", {power, 0.7f, false}},   {"Item", {item, 0.65f, false}},
-        {"Life", {life, 0.75f, false}},         {"Cop", {cop, 0.35f, false}},      {"Swipe", {swipe, 0.4f, false}},
-        {"Jump", {jump, 0.45f, false}},         {"Hit", {hit, 0.7f, false}},      {"Zomb", {zomb, 0.45f, false}},
-        {"Push", {push, 0.7f, false}},          {"MenuMusic", {menuSong, 0.5f, true}}, {"RunMusic", {runSong, 0.42f, true}},
-        {"CityHum", {cityHum, 0.22f, true}},   {"Wind", {wind, 0.16f, true}},     {"Traffic", {traffic, 0.18f, true}},
+        {"Coin", {coin, 0.46f, false}},         {"Power", {power, 0.53f, false}},  {"Item", {item, 0.56f, false}},
+        {"Life", {life, 0.43f, false}},         {"Cop", {cop, 0.16f, false}},      {"Swipe", {swipe, 0.39f, false}},
+        {"Jump", {jump, 0.53f, false}},         {"Hit", {hit, 0.36f, false}},      {"Zomb", {zomb, 0.21f, false}},
+        {"Push", {push, 1.0f, false}},          {"MenuMusic", {menuSong, 0.76f, true}}, {"RunMusic", {runSong, 0.22f, true}},
+        {"CityHum", {cityHum, 0.12f, true}},   {"Wind", {wind, 0.085f, true}},    {"Traffic", {traffic, 0.096f, true}},
     };
     return table;
 }

@@ -3,6 +3,7 @@
 #include "content/SplashScene.h"
 
 #include "content/MenuStage.h"
+#include "content/SaveNotice.h"
 #include "content/Sky.h"
 #include "content/Characters.h"
 #include "content/RunnerClips.h"
@@ -120,6 +121,7 @@ GameObject& addAdsManager(Scene& scene) {
 
 void buildSplashScene(Scene& s) {
     addAdsManager(s);
+    addSaveNotice(s);
 
     // The street, seen from behind the runner.
     buildStage(s, {.podium = false, .length = 130});

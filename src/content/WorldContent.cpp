@@ -62,14 +62,21 @@ std::shared_ptr<Material> buildZombie(Scene& scene) {
 
 // ---- camera ----
 
-constexpr float kCameraPitch = 20;  // degrees down, as the follow keeps it
+// The camera rides high enough over the runner to look past the blocks, gates and bars in the
+// lanes beside and behind it (a lane change just past a block is where it loses sight, for a few
+// frames), and pitches down far enough to keep the runner in the lower half of the screen with the
+// street ahead above it.
+constexpr float kCameraPitch = 24;             // degrees down, as the follow keeps it
+constexpr Vector3 kCameraOffset{0, 3.8f, -5};  // from the player; the follow uses y and z
 
 // The follow moves the rig after the player; the shake jolts the camera inside it.
 void buildCameraRig(Scene& scene) {
     GameObject& rig = scene.create("CameraRig");
-    rig.setPosition({0, 2.6f, -5});
+    rig.setPosition(kCameraOffset);
     rig.setEulerAngles({kCameraPitch, 0, 0});
-    rig.add<CameraPos>().angle = kCameraPitch;
+    CameraPos& follow = rig.add<CameraPos>();
+    follow.startPos = kCameraOffset;
+    follow.angle = kCameraPitch;
     GameObject& camera = scene.create("Main Camera", &rig);
     camera.add<Camera>().background = kBend.fogColor;
     camera.add<CameraShake>();

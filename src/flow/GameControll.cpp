@@ -5,6 +5,7 @@
 #include "pickups/itemAbsorb.h"
 #include "run/Controller.h"
 
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SafeMath.h"
 #include "platform/SceneManager.h"
@@ -58,13 +59,14 @@ void GameControll::Start() {
 
     pause = showAd = SaveMe = false;
     lifesave = false;
+    coinsSaved = false;
 
     lcoin = ProtectedPrefs::HasKey("Coins") ? ProtectedPrefs::GetInt("Coins") : 0;
     GetPotato();
     sl = saveButton ? saveButton->get<Image>() : nullptr;
 
     rand = Random::Range(0, 8);
-    if (rand == 3) std::fputs("ADS\n", stderr);
+    if (rand == 3) Log::debug("ADS");
 }
 
 void GameControll::GetPotato() {
@@ -77,6 +79,12 @@ void GameControll::Update() {
     secondChanceCountdown();
     if (itemAbsorb::getPotato) GetPotato();
     setText(coine, fmt::format("{}", coin));
+    // A coin that still comes in after the game over (a pull under way, a fall onto a coin) is
+    // saved and shown on the panel too: what the HUD shows is what was saved.
+    if (coinsSaved && coin != savedCoin) {
+        saveCoins();
+        setText(goCoin, fmt::format("{}", coin));
+    }
     setText(distance, distanceText(Controller::Distance));
     bestScoreFlash();
     deathCheck();
@@ -154,9 +162,32 @@ void GameControll::isContinue() {
     pause = false;
 }
 
-void GameControll::isRestart() { SceneManager::LoadScene(8); }
+void GameControll::isRestart() {
+    leaveRun();
+    SceneManager::LoadScene(8);
+}
 
-void GameControll::isMainMenu() { SceneManager::LoadScene(7); }
+void GameControll::isMainMenu() {
+    leaveRun();
+    SceneManager::LoadScene(7);
+}
+
+// Leaving before the game over keeps what the run earned, as the game over would have; the next
+// scene runs unpaused.
+void GameControll::leaveRun() {
+    if (!coinsSaved) {
+        saveCoins();
+        if (Controller::Distance > ProtectedPrefs::GetFloat("HighScore")) ProtectedPrefs::SetFloat("HighScore", Controller::Distance);
+    }
+    Time::timeScale = 1;
+    pause = false;
+}
+
+void GameControll::saveCoins() {
+    ProtectedPrefs::SetInt("Coins", satAdd(lcoin, coin));
+    savedCoin = coin;
+    coinsSaved = true;
+}
 
 void GameControll::ShowINTERTITIALVIDEO() {
     if (auto* ads = AdsManager::Instance()) ads->ShowVideoInterstitial();
@@ -177,13 +208,13 @@ Routine GameControll::GameOver() {
     showStars(dist);
     show(GameOverPanel, true);
     show(powerPanel, false);
-    ProtectedPrefs::SetInt("Coins", satAdd(lcoin, coin));
+    saveCoins();
     setText(goCoin, fmt::format("{}", coin));
     setText(goScore, scoreText(dist));
     if (dist > ProtectedPrefs::GetFloat("HighScore")) ProtectedPrefs::SetFloat("HighScore", dist);
     setText(goBScore, scoreText(ProtectedPrefs::HasKey("HighScore") ? ProtectedPrefs::GetFloat("HighScore") : dist));
     if (!showAd && rand == 3) {
-        std::fputs("GAME OVER\n", stderr);
+        Log::debug("GAME OVER");
         showAd = true;
     }
     if (auto* ads = AdsManager::Instance()) ads->ShowVideoInterstitial();

@@ -66,6 +66,9 @@ private:
     void bestScoreFlash();
     void deathCheck();
     void showStars(float d);
+    // Saves "Coins" as the total read at start plus this run's coins.
+    void saveCoins();
+    void leaveRun();
 
     std::int32_t lcoin = 0;   // saved coin total read at start
     std::int32_t pCount = 0;  // saved potato count last read
@@ -76,4 +79,6 @@ private:
     float cc = 0;             // seconds into the best-score flash
     float dist = 0;           // run distance taken at game over
     int rand = 0;             // advert draw of this run, in [0, 8)
+    bool coinsSaved = false;  // this run's coins are in "Coins" (game over, or leaving the run)
+    int savedCoin = 0;        // the run's coins as last saved
 };

@@ -122,6 +122,7 @@ void DailyGift::finishStart() {
 void DailyGift::GetGift() {
     if (CanUserGetGift) {
         if (OnUserWantGift) OnUserWantGift(DaysCount);
+        paid_ = true;
         DaysCount += 1;
         if (DaysCount == MaxDayCount) DaysCount = 0;
         LastGiftDateTime = Clock::now();

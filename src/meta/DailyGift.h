@@ -27,6 +27,8 @@ public:
     std::string OnlineTimeUrl() const;
     // Whether the check at creation has reached its outcome (it waits for the online answer).
     bool checkDone() const { return checked_; }
+    // A gift was paid at this start.
+    bool giftPaid() const { return paid_; }
 
     // The message of gift day 1..5 ("DAY 1: Your bonus + 300 Golds").
     static std::string dayMessage(std::int32_t day);
@@ -52,5 +54,6 @@ private:
     bool CanUserGetGift = false;
     std::int32_t coinGift = 0;
     bool checked_ = false;
+    bool paid_ = false;
     std::shared_ptr<HttpGet> request_;
 };

@@ -3,6 +3,7 @@
 #include "meta/AdsManager.h"
 #include "meta/ProtectedPrefs.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
 
 #include <fmt/format.h>
 
@@ -47,7 +48,11 @@ void Menu::Start() {
 }
 
 void Menu::Update() {
-    if (Input::GetKey(KeyCode::Escape)) {
+    // The back key closes the open window back to the menu, as its back button does; from the
+    // menu itself it opens the quit prompt. Once per press, so that a held key does not reopen
+    // what it has just closed; not while the run is loading.
+    const bool loading = backgroundBar && backgroundBar->activeSelf();
+    if (Input::GetKeyDown(KeyCode::Escape) && !loading && !Button::clickFirstLive(backButtons)) {
         setActive(mainPanel, false);
         setActive(quitPanel, true);
         setActive(storeWindow, false);
@@ -108,7 +113,7 @@ Routine Menu::StartGo() {
     async = SceneManager::LoadSceneAsync("main");
     for (;;) {
         if (async->isDone) {
-            std::fputs("Loading complete\n", stderr);
+            Log::debug("Loading complete");
             co_await waitFor(async);
             co_return;
         }

@@ -35,6 +35,7 @@ constexpr std::array registry{
     SavedKey{"Character15", Int},
     SavedKey{"DaysCount", Int},
     SavedKey{"LastGiftDateTime", SavedType::Text},
+    SavedKey{"SwipeHints", Int},  // bits of the swipes the first-run hints have seen made
     // Collections: each item's counter, then its mission flag.
     SavedKey{"Swords", Int},    SavedKey{"sw", Int},
     SavedKey{"Pigs", Int},      SavedKey{"pg", Int},

@@ -181,11 +181,13 @@ Routine ShopMenu::ADFinish() {
     static constexpr std::int32_t kBonus[6] = {150, 100, 250, 300, 500, 1500};
     const std::int32_t bonus = kBonus[Random::Range(0, 6)];
     if (rewardInfo) rewardInfo->text = "You won " + std::to_string(bonus) + " gold!";
+    // The gold is earned with the video: it is paid now, so that leaving the shop or the menu before
+    // the message window closes loses nothing.
+    ProtectedPrefs::SetInt("Coins", satAdd(ProtectedPrefs::GetInt("Coins"), bonus));
     co_await waitSeconds(1.7f);
     show(rewardWindow, true);
     if (AudiosManager::instance) AudiosManager::instance->PlayingSound("Push");
     co_await waitSeconds(3.0f);
     show(rewardWindow, false);
     show(rewardButton, Random::Range(0, 2) == 0);
-    ProtectedPrefs::SetInt("Coins", satAdd(ProtectedPrefs::GetInt("Coins"), bonus));
 }

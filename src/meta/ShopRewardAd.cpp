@@ -12,6 +12,7 @@ void ShopRewardAd::Request() {
     ads->ShowRewardedVideoInterstitial();
     // The request put a video up only if none was up before and one is now.
     awaiting_ = !before && service.overlayShowing() && service.overlayKind() == AdKind::RewardedVideo;
+    if (awaiting_) service.markRewardPaid();
 }
 
 void ShopRewardAd::OnEnable() {

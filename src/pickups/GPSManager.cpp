@@ -1,4 +1,14 @@
 #include "pickups/GPSManager.h"
 
-void GPSManager::SignOUT() {}
-void GPSManager::ShowLeaders() {}
+#include "platform/GameService.h"
+
+void GPSManager::SignOUT() { GameService::current().signOut(); }
+void GPSManager::SignIN() { GameService::current().signIn(); }
+
+void GPSManager::ShowLeaders() {
+    if (leadersPanel) leadersPanel->setActive(true);
+}
+
+void GPSManager::ShowAchievements() {
+    if (achievementsPanel) achievementsPanel->setActive(true);
+}

@@ -6,7 +6,8 @@
 
 void Magnet::OnTriggerStay(Collider& other) {
     if (!other.gameObject().compareTag("Coin")) return;
-    if (!Controller::iMagnet || GameControll::pause) return;
+    // A dead runner draws no coins: after the game over nothing more is earned.
+    if (!Controller::iMagnet || GameControll::pause || Controller::iDie) return;
     isLoop = true;
     b = other;
     startRoutine(Com());

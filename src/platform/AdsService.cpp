@@ -21,10 +21,12 @@ const char* adKindName(AdKind kind) {
     return "advert";
 }
 
-AdsConfig adsConfigFrom(const Settings& settings) {
+AdsConfig adsConfigFrom(const Settings& settings, bool firstDay) {
     AdsConfig c;
     c.enabled = settings.flag("ads.enabled");
     c.loadDelaySeconds = std::max(0.0f, static_cast<float>(settings.number("ads.load_delay_s")));
+    c.minIntervalSeconds = std::max(0.0f, static_cast<float>(settings.number("ads.min_interval_s")));
+    if (firstDay) c.graceSeconds = std::max(0.0f, static_cast<float>(settings.number("ads.first_session_grace_s")));
     return c;
 }
 
@@ -80,7 +82,17 @@ AdsService::AdsService(Engine& engine) : engine_(engine) {
 
 AdsService::~AdsService() { engine_.overlayInput = nullptr; }
 
-double AdsService::now() const { return Time::unscaledTime; }
+double AdsService::now() const { return clock_ ? clock_() : Time::unscaledTime; }
+
+bool AdsService::capAllowsFullScreen() const {
+    const double t = now() + kEpsilon;
+    if (t < config_.graceSeconds) return false;
+    return !shownFullScreen_ || t >= lastFullScreenAt_ + config_.minIntervalSeconds;
+}
+
+void AdsService::markRewardPaid() {
+    if (overlay_.state != Overlay::None && overlay_.kind == AdKind::RewardedVideo) overlay_.paysReward = true;
+}
 
 // ---- initialisation and loading ----
 
@@ -141,7 +153,8 @@ void AdsService::advanceLoads() {
 
 bool AdsService::isReady(AdKind kind, const std::string& tag) const {
     auto it = loads_.find({kind, tag});
-    return it != loads_.end() && it->second.ready;
+    if (it == loads_.end() || !it->second.ready) return false;
+    return kind == AdKind::Banner || capAllowsFullScreen();
 }
 
 // ---- showing ----
@@ -152,6 +165,8 @@ void AdsService::showFullScreen(AdKind kind, const std::string& tag, const std::
         return;
     }
     loads_.erase({kind, tag});  // used up
+    lastFullScreenAt_ = now();
+    shownFullScreen_ = true;
     overlay_ = Overlay{};
     overlay_.state = Overlay::Pending;
     overlay_.kind = kind;
@@ -240,7 +255,8 @@ bool AdsService::uiPhase() {
 
 bool AdsService::handlePointer() {
     const bool down = Input::GetMouseButtonDown(0);
-    const Vector3 at = Input::mousePosition();
+    const Vector2 pressAt = Input::pressPosition();  // where the press began, however far it moved on
+    const Vector3 at{pressAt.x, pressAt.y, 0};
 
     if (overlay_.state == Overlay::Showing) {
         overlay_.elapsed += Time::unscaledDeltaTime;
@@ -346,7 +362,7 @@ void AdsService::refreshOverlayTexts() {
         switch (overlay_.kind) {
         case AdKind::Interstitial: t->text = "Interstitial advert"; break;
         case AdKind::Video: t->text = "Video advert"; break;
-        case AdKind::RewardedVideo: t->text = "Rewarded video"; break;
+        case AdKind::RewardedVideo: t->text = overlay_.paysReward ? "Rewarded video" : "Video advert"; break;
         case AdKind::Banner: t->text.clear(); break;
         }
     }
@@ -355,7 +371,11 @@ void AdsService::refreshOverlayTexts() {
         const int seconds = left > 0 ? static_cast<int>(std::ceil(std::min(left, 1e6f))) : 0;
         switch (overlay_.kind) {
         case AdKind::Video: t->text = seconds > 0 ? fmt::format("Video ends in {} s", seconds) : "Video finished"; break;
-        case AdKind::RewardedVideo: t->text = seconds > 0 ? fmt::format("Reward in {} s", seconds) : "Reward earned"; break;
+        // Only a video that pays something says it does.
+        case AdKind::RewardedVideo:
+            if (overlay_.paysReward) t->text = seconds > 0 ? fmt::format("Reward in {} s", seconds) : "Reward earned";
+            else t->text = seconds > 0 ? fmt::format("Video ends in {} s", seconds) : "Video finished";
+            break;
         default: t->text.clear(); break;
         }
     }

@@ -59,9 +59,15 @@ struct AdsConfig {
     float autoCloseSeconds = 0;   // > 0: a full-screen advert closes itself after this long
     std::string userId = "local-player";
     AdReward reward;
+    // The cap on full-screen adverts (interstitial, video, rewarded video), as a player can live with
+    // them: one per minIntervalSeconds, counted from the last one shown, and none while the session
+    // clock is below graceSeconds. Asked for sooner, the service answers "not ready". 0: no cap.
+    float minIntervalSeconds = 0;
+    float graceSeconds = 0;
 };
-// The shipped settings ads.enabled and ads.load_delay_s; the player closes adverts.
-AdsConfig adsConfigFrom(const Settings& settings);
+// The shipped settings ads.enabled, ads.load_delay_s and ads.min_interval_s; the player closes
+// adverts. The grace ads.first_session_grace_s holds only on a new player's first day.
+AdsConfig adsConfigFrom(const Settings& settings, bool firstDay);
 
 // One SDK event: listeners subscribe under a key and unsubscribe by the same key.
 template <class... Args>
@@ -108,6 +114,14 @@ public:
 
     void configure(const AdsConfig& config) { config_ = config; }
     const AdsConfig& config() const { return config_; }
+    // The clock of loads and the cap, in seconds: the engine's unscaled time unless
+    // one is given (tests).
+    void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    // Whether the cap lets a full-screen advert show now.
+    bool capAllowsFullScreen() const;
+    // The rewarded video on screen (or about to be) pays a reward when watched to the end: its
+    // placeholder says so. Called by whoever pays, right after asking for the video.
+    void markRewardPaid();
 
     // Initialisation with the service's own configuration; reports configuration loaded or failed.
     void initialize();
@@ -208,6 +222,7 @@ private:
         std::string tag, userId;
         float elapsed = 0;   // unscaled seconds on screen
         float savedTimeScale = 1;
+        bool paysReward = false;  // someone pays a reward for watching this one to the end
     };
     enum class Event {
         ConfigurationLoaded, ConfigurationFailed, Available, NotAvailable, Refreshed, RefreshFailed,
@@ -233,6 +248,9 @@ private:
 
     Engine& engine_;
     AdsConfig config_;
+    std::function<double()> clock_;
+    double lastFullScreenAt_ = 0;
+    bool shownFullScreen_ = false;
     Privacy privacy_;
     bool initialized_ = false;
     bool muted_ = false;

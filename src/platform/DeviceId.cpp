@@ -1,10 +1,13 @@
 #include "platform/DeviceId.h"
 
 #include "platform/Crypto.h"
+#include "platform/FileSync.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <system_error>
@@ -61,13 +64,6 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-void syncDirectory(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 std::string sessionOnly(const std::string& why) {
     std::fprintf(stderr, "lanerun: %s; this session uses a device identifier of its own, and what it saves "
                          "will not be found next time\n", why.c_str());
@@ -84,7 +80,32 @@ static std::string& currentId() {
 const std::string& DeviceId::current() { return currentId(); }
 void DeviceId::setCurrent(std::string id) { currentId() = std::move(id); }
 
+std::optional<std::string> DeviceId::load(const std::string& dataDir) {
+    std::string id;
+    int error = 0;
+    if (readId((fs::path(dataDir) / "device-id").string(), id, error) != Read::Ok) return std::nullopt;
+    return id;
+}
+
+// Temporary files of a writer that is no longer running (killed between writing and renaming).
+static void removeStrayTemporaries(const std::string& dataDir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dataDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("device-id.tmp-")) continue;
+        const std::string pid = name.substr(std::strlen("device-id.tmp-"));
+        char* end = nullptr;
+        const long n = std::strtol(pid.c_str(), &end, 10);
+        const bool running = !pid.empty() && *end == '\0' && n > 0 && (::kill(pid_t(n), 0) == 0 || errno == EPERM);
+        if (!running || n == ::getpid()) {
+            std::error_code ignored;
+            fs::remove(entry.path(), ignored);
+        }
+    }
+}
+
 std::string DeviceId::loadOrCreate(const std::string& dataDir) {
+    removeStrayTemporaries(dataDir);
     const std::string path = (fs::path(dataDir) / "device-id").string();
     std::string id;
     int error = 0;

@@ -4,6 +4,7 @@
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
+#include "platform/SettingsStore.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 
@@ -152,6 +153,8 @@ void Engine::runFrame() {
         }
     }
     applyPendingLoad();
+    // Everything the frame saved lands in one transaction, or waits for a later frame.
+    SettingsStore::current().commit();
 }
 
 // ---- facades ----

@@ -9,7 +9,8 @@
 //   routines      routines and delayed calls whose wait is over (clip players advance in their update)
 //   after-update  every component's after-update work
 //   render        the backend draws (headless: nothing)
-//   end of frame  destroys take effect, then a requested scene load
+//   end of frame  destroys take effect, then a requested scene load, then the saved-state changes of
+//                 the frame commit in one transaction (SettingsStore::commit, never waiting)
 #pragma once
 
 #include "platform/Scene.h"
@@ -71,6 +72,9 @@ public:
     bool quitRequested = false;
     std::function<void(const std::string&)> openUrl;  // default: records the address in openedUrls
     std::vector<std::string> openedUrls;
+    // Told of an address that could not be opened (no opener, or the opener failed on it), so that the
+    // game can say so; set by a scene, which checks that what it shows is still there.
+    std::function<void(const std::string&)> onOpenUrlFailed;
 
     // Cost of the last frame's work, in microseconds of CPU time.
     double lastFrameMicros = 0;

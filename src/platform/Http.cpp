@@ -3,16 +3,32 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <thread>
 
 namespace {
 
+struct Body {
+    std::string text;
+    bool cut = false;
+};
+
 size_t collect(char* data, size_t size, size_t n, void* user) {
-    auto* out = static_cast<std::string*>(user);
-    // Cap the answer: only success or failure is used, and a hostile server must not fill memory.
+    auto* body = static_cast<Body*>(user);
     const size_t len = size * n;
-    if (out->size() + len > (1u << 20)) return 0;
-    out->append(data, len);
-    return len;
+    const size_t room = HttpGet::kMaxAnswer - body->text.size();
+    if (len <= room) {
+        body->text.append(data, len);
+        return len;
+    }
+    // Keep what fits and end the transfer: the answer is complete as far as the game cares.
+    body->text.append(data, room);
+    body->cut = true;
+    return 0;
+}
+
+// Called often while the request is out; a non-zero return aborts it.
+int stillWanted(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(user)->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
 void globalInit() {
@@ -25,36 +41,40 @@ void globalInit() {
 std::shared_ptr<HttpGet> HttpGet::start(const std::string& url, double timeoutSeconds) {
     globalInit();
     std::shared_ptr<HttpGet> req(new HttpGet());
-    req->worker_ = std::thread([r = req.get(), url, timeoutSeconds] { r->run(url, timeoutSeconds); });
+    std::thread([state = req->state_, url, timeoutSeconds] { run(*state, url, timeoutSeconds); }).detach();
     return req;
 }
 
-HttpGet::~HttpGet() {
-    if (worker_.joinable()) worker_.join();
-}
+HttpGet::~HttpGet() { state_->abandoned.store(true, std::memory_order_relaxed); }
 
-void HttpGet::run(std::string url, double timeoutSeconds) {
+void HttpGet::run(State& state, const std::string& url, double timeoutSeconds) {
     CURL* curl = curl_easy_init();
     if (!curl) {
-        error_ = "cannot start a request";
-        done_.store(true, std::memory_order_release);
+        state.error = "cannot start a request";
+        state.done.store(true, std::memory_order_release);
         return;
     }
-    std::string body;
+    Body body;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stillWanted);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state.abandoned);
     const CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
-    if (rc != CURLE_OK) error_ = curl_easy_strerror(rc);
-    else if (status < 200 || status >= 300) error_ = "HTTP " + std::to_string(status);
-    else text_ = std::move(body);
-    if (!error_.empty()) text_.clear();
-    done_.store(true, std::memory_order_release);
+    const bool completed = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && body.cut);
+    if (!completed) state.error = curl_easy_strerror(rc);
+    else if (status < 200 || status >= 300) state.error = "HTTP " + std::to_string(status);
+    else state.text = std::move(body.text);
+    state.done.store(true, std::memory_order_release);
 }

@@ -2,27 +2,40 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <thread>
 
 class HttpGet {
 public:
-    // Starts the request at once; it gives up after timeoutSeconds.
+    // The longest answer kept: a longer one is cut here and counts as an answer all the same (only
+    // success or failure is used, and a hostile server must not fill memory).
+    static constexpr std::size_t kMaxAnswer = 1u << 20;
+    // Redirects followed at most, over http and https only.
+    static constexpr long kMaxRedirects = 3;
+
+    // Starts the request at once on a thread of its own; it gives up after timeoutSeconds.
     static std::shared_ptr<HttpGet> start(const std::string& url, double timeoutSeconds = 5);
+    // Abandons a request still out: it is aborted on its own thread, and nothing waits for it.
     ~HttpGet();
+    HttpGet(const HttpGet&) = delete;
+    HttpGet& operator=(const HttpGet&) = delete;
 
     // Read these only once isDone() is true.
-    bool isDone() const { return done_.load(std::memory_order_acquire); }
-    const std::string& error() const { return error_; }  // empty on success (a 2xx answer)
-    const std::string& text() const { return text_; }
+    bool isDone() const { return state_->done.load(std::memory_order_acquire); }
+    const std::string& error() const { return state_->error; }  // empty on success (a 2xx answer)
+    const std::string& text() const { return state_->text; }
 
 private:
-    HttpGet() = default;
-    void run(std::string url, double timeoutSeconds);
+    // What the request's thread and its owner share; the thread keeps it alive as long as it runs.
+    struct State {
+        std::atomic<bool> done{false};
+        std::atomic<bool> abandoned{false};
+        std::string error;
+        std::string text;
+    };
+    HttpGet() : state_(std::make_shared<State>()) {}
+    static void run(State& state, const std::string& url, double timeoutSeconds);
 
-    std::thread worker_;
-    std::atomic<bool> done_{false};
-    std::string error_;
-    std::string text_;
+    std::shared_ptr<State> state_;
 };

@@ -7,6 +7,7 @@ bool Input::GetMouseButtonUp(int button) { return button == 0 && up_ && !swallow
 bool Input::GetMouseButton(int button) { return button == 0 && held_ && !swallowed_; }
 Vector3 Input::mousePosition() { return {pointer_.x, pointer_.y, 0}; }
 bool Input::GetKey(KeyCode key) { return keys_[static_cast<int>(key)] && !swallowed_; }
+bool Input::GetKeyDown(KeyCode key) { return keysDown_[static_cast<int>(key)] && !swallowed_; }
 
 void Input::pointerDown(float x, float y) {
     if (pointerObserver) pointerObserver(0, x, y);
@@ -48,6 +49,8 @@ void Input::beginFrame() {
     }
     down_ = up_ = false;
     swallowed_ = false;
+    keysDown_[0] = keysDown_[1] = false;
+    pressOnButton_ = false;
 
     std::vector<Event> events;
     events.swap(queue_);
@@ -57,7 +60,7 @@ void Input::beginFrame() {
         switch (e.kind) {
         case Event::Down:
             if (held_) break;
-            pointer_ = {e.x, e.y};
+            pointer_ = pressAt_ = {e.x, e.y};
             down_ = held_ = true;
             pressedThisFrame = true;
             applyTouch(0, TouchPhase::Began, pointer_);
@@ -73,7 +76,7 @@ void Input::beginFrame() {
                 queue_.insert(queue_.end(), events.begin() + static_cast<long>(i), events.end());
                 return;
             }
-            pointer_ = {e.x, e.y};
+            pointer_ = releaseAt_ = {e.x, e.y};
             up_ = true;
             held_ = false;
             applyTouch(0, TouchPhase::Ended, pointer_);
@@ -82,7 +85,10 @@ void Input::beginFrame() {
             if (e.finger == 0) break;
             applyTouch(e.finger, e.phase, {e.x, e.y});
             break;
-        case Event::KeyDown: keys_[static_cast<int>(e.key)] = true; break;
+        case Event::KeyDown:
+            if (!keys_[static_cast<int>(e.key)]) keysDown_[static_cast<int>(e.key)] = true;
+            keys_[static_cast<int>(e.key)] = true;
+            break;
         case Event::KeyUp: keys_[static_cast<int>(e.key)] = false; break;
         }
     }
@@ -92,8 +98,9 @@ void Input::reset() {
     queue_.clear();
     pointerObserver = nullptr;
     down_ = up_ = held_ = false;
-    swallowed_ = false;
-    pointer_ = {0, 0};
+    swallowed_ = pressOnButton_ = false;
+    pointer_ = pressAt_ = releaseAt_ = {0, 0};
     touches_.clear();
     keys_[0] = keys_[1] = false;
+    keysDown_[0] = keysDown_[1] = false;
 }

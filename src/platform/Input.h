@@ -29,10 +29,20 @@ public:
     static bool GetMouseButtonUp(int button);    // released this frame
     static bool GetMouseButton(int button);      // held
     static Vector3 mousePosition();
+    // Where this frame's press began and where this frame's release happened: the pointer may have
+    // moved on within the frame. A release seen together with a press came first (a release that
+    // follows a press within one frame is held back to the next frame), so it ends the press before.
+    static Vector2 pressPosition() { return pressAt_; }
+    static Vector2 releasePosition() { return releaseAt_; }
+    // This frame's press landed on a button (the ui phase marks it): it is the button's, not a gesture.
+    static bool pressOnButton() { return pressOnButton_ && !swallowed_; }
+    static void markPressOnButton() { pressOnButton_ = true; }
     static int touchCount() { return static_cast<int>(touches().size()); }
     static const Touch& GetTouch(int i) { return touches().at(static_cast<size_t>(i)); }
     static const std::vector<Touch>& touches() { return swallowed_ ? noTouches_ : touches_; }
     static bool GetKey(KeyCode key);
+    // Pressed this frame (a press and release within one frame still reads as pressed).
+    static bool GetKeyDown(KeyCode key);
 
     // Something on top of the game (an advert) took this frame's input: until the next frame the
     // game reads no press, release, hold, touch or key.
@@ -68,10 +78,13 @@ private:
     static inline std::vector<Event> queue_;
     static inline bool down_ = false, up_ = false, held_ = false;
     static inline Vector2 pointer_{0, 0};
+    static inline Vector2 pressAt_{0, 0}, releaseAt_{0, 0};
+    static inline bool pressOnButton_ = false;
     static inline std::vector<Touch> touches_;
     static inline const std::vector<Touch> noTouches_;
     static inline bool swallowed_ = false;
     static inline bool keys_[2] = {false, false};
+    static inline bool keysDown_[2] = {false, false};
 };
 
 // The screen (window or simulated) in pixels.

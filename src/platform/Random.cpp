@@ -1,6 +1,21 @@
 #include "platform/Random.h"
 
+#include <chrono>
+#include <exception>
+
 void Random::InitState(std::uint32_t seed) { engine_.seed(seed); }
+
+std::uint32_t Random::systemSeed() {
+    // The clock is mixed in for systems whose random device is a fixed sequence.
+    const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    std::uint32_t seed = static_cast<std::uint32_t>(ticks) ^ static_cast<std::uint32_t>(std::uint64_t(ticks) >> 32);
+    try {
+        seed ^= std::random_device{}();
+    } catch (const std::exception&) {
+        // no random device: the clock alone
+    }
+    return seed;
+}
 
 int Random::Range(int low, int high) {
     if (high <= low) return low;

@@ -9,6 +9,8 @@
 class Random {
 public:
     static void InitState(std::uint32_t seed);
+    // A seed drawn from the system (a different one at each call and launch).
+    static std::uint32_t systemSeed();
     // An integer in [low, high); low when the range is empty.
     static int Range(int low, int high);
     // A float in [low, high].

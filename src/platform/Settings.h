@@ -17,6 +17,9 @@ public:
     explicit Settings(nlohmann::json root) : root_(std::move(root)) {}
     // Reads a JSON file; throws SettingsError when it cannot be read or parsed.
     static Settings load(const std::string& path);
+    // The settings of a JSON text holding an object. A syntax error names the source and the line
+    // and column, never the text around it (a secret may stand there).
+    static Settings parse(const std::string& text, const std::string& sourceName);
 
     // Values by dotted name ("prefs.secret_key"); each throws SettingsError naming the setting.
     std::string text(const std::string& name) const;

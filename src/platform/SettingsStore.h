@@ -1,24 +1,43 @@
 // src/platform/SettingsStore.h: the persistent key-value store of text entries under the saved state.
 //
-// Reads are served from memory, loaded when the store opens. Every write goes through to
-// <data-dir>/prefs.sqlite3 at once, in its own transaction (WAL, synchronous NORMAL): a write that
-// returned survives a crash of the process, a power cut can lose only the last writes, and the file
-// is never left unreadable. A store file that cannot be read is kept aside and the game goes on with
-// an empty store; one that cannot be used at all leaves the game with a store in memory only.
+// Reads are served from memory, loaded when the store opens. Writes change the memory at once and
+// wait as pending changes until commit(), which the frame loop calls at the end of every frame: all
+// the changes of one frame land in one SQLite transaction (WAL, synchronous NORMAL) in
+// <data-dir>/prefs.sqlite3, so the writes of one game action (a purchase, a gift, a game over) land
+// together or not at all, whatever happens to the process. commit() never waits: a file locked by
+// another program, or a commit that fails (a full disk), keeps the changes pending for a later frame,
+// so saving never stalls a frame. onCommit is the one point that says a commit has landed.
+//
+// Opening never fails. A damaged file is found by a full integrity check; its readable entries are
+// rescued into a fresh file and the old one is kept aside. A file that can be read but not written
+// (a read-only directory, a full disk, a file of a newer format version) is loaded and the session
+// goes on in memory, with saveProblem() saying why. A data directory is written by one program at a
+// time: a writer holds an advisory lock on it while the store lives.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 class SettingsStore {
 public:
+    enum class Access {
+        Write,  // the program that plays: takes the data directory's lock, rescues a damaged file
+        Read,   // a reader beside it (lanerun prefs list|get): loads the file, writes nothing, ever
+    };
+
     // A store in memory only, written nowhere.
     SettingsStore();
-    // The store of a data directory (made if missing). Never fails: problems are said once on stderr.
-    static std::unique_ptr<SettingsStore> open(const std::string& dataDir);
+    // The store of a data directory (made if missing for Access::Write). Never fails: problems are
+    // said once on stderr, and a data directory another writer holds gives a store with inUse() set
+    // and nothing loaded.
+    static std::unique_ptr<SettingsStore> open(const std::string& dataDir, Access access = Access::Write);
+    // Lands what is still pending, waiting up to a second for a lock another program holds.
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -29,31 +48,55 @@ public:
     bool hasKey(const std::string& key) const { return entries_.count(key) != 0; }
     void deleteKey(const std::string& key);
     void deleteAll();
-    // Makes the writes so far safe from a power cut too (a checkpoint with a disk sync).
-    void save();
+
+    enum class Commit { Nothing, Landed, Busy, Failed };
+    // Lands every pending change in one transaction, without waiting: Busy when another program
+    // holds the file's write lock, Failed when the write failed (tried again a second later at the
+    // earliest); both keep the changes pending. Called by the frame loop at the end of each frame.
+    Commit commit();
+    // Lands the pending changes, waiting up to `wait` for a lock; whether nothing is left pending.
+    bool flush(std::chrono::milliseconds wait = std::chrono::milliseconds(2000));
+    // flush(), then makes the file safe from a power cut too (a checkpoint with a disk sync).
+    // Whether every change reached the file.
+    bool save();
+    bool hasPending() const { return clearAll_ || !pending_.empty(); }
+
+    // Called right after a commit has landed in the file (the web build syncs its files there).
+    std::function<void()> onCommit;
+    // Stores opened from now on keep a rollback journal in place of WAL: a backend that copies files
+    // one by one (the web page's IndexedDB) could otherwise save a WAL file and its database out of step.
+    static inline bool rollbackJournal = false;
 
     std::size_t size() const { return entries_.size(); }
     // Whether writes reach a file.
     bool persistent() const { return db_ != nullptr; }
+    // Whether what the data directory holds was read (a store in memory by design counts as read).
+    bool readable() const { return readable_; }
+    // Another program holds the data directory's lock: nothing was loaded, nothing will be written.
+    bool inUse() const { return inUse_; }
+    // Why this session's progress cannot be saved, in a few words for the player; empty while it can.
+    const std::string& saveProblem() const { return saveProblem_; }
 
     // The store the game uses: the one made current, else a process-wide store in memory.
     static SettingsStore& current();
     // nullptr goes back to the store in memory. A current store that is destroyed stops being current.
     static void makeCurrent(SettingsStore* store) { current_ = store; }
 
-    // For a backend whose files live in memory and are copied out to lasting storage (the web page's
-    // IndexedDB): called after every write that has landed in the file, so that the copy can follow.
-    static inline std::function<void()> commitLanded;
-    // Stores opened from now on keep a rollback journal in place of WAL: a backend that copies files
-    // one by one could otherwise save a WAL file and its database out of step.
-    static inline bool rollbackJournal = false;
-
 private:
     class Database;
-    void written(bool ok);
+    class DirLock;
+    void failed(const std::string& why);
 
     std::unordered_map<std::string, std::string> entries_;
+    // Changes not yet in the file: a value, or nothing for a deletion; clearAll_ empties the table first.
+    std::map<std::string, std::optional<std::string>> pending_;
+    bool clearAll_ = false;
     std::unique_ptr<Database> db_;
-    bool writeFailureSaid_ = false;
+    std::unique_ptr<DirLock> lock_;
+    bool readable_ = true;
+    bool inUse_ = false;
+    std::string saveProblem_;
+    bool failureSaid_ = false;
+    std::chrono::steady_clock::time_point retryAt_{};
     static inline SettingsStore* current_ = nullptr;
 };

@@ -186,24 +186,36 @@ void Button::click() {
     fn();
 }
 
+bool Button::clickFirstLive(const std::vector<Ref<Button>>& buttons) {
+    for (const Ref<Button>& b : buttons) {
+        if (!b || !b->isLive() || !b->interactable || !b->onClick) continue;
+        b->click();
+        return true;
+    }
+    return false;
+}
+
 void Button::dispatch(Scene& scene) {
     const bool down = Input::GetMouseButtonDown(0);
     const bool up = Input::GetMouseButtonUp(0);
     if (!down && !up) return;
-    const Vector3 m = Input::mousePosition();
-    const Vector2 p{m.x, m.y};
 
-    // Only live buttons can be pressed: a button that stops being live lets go (OnDisable).
-    const TapTargets targets = tapTargets(scene, p);
-    Button* const b = targets.under;
-    if (down) {
-        for (Button* other : targets.buttons) other->pressed_ = false;
-        if (b && b->interactable) b->pressed_ = true;
-    }
+    // Only live buttons can be pressed: a button that stops being live lets go (OnDisable). A release
+    // seen with a press came first and ends the press before; each edge counts where it happened,
+    // however far the pointer moved on within the frame.
     if (up) {
+        const TapTargets targets = tapTargets(scene, Input::releasePosition());
+        Button* const b = targets.under;
         const bool clicked = b && b->pressed_;
         for (Button* other : targets.buttons) other->pressed_ = false;
         if (clicked) b->click();
+    }
+    if (down) {
+        const TapTargets targets = tapTargets(scene, Input::pressPosition());
+        Button* const b = targets.under;
+        for (Button* other : targets.buttons) other->pressed_ = false;
+        if (b) Input::markPressOnButton();
+        if (b && b->interactable) b->pressed_ = true;
     }
 }
 

@@ -98,6 +98,9 @@ public:
     static void dispatch(Scene& scene);
     // Clicks the button now, as a tap would: only a live, interactable button calls onClick.
     void click();
+    // Clicks the first of the buttons that a tap could reach now (live and interactable); false
+    // when none could be. The back key uses it to press the back button of the open window.
+    static bool clickFirstLive(const std::vector<Ref<Button>>& buttons);
 
     // The live button on a live object of that name, or nothing.
     static Button* find(Scene& scene, const std::string& objectName);

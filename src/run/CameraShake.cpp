@@ -6,7 +6,9 @@
 #include "run/Controller.h"
 
 void CameraShake::Start() {
+    // A new camera starts still: a shake left frozen by the last run's death does not carry over.
     percentComplete = 1;
+    _elapsed = _time = 0;
     _transform = &gameObject();
 }
 

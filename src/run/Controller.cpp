@@ -7,6 +7,7 @@
 #include "platform/Time.h"
 #include "run/AnimationManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -108,7 +109,14 @@ void Controller::Update() {
         show(dieEffect, false);
     }
 
-    if (canControl && !iDie && !GameControll::pause) SwipeInput();
+    if (canControl && !iDie && !GameControll::pause) {
+        SwipeInput();
+    } else {
+        // A closed gate drops the press under way: what the finger did while paused or dead, or on
+        // the button that paused or revived, is never a swipe once the gate opens again.
+        iTouchStateFlag = 0;
+        sSwipeDirection = SwipeDirection::Null;
+    }
 
     // Move: forward at twice the speed (twice again on a ride), gravity, then ease x onto the lane.
     moveDirection = gameObject().transformDirection(moveDirection);
@@ -159,8 +167,11 @@ void Controller::FixedUpdate() {
 
     if (grounded()) moveDirection.y = 0;
 
-    // Side contacts bounce the runner back one lane, or kill while the zombie is close.
-    if (probeHits({1, 0, 0}, 0.25f, "Obstracles", "Floor")) {
+    // Side contacts bounce the runner back one lane, or kill while the zombie is close. A contact is
+    // met once: the steps that still touch the same wall or lava are the same stumble, which matters
+    // when a frame runs two physics steps without moving the runner between them.
+    const bool right = probeHits({1, 0, 0}, 0.25f, "Obstracles", "Floor");
+    if (right && !rightContact) {
         if (zombieFollow) {
             Dead();
         } else {
@@ -168,7 +179,8 @@ void Controller::FixedUpdate() {
             Left();
         }
     }
-    if (probeHits({-1, 0, 0}, 0.25f, "Obstracles", "Floor")) {
+    const bool left = probeHits({-1, 0, 0}, 0.25f, "Obstracles", "Floor");
+    if (left && !leftContact) {
         if (zombieFollow) {
             Dead();
         } else {
@@ -176,7 +188,8 @@ void Controller::FixedUpdate() {
             Right();
         }
     }
-    if (probeHits({0, -1, 0}, 0.7f, "Lava")) {
+    const bool lava = probeHits({0, -1, 0}, 0.7f, "Lava");
+    if (lava && !lavaContact) {
         if (zombieFollow) {
             Dead();
         } else {
@@ -184,9 +197,17 @@ void Controller::FixedUpdate() {
             setAnimation(&AnimationManager::Lava);
         }
     }
+    rightContact = right;
+    leftContact = left;
+    lavaContact = lava;
 
-    // A ride climbs; the frame's gravity and the cruise height hold it up there.
-    if (iFly || iPlane) moveDirection.y = jumpHeight;
+    // A ride climbs; the frame's gravity and the cruise height hold it up there. A death ends the
+    // climb at once (the cruise height is held by the frame's ride step, which stops with the run);
+    // a revive climbs on.
+    if (iFly || iPlane) {
+        if (!iDie) moveDirection.y = jumpHeight;
+        else moveDirection.y = std::min(moveDirection.y, 0.0f);
+    }
 }
 
 bool Controller::probeHits(const Vector3& direction, float length, const char* tag, const char* otherTag) const {
@@ -199,8 +220,18 @@ bool Controller::probeHits(const Vector3& direction, float length, const char* t
 // ---- swipe input ----
 
 void Controller::SwipeInput() {
-    if (iTouchStateFlag == 0 && Input::GetMouseButtonDown(0)) {
-        const Vector3 p = Input::mousePosition();
+    const bool pressed = Input::GetMouseButtonDown(0);
+    const bool released = Input::GetMouseButtonUp(0);
+    // A release seen with a press came before it: it ends the press tracked so far, at the point of
+    // release, and that press's swipe acts before the new one starts.
+    if (iTouchStateFlag == 1 && pressed && released) {
+        trackSwipe(Input::releasePosition(), true);
+        dispatchSwipe();
+    }
+    // A press on a button is the button's. The press counts from where it began, so travel within
+    // its first frame counts too.
+    if (iTouchStateFlag == 0 && pressed && !Input::pressOnButton()) {
+        const Vector2 p = Input::pressPosition();
         fInitialX = p.x;
         fInitialY = p.y;
         sSwipeDirection = SwipeDirection::Null;
@@ -208,16 +239,21 @@ void Controller::SwipeInput() {
     }
     if (iTouchStateFlag == 1) {
         const Vector3 p = Input::mousePosition();
-        fFinalX = p.x;
-        fFinalY = p.y;
-        sSwipeDirection = swipeDirection();
-        if (sSwipeDirection != SwipeDirection::Null)
-            iTouchStateFlag = 2;  // recognised: tracking ends until the next press
-        else if (Input::GetMouseButtonUp(0))
-            iTouchStateFlag = 0;
+        trackSwipe({p.x, p.y}, released && !pressed);
     }
-    if (iTouchStateFlag == 2) iTouchStateFlag = 0;
+    dispatchSwipe();
+}
 
+void Controller::trackSwipe(Vector2 at, bool releasedHere) {
+    fFinalX = at.x;
+    fFinalY = at.y;
+    sSwipeDirection = swipeDirection();
+    // A recognised swipe ends the tracking too (its state 2 passes at once): a finger that keeps
+    // moving gives nothing more until it is lifted and pressed again.
+    if (sSwipeDirection != SwipeDirection::Null || releasedHere) iTouchStateFlag = 0;
+}
+
+void Controller::dispatchSwipe() {
     if (sSwipeDirection == SwipeDirection::Null) return;
     const SwipeDirection taken = sSwipeDirection;
     sSwipeDirection = SwipeDirection::Null;
@@ -410,6 +446,7 @@ void Controller::Rides() {
 
 void Controller::RollStep() {
     if (!iRoll) {
+        rolling = false;
         if (controller) {
             controller->center = kStandCenter;
             controller->height = kStandHeight;
@@ -418,7 +455,11 @@ void Controller::RollStep() {
         return;
     }
 
-    if (grounded() && !iFly && !iPlane && !iJump && rollTime == 0) {
+    // A roll starts whenever none is under way: one cut short by a jump or a fall leaves its time
+    // part-way, and the next roll still gets its whole length.
+    if (grounded() && !iFly && !iPlane && !iJump && !rolling) {
+        rolling = true;
+        rollTime = 0;
         setAnimation(&AnimationManager::Roll);
         if (controller) {
             controller->center = kRollCenter;

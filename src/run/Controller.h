@@ -87,6 +87,10 @@ protected:
 private:
     // Swipe input.
     void SwipeInput();
+    // Follows the tracked press to `at`; a press released there without a swipe ends.
+    void trackSwipe(Vector2 at, bool releasedHere);
+    // Acts on a recognised swipe, once.
+    void dispatchSwipe();
     SwipeDirection swipeDirection();
     // Steps of the frame.
     void AddSpeed();
@@ -118,5 +122,8 @@ private:
     float slope = 0;
     float fDistance = 0;
     int iTouchStateFlag = 0;  // 0 idle, 1 tracking a press, 2 swipe recognised
+    // The side and lava probes touched on the last physics step: a contact still touched is not a new one.
+    bool rightContact = false, leftContact = false, lavaContact = false;
+    bool rolling = false;  // a roll has started (capsule lowered) and iRoll has not been cleared since
     std::int32_t mgn = 0, kvr = 0, bts = 0, x2t = 0;  // upgrade levels read at start
 };

@@ -12,6 +12,7 @@
 #include "platform/AdsService.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
+#include "platform/FirstDay.h"
 #include "platform/Random.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
@@ -37,6 +38,7 @@ constexpr const char* kSettingsFile = "/settings.json";
 struct PlaySession {
     Settings settings;
     std::unique_ptr<SettingsStore> saves;
+    std::unique_ptr<GameService> games;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<WebWindow> window;
     bool savesChanged = false;  // a write has landed since the last copy to IndexedDB
@@ -61,12 +63,6 @@ std::optional<std::string> parameter(const char* name) {
     std::string s(v);
     std::free(v);
     return s;
-}
-
-std::uint32_t freshSeed() {
-    std::uint32_t seed = 1;
-    if (getentropy(&seed, sizeof seed) != 0) seed = static_cast<std::uint32_t>(emscripten_get_now());
-    return seed;
 }
 
 std::optional<std::uint32_t> parseSeed(const std::string& text) {
@@ -133,29 +129,37 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerun_button_centre(const char* na
 
 int main() {
     session = new PlaySession;
+    // The local date and time the game sees, before anything reads it.
+    if (auto now = parameter("now")) {
+        if (auto t = DateTime::parseIso(*now)) Clock::setNow(t);
+        else warn("?now=" + *now + ": expected YYYY-MM-DDTHH:MM:SS; the real time is used");
+    }
+    bool firstDay = false;
     try {
         session->settings = loadSettings(kSettingsFile);
+        // Read before the store opens: a data dir without saves is a new player's.
+        firstDay = FirstDay::isToday(kDataDir, Clock::now());
         // Every commit lands in a file in memory; the page copies the files to IndexedDB after it.
         SettingsStore::rollbackJournal = true;
-        SettingsStore::commitLanded = [] { session->savesChanged = true; };
         session->saves = openSavedState(session->settings, kDataDir);
+        session->saves->onCommit = [] { session->savesChanged = true; };
+        session->games = openGameService(kDataDir);
     } catch (const SettingsError& e) {
+        std::fprintf(stderr, "lanerun: %s\n", e.what());
+        return 1;
+    } catch (const SavedStateInUse& e) {
         std::fprintf(stderr, "lanerun: %s\n", e.what());
         return 1;
     }
     Settings::current = &session->settings;
 
-    std::uint32_t seed = freshSeed();
+    std::uint32_t seed = Random::systemSeed();
     if (auto s = parameter("seed")) {
         if (auto v = parseSeed(*s)) seed = *v;
         else warn("?seed=" + *s + ": expected a whole number from 0 to 4294967295; a fresh seed is dealt");
     }
     Random::InitState(seed);
     std::printf("lanerun: seed %u\n", seed);
-    if (auto now = parameter("now")) {
-        if (auto t = DateTime::parseIso(*now)) Clock::setNow(t);
-        else warn("?now=" + *now + ": expected YYYY-MM-DDTHH:MM:SS; the real time is used");
-    }
     RunSceneOptions run;
     if (auto track = parameter("track")) {
         if (*track == "flat") run.track = Track::Flat;
@@ -164,7 +168,7 @@ int main() {
 
     session->engine = std::make_unique<Engine>();
     Engine& engine = *session->engine;
-    AdsConfig ads = adsConfigFrom(session->settings);
+    AdsConfig ads = adsConfigFrom(session->settings, firstDay);
     if (auto a = parameter("ads")) {
         // auto: adverts are ready at once and each closes itself after 1 s; off: never ready.
         if (*a == "auto" || *a == "off") {

@@ -51,3 +51,37 @@ TEST(MenuScene, NoVideoNoBonus) {
     ASSERT_NE(reward, nullptr);
     EXPECT_FALSE(reward->awaiting());
 }
+
+// A first start's gift is seen whatever the player does first: the notice stands over every
+// window, and comes up at once on the loading screen of a run started before it was due.
+TEST(MenuScene, TheGiftNoticeShowsWheneverAGiftIsPaid) {
+    struct Case {
+        const char* press;
+        double until;  // seconds of play to look for the notice in
+    };
+    for (const Case c : {Case{"StoreButton@1", 4}, Case{"ShopButton@1", 4}, Case{"PlayButton@1", 1.2}}) {
+        resetGameState();
+        SimOptions o = menuOptions("off", {c.press});
+        o.seconds = c.until;
+        Session session(o);
+        bool shown = false;
+        while (session.step()) {
+            const GameObject* panel = session.engine().scene().findByName("GiftPanel");
+            if (panel && panel->activeInHierarchy()) shown = true;
+        }
+        EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 300) << c.press;
+        EXPECT_TRUE(shown) << c.press;
+        // Over the windows: the notice's frame comes after them on the menu's canvas.
+        if (std::string(c.press) == "PlayButton@1") continue;  // the run's scene has replaced the menu
+        const GameObject* root = session.engine().scene().findByName("MenuCanvas");
+        ASSERT_NE(root, nullptr);
+        const auto& order = root->children();
+        auto at = [&](const char* name) {
+            for (size_t i = 0; i < order.size(); ++i)
+                if (order[i]->name() == name) return int(i);
+            return -1;
+        };
+        EXPECT_GT(at("NoticeFrame"), at("StoreWindow"));
+        EXPECT_GT(at("NoticeFrame"), at("LoadingScreen"));
+    }
+}

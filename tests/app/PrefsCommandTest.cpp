@@ -40,7 +40,14 @@ protected:
 
     // lanerun prefs --data-dir <data> --config <config> ARGS...
     Outcome prefs(std::vector<std::string> args, const std::string& config = kConfig) {
-        std::vector<std::string> argv = {LANERUN_BINARY, "prefs", "--data-dir", data, "--config", config};
+        std::vector<std::string> argv = {"prefs", "--data-dir", data, "--config", config};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return lanerun(argv);
+    }
+
+    // lanerun ARGS...
+    Outcome lanerun(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {LANERUN_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargv;
         for (auto& a : argv) cargv.push_back(a.data());
@@ -119,6 +126,67 @@ TEST_F(PrefsCommandTest, TheGameReadsWhatTheToolWritesAndTheOtherWayRound) {
         ProtectedPrefs::SetInt("Potatos", 3);
     }
     EXPECT_EQ(prefs({"get", "Potatos", "--type", "int"}).out, "3\n");
+}
+
+TEST_F(PrefsCommandTest, OptionsAfterTheVerbAndTheTypeOfARegistryKey) {
+    const std::vector<std::string> where = {"--data-dir", data, "--config", kConfig};
+    auto after = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "prefs");
+        args.insert(args.end(), where.begin(), where.end());
+        return lanerun(args);
+    };
+    EXPECT_EQ(after({"set", "Coins", "5"}).code, 0);  // int, from the registry
+    EXPECT_EQ(after({"set", "HighScore", "2.5"}).code, 0);
+    EXPECT_EQ(after({"get", "Coins"}).out, "5\n");
+    EXPECT_EQ(after({"list"}).out, "Coins int 5\nHighScore float 2.5\n");
+    EXPECT_EQ(after({"set", "Coins", "x"}).code, 2);  // not an int, as the registry says
+    // A key outside the registry needs its type.
+    const Outcome untyped = after({"set", "Custom", "1"});
+    EXPECT_EQ(untyped.code, 2);
+    EXPECT_NE(untyped.err.find("--type"), std::string::npos) << untyped.err;
+    EXPECT_EQ(after({"get", "Custom"}).code, 2);
+    EXPECT_EQ(after({"set", "Custom", "1", "--type", "int"}).code, 0);
+    EXPECT_EQ(after({"get", "Custom", "--type", "int"}).out, "1\n");
+    EXPECT_EQ(after({"delete", "Custom"}).code, 0);
+    EXPECT_EQ(after({"clear"}).code, 0);
+    EXPECT_EQ(after({"list"}).out, "");
+}
+
+// The game holds its data directory: writers refuse with a message, readers still read.
+TEST_F(PrefsCommandTest, ADataDirectoryInUseIsWrittenByNoOneElse) {
+    ASSERT_EQ(prefs({"set", "Coins", "1234"}).code, 0);
+    {
+        auto game = openSavedState(Settings::load(kConfig), data);
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"set", "Coins", "1"}, {"delete", "Coins"}, {"clear"}}) {
+            const Outcome o = prefs(args);
+            EXPECT_EQ(o.code, 1) << args[0];
+            EXPECT_NE(o.err.find("in use"), std::string::npos) << o.err;
+        }
+        EXPECT_EQ(prefs({"get", "Coins"}).out, "1234\n");
+        // A second game refuses before it opens a window.
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"--data-dir", data, "--config", kConfig},
+                 {"sim", "--data-dir", data, "--config", kConfig, "--frames", "1"}}) {
+            const Outcome second = lanerun(args);
+            EXPECT_EQ(second.code, 1) << args[0];
+            EXPECT_NE(second.err.find("in use"), std::string::npos) << second.err;
+        }
+    }
+    EXPECT_EQ(prefs({"set", "Coins", "1"}).code, 0);
+}
+
+// A set exits non-zero whenever its write did not reach the file.
+TEST_F(PrefsCommandTest, AWriteThatCannotReachTheFileFails) {
+    ASSERT_EQ(prefs({"set", "Coins", "1234"}).code, 0);
+    const std::string path = data + "/prefs.sqlite3";
+    std::string bytes = readFile(path);
+    bytes[18] = 3;  // a newer write version: SQLite reads it only
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    const Outcome o = prefs({"set", "Coins", "99"});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find("cannot be written"), std::string::npos) << o.err;
+    EXPECT_EQ(prefs({"get", "Coins"}).out, "1234\n");
 }
 
 TEST_F(PrefsCommandTest, ABadStoreSettingStopsBeforeAnythingIsOpened) {

@@ -5,9 +5,13 @@
 #include "flow/GameControll.h"
 #include "support/HeadlessGame.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -54,7 +58,7 @@ TEST_F(Sim, SummaryLineAndTraceOfAFlatRun) {
     const auto j = nlohmann::json::parse(r.out);
     for (const char* field : {"seed", "frames", "seconds", "distance", "coins", "died", "game_over", "revives",
                               "saved_coins", "best", "pickups", "pieces_spawned", "max_live_objects", "sim_us_mean",
-                              "sim_us_p99", "sim_us_max", "rss_kb"})
+                              "sim_us_p99", "sim_us_max", "rss_kb", "runner_occluded_pct"})
         EXPECT_TRUE(j.contains(field)) << field;
     EXPECT_EQ(j["seed"], 7);
     EXPECT_EQ(j["frames"], 120);
@@ -64,6 +68,7 @@ TEST_F(Sim, SummaryLineAndTraceOfAFlatRun) {
     EXPECT_TRUE(j["died"].is_boolean());
     EXPECT_GT(j["pieces_spawned"].get<int>(), 0);
     EXPECT_LE(j["sim_us_mean"].get<double>(), j["sim_us_max"].get<double>());
+    EXPECT_EQ(j["runner_occluded_pct"].get<double>(), 0);  // nothing stands on a flat track
 
     const auto rows = lines(slurp(file("trace.csv")));
     ASSERT_EQ(rows.size(), 121u);
@@ -94,6 +99,20 @@ TEST_F(Sim, AScriptedSwipeSteersAndItsRecordingReplaysTheSameRun) {
     r = sim("--track flat --frames 30 --input " + file("rec.jsonl") + " --trace " + file("b.csv"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(slurp(file("b.csv")), slurp(file("a.csv")));
+}
+
+TEST_F(Sim, AFrameLastsAtMostATenthOfASecondAsInTheWindow) {
+    write("long.jsonl", "{\"frame\": 3, \"pointer\": \"move\", \"x\": 0, \"y\": 0, \"dt\": 5}\n");
+    const Result r = sim("--track flat --fps 0.1 --seconds 20 --ads off --input " + file("long.jsonl") + " --trace " +
+                         file("t.csv"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["frames"], 200);
+    EXPECT_FALSE(j["died"]) << "the runner stays on the streamed street";
+    const auto rows = lines(slurp(file("t.csv")));
+    ASSERT_EQ(rows.size(), 201u);
+    EXPECT_EQ(rows[3].rfind("3,0.300000,", 0), 0u) << rows[3];
+    EXPECT_EQ(rows[200].rfind("200,20.000000,", 0), 0u) << rows[200];
 }
 
 TEST_F(Sim, RefusesBadInputWithAClearMessage) {
@@ -169,4 +188,41 @@ TEST_F(Sim, MenuSceneGrantsTheDailyGiftDayAfterDay) {
         EXPECT_EQ(nlohmann::json::parse(r.out)["saved_coins"], expected[i]) << days[i];
     }
     EXPECT_EQ(sim(data + " --now 2026-12-32T00:00:00").exitCode, 2);
+}
+
+TEST_F(Sim, AudioOutWritesASecondOfTheRunAndSilenceWithTheSoundOff) {
+    // The WAV's samples from after its 44-byte header, checked as 48 kHz 16-bit stereo.
+    auto samples = [](const std::string& wav) {
+        EXPECT_EQ(wav.substr(0, 4), "RIFF");
+        EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+        auto u32 = [&](size_t at) { return std::uint32_t(std::uint8_t(wav[at])) | std::uint32_t(std::uint8_t(wav[at + 1])) << 8 |
+                                           std::uint32_t(std::uint8_t(wav[at + 2])) << 16 | std::uint32_t(std::uint8_t(wav[at + 3])) << 24; };
+        EXPECT_EQ(u32(22) & 0xFFFF, 2u);   // channels
+        EXPECT_EQ(u32(24), 48000u);        // rate
+        EXPECT_EQ(u32(34) & 0xFFFF, 16u);  // bits
+        EXPECT_EQ(u32(40), wav.size() - 44);
+        std::vector<std::int16_t> s((wav.size() - 44) / 2);
+        std::memcpy(s.data(), wav.data() + 44, s.size() * 2);
+        return s;
+    };
+    auto peak = [](const std::vector<std::int16_t>& s) {
+        int p = 0;
+        for (std::int16_t v : s) p = std::max(p, std::abs(int(v)));
+        return p;
+    };
+    ASSERT_EQ(sim("--seconds 1 --ads off --audio-out " + file("run.wav")).exitCode, 0);
+    const auto heard = samples(slurp(file("run.wav")));
+    EXPECT_EQ(heard.size(), 2u * 48000);
+    EXPECT_GT(peak(heard), 1000) << "the run's music and ambience";
+
+    // Sound off in the saved setting: the music is muted and the ambient sources are off.
+    const std::string data = file("data");
+    const std::string set = std::string(LANERUN_BINARY) + " prefs --data-dir " + data + " set Mute 0 --type int";
+    ASSERT_EQ(std::system(set.c_str()), 0);
+    const Result r = sim(fmt::format("--seconds 1 --ads off --data-dir {} --audio-out {}", data, file("off.wav")));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto off = samples(slurp(file("off.wav")));
+    EXPECT_EQ(off.size(), 2u * 48000);
+    EXPECT_EQ(peak(off), 0);
+    EXPECT_EQ(sim("--frames 1 --audio-out " + file("no/such/dir/x.wav")).exitCode, 2);
 }

@@ -2,6 +2,7 @@
 // listening: build/lanerun_tests --gtest_also_run_disabled_tests --gtest_filter='*WriteWavs*'
 // writes into $LANERUN_WAV_DIR (default /tmp/lanerun-sounds).
 #include "content/Sounds.h"
+#include "platform/sdl/MixFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,20 @@ TEST(Sounds, DISABLED_WriteWavs) {
     const std::string dir = env && *env ? env : "/tmp/lanerun-sounds";
     std::filesystem::create_directories(dir);
     for (const std::string& name : sounds::names()) writeWav(dir + "/" + name + ".wav", *sounds::clip(name));
+}
+
+TEST(Sounds, EveryLoopMeetsItselfWithNoLargerStepThanInsideItAsClipAndAsPlayed) {
+    for (const std::string& name : sounds::names()) {
+        if (!sounds::isLoop(name)) continue;
+        SCOPED_TRACE(name);
+        const auto c = sounds::clip(name);
+        const mixformat::FloatSeam own = mixformat::seamOf(c->samples);
+        EXPECT_LE(own.seam, own.inside);
+        // As the mixer plays it: 48 kHz stereo, wrapped once a turn.
+        const std::vector<std::uint8_t> played = mixformat::convert(*c, true);
+        EXPECT_NEAR(double(played.size() / mixformat::kBytesPerFrame), double(c->samples.size()) * 48000 / 22050, 1.0);
+        const mixformat::Seam seam = mixformat::seamOf(played);
+        EXPECT_GT(seam.inside, 0);
+        EXPECT_LE(seam.seam, seam.inside);
+    }
 }

@@ -164,6 +164,62 @@ TEST_F(GameFlow, DeathWithoutPotatoesEndsTheRunOnce) {
     EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 125);
 }
 
+TEST_F(GameFlow, CoinsThatComeInAfterTheGameOverAreSavedAndShown) {
+    ProtectedPrefs::SetInt("Coins", 100);
+    step();
+    GameControll::coin = 25;
+    Controller::iDie = true;
+    step();
+    ASSERT_TRUE(shown(gc.GameOverPanel));
+    GameControll::coin += 3;  // a pull that was under way, a fall onto a coin line
+    step();
+    EXPECT_EQ(gc.coine->text, "28");
+    EXPECT_EQ(gc.goCoin->text, "28");
+    EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 128);
+    EXPECT_EQ(Stats::get("game_over"), 1);
+}
+
+TEST_F(GameFlow, LeavingFromThePauseKeepsTheRunsEarningsAndUnpauses) {
+    for (bool toMenu : {true, false}) {
+        SCOPED_TRACE(toMenu ? "main menu" : "restart");
+        int built = 0;
+        e.setBuildList({{7, "start", [&](Scene&) { ++built; }}, {8, "main", [&](Scene&) { ++built; }}});
+        ProtectedPrefs::SetInt("Coins", 100);
+        ProtectedPrefs::SetFloat("HighScore", 40);
+        GameControll& flow = toMenu ? gc : addRunHud(e.scene()).flow;  // the second, in the scene the first loaded
+        step();
+        GameControll::coin = 25;
+        Controller::Distance = 61.6f;
+        flow.isPause();
+        step();
+        ASSERT_EQ(Time::timeScale, 0);
+        toMenu ? flow.isMainMenu() : flow.isRestart();
+        EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 125);
+        EXPECT_FLOAT_EQ(ProtectedPrefs::GetFloat("HighScore"), 61.6f);
+        step();
+        EXPECT_EQ(built, 1);
+        EXPECT_EQ(Time::timeScale, 1);
+        EXPECT_FALSE(GameControll::pause);
+        EXPECT_GT(Time::deltaTime, 0) << "the next scene's clock runs";
+        EXPECT_EQ(Stats::get("game_over"), 0);
+    }
+}
+
+TEST_F(GameFlow, LeavingAfterTheGameOverSavesNothingMore) {
+    ProtectedPrefs::SetInt("Coins", 100);
+    step();
+    GameControll::coin = 25;
+    Controller::Distance = 30;
+    Controller::iDie = true;
+    step();
+    ASSERT_EQ(ProtectedPrefs::GetInt("Coins"), 125);
+    ProtectedPrefs::SetInt("Coins", 90);  // spent elsewhere meanwhile: leaving must not write the run's total again
+    ProtectedPrefs::SetFloat("HighScore", 20);
+    gc.isMainMenu();
+    EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 90);
+    EXPECT_FLOAT_EQ(ProtectedPrefs::GetFloat("HighScore"), 20);
+}
+
 TEST_F(GameFlow, BestScoreStaysWhenTheRunIsShorter) {
     ProtectedPrefs::SetFloat("HighScore", 90);
     Controller::Distance = 12;

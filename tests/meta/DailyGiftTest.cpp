@@ -137,3 +137,13 @@ TEST_F(GiftFixture, OnlineCheckSucceedsFailsAndTimesOut) {
         EXPECT_FALSE(s.panelShown);
     }
 }
+
+// Leaving the menu (or quitting) while the time request is out: nothing waits for the answer.
+TEST_F(GiftFixture, LeavingWhileTheTimeRequestIsOutDoesNotWaitForIt) {
+    LocalHttpServer server(200, "late", 4.0);
+    const auto t0 = std::chrono::steady_clock::now();
+    const Start s = startOn({2026, 12, 23}, true, server.url(), 5);  // the scene goes after 5 frames
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));  // the answer is 4 s away
+    EXPECT_FALSE(ProtectedPrefs::HasKey("Coins"));
+    EXPECT_FALSE(s.panelShown);
+}

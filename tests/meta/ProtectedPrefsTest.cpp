@@ -299,10 +299,11 @@ TEST(SavedKeys, EveryKeyOnceWithItsType) {
         EXPECT_EQ(SavedKeys::parseType(SavedKeys::typeName(k.type)), k.type);
         ints += k.type == SavedType::Int;
     }
-    EXPECT_EQ(seen.size(), 26u + 2 * 23);  // economy, progress, settings; a counter and a flag per item
+    EXPECT_EQ(seen.size(), 27u + 2 * 23);  // economy, progress, settings, hints; a counter and a flag per item
     EXPECT_EQ(ints, static_cast<int>(seen.size()) - 2);
     EXPECT_EQ(SavedKeys::find("HighScore")->type, SavedType::Float);
     EXPECT_EQ(SavedKeys::find("LastGiftDateTime")->type, SavedType::Text);
+    EXPECT_EQ(SavedKeys::find("SwipeHints")->type, SavedType::Int);
     EXPECT_EQ(SavedKeys::find("coins"), nullptr);
     EXPECT_EQ(SavedKeys::parseType("number"), std::nullopt);
 }

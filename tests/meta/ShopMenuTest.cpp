@@ -159,16 +159,28 @@ TEST_F(ShopFixture, RunSceneCopyOnlyDressesThePlayer) {
     EXPECT_TRUE(shop->rewardButton->activeSelf());  // left as the scene has it
 }
 
-TEST_F(ShopFixture, CoinBonusPaysAfterItsMessageAndSaturates) {
+TEST_F(ShopFixture, CoinBonusIsPaidWhenTheVideoCompletesAndSaturates) {
     build();
     ProtectedPrefs::SetInt("Coins", 2147483600);
     shop->startRoutine(shop->ADFinish());
-    const std::string message = shop->rewardInfo ? shop->rewardInfo->text : "";
+    EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 2147483647);
     for (int i = 0; i < 60 * 2; ++i) engine.step(kFrame);
     EXPECT_TRUE(shop->rewardWindow->activeSelf());
     for (int i = 0; i < 60 * 3; ++i) engine.step(kFrame);
     EXPECT_FALSE(shop->rewardWindow->activeSelf());
     EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 2147483647);
+}
+
+TEST_F(ShopFixture, CoinBonusIsKeptWhenTheShopGoesBeforeItsMessageCloses) {
+    build();
+    ProtectedPrefs::SetInt("Coins", 1000);
+    shop->startRoutine(shop->ADFinish());
+    engine.step(kFrame);
+    const std::int32_t paid = ProtectedPrefs::GetInt("Coins") - 1000;
+    EXPECT_TRUE(paid == 100 || paid == 150 || paid == 250 || paid == 300 || paid == 500 || paid == 1500) << paid;
+    engine.scene().destroy(&shop->gameObject());  // the menu left for a run
+    for (int i = 0; i < 60 * 5; ++i) engine.step(kFrame);
+    EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 1000 + paid);
 }
 
 TEST(CharRotate, TurnsThreeDegreesPerFrameInTheFirstDragDirection) {

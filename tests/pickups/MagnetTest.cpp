@@ -51,13 +51,14 @@ protected:
 
 }  // namespace
 
-TEST_F(MagnetPull, StartsNoPullWhileOffOrPaused) {
+TEST_F(MagnetPull, StartsNoPullWhileOffPausedOrDead) {
     struct Case {
-        bool on, paused;
+        bool on, paused, dead;
     };
-    for (Case c : {Case{false, false}, Case{false, true}, Case{true, true}}) {
+    for (Case c : {Case{false, false, false}, Case{false, true, false}, Case{true, true, false}, Case{true, false, true}}) {
         Controller::iMagnet = c.on;
         GameControll::pause = c.paused;
+        Controller::iDie = c.dead;
         GameObject& coin = coinAt(20);
         stay(coin);
         EXPECT_EQ(scene().routineCount(), 0u);

@@ -1,12 +1,17 @@
 #include "platform/AdsService.h"
 
 #include "platform/Engine.h"
+#include "platform/FirstDay.h"
 #include "platform/Input.h"
+#include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -332,6 +337,105 @@ TEST_F(AdsServiceTest, TheAdvertCanvasSurvivesSceneLoads) {
     ads().showVideo("default");
     step();
     EXPECT_EQ(Time::timeScale, 0);  // its frame hook still runs
+}
+
+// The cap on full-screen adverts, on a clock the test sets: the first-day grace, then one advert per
+// interval whichever kind it is; banners are never held back.
+TEST_F(AdsServiceTest, TheCapHoldsFullScreenAdvertsBackOnAClock) {
+    double clock = 0;
+    ads().setClock([&clock] { return clock; });
+    AdsConfig c = config(true);
+    c.minIntervalSeconds = 90;
+    c.graceSeconds = 120;
+    start(c);
+    ads().loadInterstitial("default");
+    ads().loadVideo("default");
+    ads().loadRewardedVideo("default");
+    ads().requestBanner("default");
+    step();
+
+    clock = 119.9;
+    EXPECT_FALSE(ads().isInterstitialReady("default"));
+    EXPECT_FALSE(ads().isVideoReady("default"));
+    EXPECT_FALSE(ads().isRewardedVideoReady("default"));
+    EXPECT_TRUE(ads().isBannerReady("default"));
+    takeEvents();
+    ads().showVideo("default");  // asked anyway: it fails as a network's would
+    step();
+    EXPECT_FALSE(ads().overlayShowing());
+    EXPECT_EQ(takeEvents(), std::vector<std::string>{"display failed video default"});
+
+    clock = 120;
+    ASSERT_TRUE(ads().isVideoReady("default"));
+    ads().showVideo("default");
+    step();
+    EXPECT_TRUE(ads().overlayShowing());
+    ads().closeOverlay();
+    step();
+
+    struct Case {
+        double at;
+        bool ready;
+    };
+    for (const Case k : {Case{121, false}, Case{209.9, false}, Case{210, true}}) {
+        clock = k.at;
+        EXPECT_EQ(ads().isInterstitialReady("default"), k.ready) << k.at;
+        EXPECT_EQ(ads().isRewardedVideoReady("default"), k.ready) << k.at;
+    }
+    ads().showInterstitial("default");
+    step();
+    ads().closeOverlay();
+    clock = 250;
+    EXPECT_FALSE(ads().isVideoReady("default"));  // the interval runs from the last advert, of any kind
+    clock = 300;
+    EXPECT_TRUE(ads().isVideoReady("default"));
+}
+
+TEST(AdsConfig, TheShippedSettingsCapAdvertsAndTheGraceIsTheFirstDaysOnly) {
+    const Settings shipped = Settings::load(LANERUN_SOURCE_DIR "/config/settings.json");
+    const AdsConfig first = adsConfigFrom(shipped, true), later = adsConfigFrom(shipped, false);
+    EXPECT_EQ(first.minIntervalSeconds, 90);
+    EXPECT_EQ(first.graceSeconds, 120);
+    EXPECT_EQ(later.minIntervalSeconds, 90);
+    EXPECT_EQ(later.graceSeconds, 0);
+}
+
+TEST(FirstDay, ANewDataDirIsTheFirstDayUntilTheDateChanges) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("lanerun-firstday-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const DateTime day{2026, 12, 24, 9};
+    EXPECT_TRUE(FirstDay::isToday(dir.string(), day));
+    EXPECT_TRUE(FirstDay::isToday(dir.string(), {2026, 12, 24, 23}));
+    EXPECT_FALSE(FirstDay::isToday(dir.string(), day.addDays(1)));
+
+    // Saves from before the record: a player who has played already.
+    const fs::path old = dir / "old";
+    fs::create_directories(old);
+    std::ofstream(old / "prefs.sqlite3") << "";
+    EXPECT_FALSE(FirstDay::isToday(old.string(), day));
+    EXPECT_FALSE(FirstDay::isToday(old.string(), day));
+    fs::remove_all(dir);
+}
+
+// Only a rewarded video that someone pays for says that it pays.
+TEST_F(AdsServiceTest, TheRewardedPlaceholderClaimsARewardOnlyWhenOneIsPaid) {
+    for (const bool paid : {false, true}) {
+        Engine engine;
+        engine.ads().configure(config(true, 0, 1));
+        engine.ads().initialize();
+        engine.step(kDt);
+        engine.ads().loadRewardedVideo("default");
+        engine.ads().showRewardedVideo("default");
+        if (paid) engine.ads().markRewardPaid();
+        engine.step(kDt);
+        GameObject* timer = engine.ads().overlayObject()->child("AdTimer");
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->get<Text>()->text, paid ? "Reward in 1 s" : "Video ends in 1 s");
+        for (int i = 0; i < 61; ++i) engine.step(kDt);
+        EXPECT_EQ(timer->get<Text>()->text, paid ? "Reward earned" : "Video finished");
+    }
 }
 
 TEST(AdsEvent, ListenerUnsubscribedDuringARaiseIsNotCalled) {

@@ -111,3 +111,36 @@ TEST(HttpGet, SucceedsFailsAndTimesOut) {
         EXPECT_NE(r->error(), "");
     }
 }
+
+TEST(HttpGet, FollowsAFewRedirectsAndCutsALongAnswerAtTheCap) {
+    LocalHttpServer target(200, "here");
+    LocalHttpServer hop(302, "", 0, "Location: " + target.url("/there") + "\r\n");
+    auto r = HttpGet::start(hop.url(), 5);
+    waitDone(*r);
+    EXPECT_EQ(r->error(), "");
+    EXPECT_EQ(r->text(), "here");
+    EXPECT_EQ(target.lastRequestLine(), "GET /there HTTP/1.1");
+
+    LocalHttpServer loop(302, "", 0, "Location: /again\r\n");  // redirects to itself for ever
+    r = HttpGet::start(loop.url(), 5);
+    waitDone(*r);
+    ASSERT_TRUE(r->isDone());
+    EXPECT_NE(r->error(), "");
+    EXPECT_EQ(loop.requests(), 1 + HttpGet::kMaxRedirects);
+
+    LocalHttpServer big(200, std::string(HttpGet::kMaxAnswer + 5000, 'x'));
+    r = HttpGet::start(big.url(), 5);
+    waitDone(*r);
+    EXPECT_EQ(r->error(), "");
+    EXPECT_EQ(r->text().size(), HttpGet::kMaxAnswer);
+}
+
+// Leaving the menu or quitting while the request is out: the request goes, nobody waits for it.
+TEST(HttpGet, AnAbandonedRequestIsNotWaitedFor) {
+    LocalHttpServer slow(200, "late", 4.0);
+    auto r = HttpGet::start(slow.url(), 10);
+    for (int i = 0; i < 200 && slow.requests() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto t0 = std::chrono::steady_clock::now();
+    r.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));  // the answer is 4 s away
+}

@@ -1,6 +1,7 @@
 // The engine semantics the game relies on: lifecycle order, deferred destroy, routines, delayed calls,
 // the physics step count, scene loading and random numbers.
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SceneManager.h"
 #include "platform/Time.h"
@@ -345,6 +346,8 @@ TEST(RandomNumbers, SeededSequencesRepeatAndTheUpperBoundIsExcluded) {
     const int extreme = Random::Range(INT32_MIN, INT32_MAX);
     EXPECT_LT(extreme, INT32_MAX);
     for (int i = 0; i < 100; ++i) EXPECT_LE(glm::length(Random::insideUnitSphere()), 1.0f);
+    // What play seeds with when no --seed is given: another seed at each launch.
+    EXPECT_NE(Random::systemSeed(), Random::systemSeed());
 }
 
 TEST(Transform, ReparentingKeepsWorldPlacement) {
@@ -372,4 +375,16 @@ TEST(Transform, EulerAnglesRoundTripInDegrees) {
         EXPECT_NEAR(back.y, e.y, 1e-3);
         EXPECT_NEAR(back.z, e.z, 1e-3);
     }
+}
+
+TEST(Log, DebugLinesShowOnlyWhenVerbose) {
+    const bool was = Log::verbose;
+    testing::internal::CaptureStderr();
+    Log::verbose = false;
+    Log::debug("GAME OVER");
+    Log::warn("lanerun: no audio device, playing without sound");
+    Log::verbose = true;
+    Log::debug("ADS");
+    Log::verbose = was;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "lanerun: no audio device, playing without sound\nADS\n");
 }

@@ -92,21 +92,21 @@ TEST(PortableText, FloatTexts) {
 TEST(SettingsStore, RollbackJournalAndTheCommitHook) {
     TempDir dir;
     int landed = 0;
-    SettingsStore::commitLanded = [&landed] { ++landed; };
     SettingsStore::rollbackJournal = true;
     {
         auto store = SettingsStore::open(dir.path());
         ASSERT_TRUE(store->persistent());
+        store->onCommit = [&landed] { ++landed; };
         store->set("a", "1");
         store->set("b", "2");
         store->deleteKey("a");
-        EXPECT_EQ(landed, 3);
+        EXPECT_EQ(store->commit(), SettingsStore::Commit::Landed);
+        EXPECT_EQ(landed, 1);
         // Between commits the store is one file: no WAL beside it, no journal left behind.
         namespace fs = std::filesystem;
         EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "prefs.sqlite3-wal"));
         EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "prefs.sqlite3-journal"));
     }
-    SettingsStore::commitLanded = nullptr;
     SettingsStore::rollbackJournal = false;
     auto again = SettingsStore::open(dir.path());
     EXPECT_FALSE(again->hasKey("a"));

@@ -2,12 +2,17 @@
 // and the device identifier beside it.
 #include "app/AppSupport.h"
 #include "platform/DeviceId.h"
+#include "platform/Engine.h"
 #include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -50,23 +55,28 @@ std::map<std::string, std::string> entries(SettingsStore& s, const std::vector<s
 
 int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
-TEST(SettingsStore, WritesReachTheFileAtOnce) {
+TEST(SettingsStore, ChangesLandTogetherAtCommit) {
     TempDir dir;
     auto store = SettingsStore::open(dir.path());
     ASSERT_TRUE(store->persistent());
+    int landed = 0;
+    store->onCommit = [&] { ++landed; };
+    auto onFile = [&] { return entries(*SettingsStore::open(dir.path(), SettingsStore::Access::Read),
+                                       {"a", "b", "c", "it's; DROP TABLE prefs; --"}); };
     store->set("a", "1");
     store->set("b", "2");
     store->set("a", "3");
     store->set("it's; DROP TABLE prefs; --", "quoted\"'");
     store->deleteKey("b");
     store->set("c", "");
-
-    {  // a second reader sees every write while the first store is still open
-        auto other = SettingsStore::open(dir.path());
-        EXPECT_EQ(entries(*other, {"a", "b", "c", "it's; DROP TABLE prefs; --"}),
-                  (std::map<std::string, std::string>{{"a", "3"}, {"c", ""}, {"it's; DROP TABLE prefs; --", "quoted\"'"}}));
-        EXPECT_EQ(other->size(), 3u);
-    }
+    EXPECT_EQ(*store->get("a"), "3");  // the game reads its writes at once
+    EXPECT_TRUE(onFile().empty());     // the file, only once they commit
+    EXPECT_EQ(store->commit(), SettingsStore::Commit::Landed);
+    EXPECT_EQ(landed, 1);
+    const std::map<std::string, std::string> all{{"a", "3"}, {"c", ""}, {"it's; DROP TABLE prefs; --", "quoted\"'"}};
+    EXPECT_EQ(onFile(), all);
+    EXPECT_EQ(store->commit(), SettingsStore::Commit::Nothing);
+    EXPECT_EQ(landed, 1);
 
     // The file itself: the table the tools rely on, in WAL mode.
     sqlite3* db = nullptr;
@@ -82,10 +92,60 @@ TEST(SettingsStore, WritesReachTheFileAtOnce) {
     EXPECT_EQ(rows, (std::vector<std::string>{"CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)", "wal",
                                               "a", "3"}));
 
-    store->deleteAll();
-    store->save();
+    // Closing lands what is pending; deleteAll empties the file.
+    store->set("d", "4");
     store.reset();
-    EXPECT_EQ(SettingsStore::open(dir.path())->size(), 0u);
+    EXPECT_EQ(SettingsStore::open(dir.path())->size(), 4u);
+    store = SettingsStore::open(dir.path());
+    store->deleteAll();
+    store->set("e", "5");
+    EXPECT_TRUE(store->save());
+    EXPECT_EQ(onFile(), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(*SettingsStore::open(dir.path(), SettingsStore::Access::Read)->get("e"), "5");
+}
+
+// The frame loop commits the current store at the end of each frame.
+TEST(SettingsStore, TheFrameEndCommitsTheFramesWrites) {
+    TempDir dir;
+    auto store = SettingsStore::open(dir.path());
+    SettingsStore::makeCurrent(store.get());
+    int landed = 0;
+    store->onCommit = [&] { ++landed; };
+    Engine engine;
+    engine.step(1.0f / 60);
+    EXPECT_EQ(landed, 0);  // nothing written, nothing committed
+    store->set("Coins", "4000");
+    store->set("m_LvL", "1");
+    engine.step(1.0f / 60);
+    EXPECT_EQ(landed, 1);
+    EXPECT_FALSE(store->hasPending());
+    EXPECT_EQ(*SettingsStore::open(dir.path(), SettingsStore::Access::Read)->get("m_LvL"), "1");
+    SettingsStore::makeCurrent(nullptr);
+}
+
+// Another program holding the write lock costs a commit no time: the changes wait for a later one.
+TEST(SettingsStore, ALockHeldElsewhereDefersTheCommit) {
+    TempDir dir;
+    auto store = SettingsStore::open(dir.path());
+    store->set("Coins", "1");
+    ASSERT_EQ(store->commit(), SettingsStore::Commit::Landed);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() + "/prefs.sqlite3").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->set("Coins", "2");
+    store->set("Level", "1");
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(store->commit(), SettingsStore::Commit::Busy);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));  // no busy wait at all
+    EXPECT_EQ(*store->get("Coins"), "2");
+    EXPECT_TRUE(store->hasPending());
+    EXPECT_EQ(store->saveProblem(), "");  // a lock is no failure
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(store->commit(), SettingsStore::Commit::Landed);
+    EXPECT_EQ(entries(*SettingsStore::open(dir.path(), SettingsStore::Access::Read), {"Coins", "Level"}),
+              (std::map<std::string, std::string>{{"Coins", "2"}, {"Level", "1"}}));
 }
 
 TEST(SettingsStore, UnreadableFileIsKeptAsideAndTheGameGoesOnEmpty) {
@@ -129,6 +189,182 @@ TEST(SettingsStore, UnreadableFileIsKeptAsideAndTheGameGoesOnEmpty) {
     }
 }
 
+// The index of the table names a key the table does not hold: the quick check passes such a file,
+// and the upsert of that key then adds a second row instead of replacing the first.
+TEST(SettingsStore, AnIndexThatDisagreesWithItsTableIsFoundAndItsEntriesRescued) {
+    TempDir dir;
+    const std::string path = dir.path() + "/prefs.sqlite3";
+    {
+        auto store = SettingsStore::open(dir.path());
+        store->set("coins", "300");
+        store->set("days", "1");
+        store->set("date", "Monday, 21 December 2026");
+    }
+    {  // the index's copy of "coins" (page 3, after the table's page 2) becomes "coinz"
+        std::string bytes = readFile(path);
+        const size_t at = bytes.find("coins", 2 * 4096);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 4] = 'z';
+        writeFile(path, bytes);
+    }
+    auto rawSql = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        std::string first;
+        sqlite3_exec(db, sql, [](void* out, int, char** v, char**) { *static_cast<std::string*>(out) = v[0] ? v[0] : ""; return 0; },
+                     &first, nullptr);
+        sqlite3_close(db);
+        return first;
+    };
+    EXPECT_EQ(rawSql("PRAGMA quick_check"), "ok");
+    // What a write through the damaged index did: a second row of "coins" the index does not find.
+    rawSql("INSERT INTO prefs(key, value) VALUES('coins', '600') ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    ASSERT_EQ(rawSql("SELECT count(*) FROM prefs NOT INDEXED WHERE key = 'coins'"), "2");
+
+    testing::internal::CaptureStderr();
+    auto store = SettingsStore::open(dir.path());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lineCount(said), 1) << said;
+    EXPECT_NE(said.find("3 readable entries"), std::string::npos) << said;
+    EXPECT_EQ(setAside(dir.path()).size(), 1u);
+    const std::map<std::string, std::string> rescued{{"coins", "600"}, {"days", "1"}, {"date", "Monday, 21 December 2026"}};
+    EXPECT_EQ(entries(*store, {"coins", "days", "date"}), rescued);
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(store->saveProblem(), "");
+
+    store->set("coins", "900");
+    store.reset();
+    EXPECT_EQ(rawSql("PRAGMA integrity_check"), "ok");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(*SettingsStore::open(dir.path())->get("coins"), "900");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// SQLite opens a file whose header names a newer write version for reading only.
+TEST(SettingsStore, AFileThatCanOnlyBeReadIsLoadedAndKeptAsItIs) {
+    TempDir dir;
+    const std::string path = dir.path() + "/prefs.sqlite3";
+    {
+        auto store = SettingsStore::open(dir.path());
+        store->set("Coins", "4200");
+    }
+    std::string bytes = readFile(path);
+    bytes[18] = 3;
+    writeFile(path, bytes);
+
+    testing::internal::CaptureStderr();
+    auto store = SettingsStore::open(dir.path());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lineCount(said), 1) << said;
+    EXPECT_EQ(*store->get("Coins"), "4200");  // never an empty store that looks like a new game
+    EXPECT_FALSE(store->persistent());
+    EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
+    store->set("Coins", "4300");  // the game plays on in memory
+    EXPECT_EQ(*store->get("Coins"), "4300");
+    store.reset();
+    EXPECT_EQ(readFile(path), bytes);
+    EXPECT_TRUE(setAside(dir.path()).empty());
+}
+
+TEST(SettingsStore, OneWriterPerDataDirectoryAndItsStrayFilesCleaned) {
+    TempDir dir;
+    writeFile(dir.path() + "/prefs.sqlite3.rescue", "half a rescue");
+    auto writer = SettingsStore::open(dir.path());
+    EXPECT_FALSE(fs::exists(dir.path() + "/prefs.sqlite3.rescue"));
+    writer->set("Coins", "1");
+    writer->commit();
+
+    auto second = SettingsStore::open(dir.path());
+    EXPECT_TRUE(second->inUse());
+    EXPECT_FALSE(second->persistent());
+    EXPECT_EQ(second->size(), 0u);
+    auto reader = SettingsStore::open(dir.path(), SettingsStore::Access::Read);
+    EXPECT_FALSE(reader->inUse());
+    EXPECT_EQ(*reader->get("Coins"), "1");
+    writer.reset();
+    EXPECT_FALSE(SettingsStore::open(dir.path())->inUse());
+}
+
+// Where the test runs as root, a small file system of its own in a mount namespace of its own.
+class MountedStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a read-only or a full file system";
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            GTEST_SKIP() << "cannot make a mount namespace here: " << std::strerror(errno);
+        mountPoint = dir.path() + "/mnt";
+        fs::create_directory(mountPoint);
+    }
+    bool mountTmpfs(const char* size) {
+        const std::string options = std::string("size=") + size;
+        return mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    // Fills the file system; the filler is removed to make room again.
+    void fill() {
+        std::ofstream filler(mountPoint + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size())) filler.flush();
+    }
+    std::map<std::string, std::string> onFile(const std::vector<std::string>& keys) {
+        return entries(*SettingsStore::open(mountPoint, SettingsStore::Access::Read), keys);
+    }
+    TempDir dir;
+    std::string mountPoint;
+};
+
+TEST_F(MountedStore, AFullDiskKeepsAPurchaseWholeOrAbsentAndSavesOnceThereIsRoom) {
+    ASSERT_TRUE(mountTmpfs("512k")) << std::strerror(errno);
+    auto store = SettingsStore::open(mountPoint);
+    store->set("Coins", "5000");
+    ASSERT_EQ(store->commit(), SettingsStore::Commit::Landed);
+    fill();
+
+    testing::internal::CaptureStderr();
+    store->set("Coins", "4000");  // a purchase: the price and the level
+    store->set("m_LvL", "1");
+    EXPECT_EQ(store->commit(), SettingsStore::Commit::Failed);
+    EXPECT_EQ(store->commit(), SettingsStore::Commit::Failed);  // the next frame does not try again at once
+    EXPECT_EQ(lineCount(testing::internal::GetCapturedStderr()), 1);
+    EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
+    EXPECT_EQ(*store->get("m_LvL"), "1");
+    EXPECT_EQ(onFile({"Coins", "m_LvL"}), (std::map<std::string, std::string>{{"Coins", "5000"}}));
+
+    fs::remove(mountPoint + "/filler");
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(store->saveProblem(), "");
+    EXPECT_EQ(onFile({"Coins", "m_LvL"}), (std::map<std::string, std::string>{{"Coins", "4000"}, {"m_LvL", "1"}}));
+
+    // A start on the full disk still shows everything saved.
+    store.reset();
+    fill();
+    testing::internal::CaptureStderr();
+    store = SettingsStore::open(mountPoint);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(entries(*store, {"Coins", "m_LvL"}), (std::map<std::string, std::string>{{"Coins", "4000"}, {"m_LvL", "1"}}));
+    store->set("Coins", "3000");
+    store->commit();
+    EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
+}
+
+TEST_F(MountedStore, AReadOnlyDataDirectoryIsLoaded) {
+    const std::string source = dir.path() + "/data";
+    {
+        auto store = SettingsStore::open(source);
+        store->set("Coins", "777");
+    }
+    ASSERT_EQ(mount(source.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(mount(nullptr, mountPoint.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    testing::internal::CaptureStderr();
+    auto store = SettingsStore::open(mountPoint);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lineCount(said), 1) << said;
+    EXPECT_EQ(*store->get("Coins"), "777");
+    EXPECT_FALSE(store->persistent());
+    EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
+    EXPECT_TRUE(setAside(mountPoint).empty());
+}
+
 TEST(SettingsStore, UnusableFileLeavesTheStoreInMemory) {
     TempDir dir;
     fs::create_directory(dir.path() + "/prefs.sqlite3");  // a directory where the file should be
@@ -157,7 +393,7 @@ TEST(SettingsStore, CurrentIsInMemoryUnlessOneIsMadeCurrent) {
     EXPECT_FALSE(SettingsStore::current().persistent());  // a destroyed store stops being current
 }
 
-// A child process writes in a loop and reports each write that returned through a pipe; it is killed
+// A child process writes and commits in a loop and reports each commit that landed through a pipe; it is killed
 // at a random moment, and every reported write must be in the file, which must still open cleanly.
 TEST(SettingsStore, WritesThatReturnedSurviveAKill) {
     TempDir dir;
@@ -181,6 +417,7 @@ TEST(SettingsStore, WritesThatReturnedSurviveAKill) {
             for (long long n = 0;; ++n) {
                 const long long value = round * kPerRound + n;  // grows with every write, over all rounds
                 store->set("k" + std::to_string(n % kKeys), std::to_string(value));
+                if (store->commit() != SettingsStore::Commit::Landed) _exit(5);
                 if (write(pipeFds[1], &value, sizeof value) != sizeof value) _exit(4);
             }
         }
@@ -217,6 +454,23 @@ TEST(DeviceId, MadeOnceAndKept) {
     EXPECT_EQ(readFile(dir.path() + "/device-id"), id + "\n");
     EXPECT_EQ(DeviceId::loadOrCreate(dir.path()), id);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);  // no temp file left
+
+    // A writer killed between writing its identifier and renaming it left its temporary file; a
+    // running writer's file stays.
+    const pid_t gone = [] {
+        const pid_t child = fork();
+        if (child == 0) _exit(0);
+        waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const std::string stray = dir.path() + "/device-id.tmp-" + std::to_string(gone);
+    const std::string running = dir.path() + "/device-id.tmp-" + std::to_string(getppid());
+    writeFile(stray, "half");
+    writeFile(running, "half");
+    EXPECT_EQ(DeviceId::loadOrCreate(dir.path()), id);
+    EXPECT_FALSE(fs::exists(stray));
+    EXPECT_TRUE(fs::exists(running));
+    fs::remove(running);
 
     TempDir other;
     EXPECT_NE(DeviceId::loadOrCreate(other.path()), id);

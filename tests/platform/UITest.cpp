@@ -130,6 +130,35 @@ TEST_F(Buttons, PressAndReleaseOnTheSameButtonClicksItOnce) {
     EXPECT_EQ(a, 1);
 }
 
+TEST_F(Buttons, EachEdgeCountsWhereItHappenedWithinItsFrame) {
+    // Pressed on A and slid off within the same frame: the press is A's, and the button marks it.
+    Input::pointerDown(200, 200);
+    Input::pointerMove(900, 900);
+    e.step(kFrame);
+    EXPECT_TRUE(btnA.pressed());
+    EXPECT_TRUE(Input::pressOnButton());
+    Input::pointerMove(200, 200);
+    release(200, 200);
+    EXPECT_EQ(a, 1);
+
+    // Released on A and pressed on B in one frame: A's release comes first and clicks A; B waits
+    // for its own release.
+    press(200, 200);
+    Input::pointerUp(200, 200);
+    Input::pointerDown(500, 200);
+    e.step(kFrame);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 0);
+    EXPECT_TRUE(btnB.pressed());
+    release(500, 200);
+    EXPECT_EQ(b, 1);
+
+    // A press on no button is nobody's.
+    Input::pointerDown(900, 900);
+    e.step(kFrame);
+    EXPECT_FALSE(Input::pressOnButton());
+}
+
 TEST_F(Buttons, ReleaseAwayFromThePressedButtonClicksNothing) {
     press(200, 200);
     release(500, 200);  // on B

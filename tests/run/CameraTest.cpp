@@ -133,6 +133,25 @@ TEST_F(CameraTest, AShakeWaitsWhileThePlayerIsDeadPausedOrRiding) {
     }
 }
 
+TEST_F(CameraTest, AShakeFrozenByADeathDoesNotCarryIntoTheNextRun) {
+    e.step(kFrame);
+    CameraShake::Shake(2, 0.07f, CameraShake::ShakeMode::XZ);
+    run(0.3f);
+    Controller::iDie = true;
+    run(0.5f);
+    ASSERT_LT(CameraShake::percentComplete, 1);
+
+    // The next run: a new camera, a live runner.
+    e.scene().destroy(camera);
+    GameObject& next = e.scene().create("Camera", rig);
+    next.setLocalPosition(kCentre);
+    next.add<CameraShake>();
+    Controller::iDie = false;
+    run(1);
+    EXPECT_EQ(next.localPosition(), kCentre);
+    EXPECT_EQ(CameraShake::percentComplete, 1);
+}
+
 TEST_F(CameraTest, AModeOutsideTheListMovesNothing) {
     e.step(kFrame);
     CameraShake::Shake(1, 0.5f, static_cast<CameraShake::ShakeMode>(9));

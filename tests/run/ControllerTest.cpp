@@ -355,37 +355,51 @@ TEST(Controller, HeadOnObstacleIsIgnoredDuringAShield) {
     EXPECT_EQ(game.played("Hit"), 0);
 }
 
-TEST(Controller, SideContactBouncesBackThenKillsWithinFiveSeconds) {
+// One contact is one stumble at any frame rate: below 50 fps a frame runs two physics steps with no
+// movement between them, and the second must not read the same wall or lava as a second contact.
+TEST(Controller, SideContactBouncesBackOnceThenASecondContactKills) {
     REQUIRE_COLLISIONS();
-    HeadlessGame game;
-    game.step();
-    Controller::zombieFollow = false;
-    game.addBox("Obstracles", {1.0f, 0, -5}, {3, 3, 200});  // a wall along the right lane
-    game.swipe({200, 0}, 1);
-    game.stepUntil([] { return Controller::zombieFollow; }, seconds(1));
-    EXPECT_TRUE(Controller::zombieFollow);
-    EXPECT_EQ(game.controller().curPosition, 0);  // bounced back to the centre
-    EXPECT_FALSE(Controller::iDie);
+    for (int fps : {30, 60, 120}) {
+        for (int phase = 0; phase < 3; ++phase) {  // where the contact falls among the physics steps
+            SCOPED_TRACE(::testing::Message() << fps << " fps, phase " << phase);
+            HeadlessGame game{{.fps = fps}};
+            game.step(1 + phase);
+            Controller::zombieFollow = false;
+            game.addBox("Obstracles", {0.7f, 0, -5}, {3, 3, 200});  // a wall along the right lane
+            game.swipe({200, 0}, 1);
+            game.stepUntil([] { return Controller::zombieFollow; }, seconds(1));
+            EXPECT_TRUE(Controller::zombieFollow);
+            game.run(seconds(0.5));
+            EXPECT_EQ(game.controller().curPosition, 0);  // bounced back to the centre
+            EXPECT_FALSE(Controller::iDie);
+            EXPECT_EQ(game.played("Hit"), 0);
 
-    game.run(seconds(0.5));
-    game.swipe({200, 0}, 1);
-    game.stepUntil([] { return Controller::iDie; }, seconds(1));
-    EXPECT_TRUE(Controller::iDie);
-    EXPECT_EQ(game.played("Hit"), 1);
+            game.swipe({200, 0}, 1);
+            game.stepUntil([] { return Controller::iDie; }, seconds(1));
+            EXPECT_TRUE(Controller::iDie);
+            EXPECT_EQ(game.played("Hit"), 1);
+        }
+    }
 }
 
-TEST(Controller, LavaStumblesThenKills) {
+TEST(Controller, ALavaCrossingStumblesOnceThenTheNextPatchKills) {
     REQUIRE_COLLISIONS();
-    HeadlessGame game;
-    game.run(seconds(0.5));
-    Controller::zombieFollow = false;
-    // Lava just above the road, under the runner and ahead of it.
-    const float z = game.player().position().z;
-    game.addBox("Lava", {-1, -0.1f, z - 1}, {1, 0.05f, z + 2});
-    game.stepUntil([] { return Controller::zombieFollow; }, seconds(1));
-    ASSERT_TRUE(Controller::zombieFollow);
-    EXPECT_FALSE(Controller::iDie);
-    EXPECT_TRUE(game.stateIs(&AM::Lava));
-    game.stepUntil([] { return Controller::iDie; }, seconds(0.2));
-    EXPECT_TRUE(Controller::iDie);
+    for (int fps : {30, 60, 120}) {
+        SCOPED_TRACE(::testing::Message() << fps << " fps");
+        HeadlessGame game{{.fps = fps}};
+        game.run(seconds(0.5));
+        Controller::zombieFollow = false;
+        // Two patches just above the road, under the runner and ahead of it, with road between.
+        const float z = game.player().position().z;
+        game.addBox("Lava", {-1, -0.1f, z - 1}, {1, 0.05f, z + 2});
+        game.addBox("Lava", {-1, -0.1f, z + 6}, {1, 0.05f, z + 8});
+        game.stepUntil([] { return Controller::zombieFollow; }, seconds(1));
+        ASSERT_TRUE(Controller::zombieFollow);
+        EXPECT_TRUE(game.stateIs(&AM::Lava));
+        game.stepUntil([&] { return game.player().position().z > z + 3; }, seconds(2));
+        EXPECT_FALSE(Controller::iDie) << "the rest of the same crossing";
+        game.stepUntil([] { return Controller::iDie; }, seconds(2));
+        EXPECT_TRUE(Controller::iDie);
+        EXPECT_GT(game.player().position().z, z + 5);
+    }
 }

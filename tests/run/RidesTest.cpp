@@ -90,6 +90,30 @@ TEST(Rides, AfterARideGravityComesBackOnTheGroundAndTheShadowHidesWhileFalling) 
     EXPECT_FALSE(Controller::iDie);  // shielded landing
 }
 
+TEST(Rides, ADeathDuringTheClimbEndsItAndARevivePutsTheRideBack) {
+    REQUIRE_COLLISIONS();
+    HeadlessGame game;
+    game.run(seconds(0.5));
+    Controller::iFly = true;
+    game.stepUntil([&] { return game.player().position().y > 4; }, seconds(2));
+    Controller::iDie = true;  // killed on the way up
+    const float diedAt = game.player().position().y;
+    float top = diedAt;
+    game.stepUntil([&] {
+        top = std::max(top, game.player().position().y);
+        return game.mover().isGrounded();
+    }, seconds(3));
+    EXPECT_LT(top, diedAt + 0.1f) << "the dead runner does not rise";
+    EXPECT_TRUE(game.mover().isGrounded());
+    EXPECT_TRUE(Controller::iFly);
+
+    // Revived as the second chance does it: the ride climbs on to its cruising height.
+    Controller::iDie = false;
+    GameControll::SaveMe = true;
+    game.run(seconds(2));
+    EXPECT_FLOAT_EQ(game.player().position().y, 11);
+}
+
 // ---- magnet and boots ----
 
 TEST(Rides, MagnetRunsItsDurationAndARepeatAddsOneMore) {
@@ -158,6 +182,31 @@ TEST(Rides, RollLowersTheCapsuleForHalfASecond) {
     EXPECT_EQ(game.mover().center, Vector3(0, 1.1f, 0));
     EXPECT_EQ(game.mover().height, 1.5f);
     EXPECT_EQ(c.ShadowPlane->localScale(), Vector3(0.7f, 0.7f, 0.1f));
+}
+
+TEST(Rides, ARollAfterARollCutShortByAJumpIsAWholeRoll) {
+    REQUIRE_COLLISIONS();
+    HeadlessGame game;
+    game.run(seconds(0.5));
+    game.swipe({0, -200}, 1);
+    ASSERT_TRUE(game.stateIs(&AM::Roll));
+    game.run(seconds(0.2));
+    game.swipe({0, 200}, 1);  // the jump ends the roll part-way
+    ASSERT_TRUE(Controller::iJump);
+    ASSERT_FALSE(Controller::iRoll);
+    game.stepUntil([] { return !Controller::iJump; }, seconds(2));
+    game.run(seconds(0.2));
+
+    game.press(game.centre());
+    game.moveTo(game.centre() + Vector2(0, -200));
+    game.step();
+    const double rollStart = Time::time - game.dt();
+    EXPECT_TRUE(game.stateIs(&AM::Roll));
+    EXPECT_EQ(game.mover().center, Vector3(0, 0.6f, 0));
+    EXPECT_EQ(game.mover().height, 0);
+    EXPECT_EQ(game.played("Swipe"), 2);
+    game.release();
+    EXPECT_NEAR(timeWhen(game, rollStart, [] { return !Controller::iRoll; }), 0.55, game.dt() * 1.01);
 }
 
 TEST(Rides, RollInTheAirIsAFastDropUntilTheNextJump) {

@@ -59,3 +59,18 @@ TEST_F(DesktopOpenerTest, AddressesThatAreNotAddressesAreRefused) {
 }
 
 }  // namespace
+
+TEST_F(DesktopOpenerTest, AnOpenerThatFailsReportsItsAddress) {
+    const fs::path failing = dir_ / "failing";
+    std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
+    fs::permissions(failing, fs::perms::owner_all);
+    DesktopOpener::program = failing.string();
+    ASSERT_TRUE(DesktopOpener::open("https://a.example/store"));
+    std::vector<std::string> failed;
+    for (int i = 0; i < 500 && failed.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        failed = DesktopOpener::reap();
+    }
+    EXPECT_EQ(failed, std::vector<std::string>{"https://a.example/store"});
+    EXPECT_TRUE(DesktopOpener::reap().empty());  // said once
+}

@@ -88,6 +88,20 @@ TEST_F(SdlAudioTest, WithoutADeviceEverythingRunsSilently) {
     EXPECT_EQ(audio.channelOf(src), -1);
 }
 
+TEST_F(SdlAudioTest, NoDeviceIsOneQuietLine) {
+    // ALSA on a machine without a sound card writes lines of its own to stderr as it looks for one.
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    testing::internal::CaptureStderr();
+    bool device = false;
+    {
+        SdlAudio audio;
+        device = audio.hasDevice();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (device) GTEST_SKIP() << "this machine has a sound device";
+    EXPECT_EQ(err, "lanerun: no audio device, playing without sound\n");
+}
+
 TEST_F(SdlAudioTest, ClipsThatCannotBePlayedAreSkipped) {
     Engine e;
     auto out = std::make_unique<SdlAudio>();

@@ -1,5 +1,5 @@
 // A tiny HTTP server on 127.0.0.1 for tests: answers every request with a fixed reply, optionally
-// after a delay. It serves until destroyed.
+// after a delay and with extra header lines (each ending in "\r\n"). It serves until destroyed.
 #pragma once
 
 #include <arpa/inet.h>
@@ -15,8 +15,8 @@
 
 class LocalHttpServer {
 public:
-    LocalHttpServer(int status, std::string body, double delaySeconds = 0)
-        : status_(status), body_(std::move(body)), delay_(delaySeconds) {
+    LocalHttpServer(int status, std::string body, double delaySeconds = 0, std::string headers = {})
+        : status_(status), body_(std::move(body)), delay_(delaySeconds), headers_(std::move(headers)) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -57,7 +57,7 @@ private:
             const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(delay_);
             while (!stop_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const std::string reply = "HTTP/1.1 " + std::to_string(status_) + " X\r\nContent-Length: " +
-                                      std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+                                      std::to_string(body_.size()) + "\r\nConnection: close\r\n" + headers_ + "\r\n" + body_;
             ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
             ::close(c);
         }
@@ -65,6 +65,7 @@ private:
     int status_;
     std::string body_;
     double delay_;
+    std::string headers_;
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

@@ -7,14 +7,34 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
 
 namespace {
-std::vector<pid_t>& children() {
-    static std::vector<pid_t> pids;
+struct Child {
+    pid_t pid;
+    std::string url;
+};
+std::vector<Child>& children() {
+    static std::vector<Child> pids;
     return pids;
+}
+std::vector<std::string>& failures() {
+    static std::vector<std::string> urls;
+    return urls;
+}
+
+// Waits for the openers that have finished, keeping the addresses they failed on.
+void collect() {
+    std::erase_if(children(), [](const Child& c) {
+        int status = 0;
+        const pid_t r = waitpid(c.pid, &status, WNOHANG);
+        if (r == c.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) failures().push_back(c.url);
+        return r != 0;  // done, or not ours to wait for any more
+    });
 }
 }  // namespace
 
@@ -28,7 +48,7 @@ bool DesktopOpener::open(const std::string& url) {
         std::fprintf(stderr, "lanerun: not opening the address \"%s\"\n", control ? "(with control characters)" : url.c_str());
         return false;
     }
-    reap();
+    collect();
     std::string prog = program;
     std::string arg = url;
     char* argv[] = {prog.data(), arg.data(), nullptr};
@@ -38,13 +58,11 @@ bool DesktopOpener::open(const std::string& url) {
         std::fprintf(stderr, "lanerun: cannot start %s: %s\n", prog.c_str(), std::strerror(rc));
         return false;
     }
-    children().push_back(pid);
+    children().push_back({pid, url});
     return true;
 }
 
-void DesktopOpener::reap() {
-    std::erase_if(children(), [](pid_t pid) {
-        int status = 0;
-        return waitpid(pid, &status, WNOHANG) != 0;  // done, or not ours to wait for any more
-    });
+std::vector<std::string> DesktopOpener::reap() {
+    collect();
+    return std::exchange(failures(), {});
 }

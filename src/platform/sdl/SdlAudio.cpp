@@ -3,35 +3,87 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include "platform/Log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
+#include <string>
 
 namespace {
 constexpr int kOneShotGroup = 1;
+
+// Holds stderr on /dev/null while it lives: the sound libraries below SDL write lines of their own
+// there when they look for a device and find none. With --verbose they stay.
+class QuietStderr {
+public:
+    QuietStderr() {
+        if (Log::verbose) return;
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) restore();
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() { restore(); }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    int saved_ = -1;
+};
+
+void noSound(const char* why) {
+    Log::warn("lanerun: no audio device, playing without sound");
+    Log::debug(std::string("lanerun: ") + why);
 }
 
+}  // namespace
+
 SdlAudio::SdlAudio() {
-    subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    bool opened = false;
+    {
+        QuietStderr quiet;
+        subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        // The device takes the mix format as it is (SDL converts if the hardware wants another).
+        opened = subsystem_ &&
+                 Mix_OpenAudioDevice(mixformat::kRate, AUDIO_S16SYS, mixformat::kOutputChannels, 1024, nullptr, 0) == 0;
+    }
     if (!subsystem_) {
-        std::fprintf(stderr, "lanerun: no sound: %s\n", SDL_GetError());
+        noSound(SDL_GetError());
         return;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::fprintf(stderr, "lanerun: no sound: %s\n", Mix_GetError());
+    if (!opened) {
+        noSound(Mix_GetError());
         return;
     }
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&freq, &format, &channels) == 0) {
+    if (Mix_QuerySpec(&freq, &format, &channels) == 0 || freq != mixformat::kRate || format != AUDIO_S16SYS ||
+        channels != mixformat::kOutputChannels) {
+        noSound("the mixer did not open in its format");
         Mix_CloseAudio();
         return;
     }
     device_ = true;
-    deviceRate_ = freq;
-    deviceFormat_ = format;
-    deviceChannels_ = channels;
+    Mix_MasterVolume(mixformat::kMasterVolume);
+    // The master bus runs on the device's thread, over each buffer the mixer has summed.
+    Mix_SetPostMix(
+        [](void* bus, Uint8* stream, int len) {
+            const size_t frames = size_t(std::max(len, 0)) / mixformat::kBytesPerFrame;
+            static_cast<MasterBus*>(bus)->run(reinterpret_cast<std::int16_t*>(stream), frames);
+        },
+        &bus_);
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(kSourceChannels);
     Mix_GroupChannels(kSourceChannels, kChannels - 1, kOneShotGroup);
@@ -40,6 +92,7 @@ SdlAudio::SdlAudio() {
 
 SdlAudio::~SdlAudio() {
     if (device_) {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (auto& [_, c] : chunks_)
             if (c.chunk) Mix_FreeChunk(c.chunk);
@@ -48,39 +101,24 @@ SdlAudio::~SdlAudio() {
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-int SdlAudio::volumeOf(float v) {
-    if (!(v > 0)) return 0;
-    return std::min(MIX_MAX_VOLUME, int(std::lround(v * float(MIX_MAX_VOLUME))));
-}
+int SdlAudio::volumeOf(float v) { return mixformat::channelVolume(v); }
 
-Mix_Chunk* SdlAudio::chunk(const std::shared_ptr<AudioClip>& clip) {
-    if (!clip || clip->samples.empty() || clip->sampleRate <= 0 || clip->sampleRate > 384000) return nullptr;
+Mix_Chunk* SdlAudio::chunk(const std::shared_ptr<AudioClip>& clip, bool loop) {
+    if (!clip || clip->samples.empty()) return nullptr;
     Chunk& c = chunks_[clip.get()];
-    if (c.chunk && c.source.lock() == clip && c.samples == clip->samples.size() && c.rate == clip->sampleRate) return c.chunk;
+    if (c.chunk && c.source.lock() == clip && c.samples == clip->samples.size() && c.rate == clip->sampleRate && c.loop == loop)
+        return c.chunk;
     if (c.chunk) {
         Mix_FreeChunk(c.chunk);  // halts the channels that play it
         c = {};
     }
-    std::vector<float> in(clip->samples.size());
-    std::transform(clip->samples.begin(), clip->samples.end(), in.begin(),
-                   [](float s) { return std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f; });
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, clip->sampleRate, deviceFormat_, Uint8(deviceChannels_), deviceRate_);
-    if (!stream) return nullptr;
-    const size_t bytes = in.size() * sizeof(float);
-    if (bytes > size_t(std::numeric_limits<int>::max()) || SDL_AudioStreamPut(stream, in.data(), int(bytes)) != 0 ||
-        SDL_AudioStreamFlush(stream) != 0) {
-        SDL_FreeAudioStream(stream);
-        return nullptr;
-    }
-    c.pcm.resize(size_t(std::max(SDL_AudioStreamAvailable(stream), 0)));
-    const int got = c.pcm.empty() ? 0 : SDL_AudioStreamGet(stream, c.pcm.data(), int(c.pcm.size()));
-    SDL_FreeAudioStream(stream);
-    if (got <= 0) return nullptr;
-    c.pcm.resize(size_t(got));
+    c.pcm = mixformat::convert(*clip, loop);
+    if (c.pcm.empty()) return nullptr;
     c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), Uint32(c.pcm.size()));
     c.source = clip;
     c.samples = clip->samples.size();
     c.rate = clip->sampleRate;
+    c.loop = loop;
     return c.chunk;
 }
 
@@ -104,7 +142,7 @@ void SdlAudio::halt(int ch) {
 void SdlAudio::playOneShot(const AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volume, bool /*atPoint*/,
                            const Vector3& /*position*/) {
     if (!device_) return;
-    Mix_Chunk* c = chunk(clip);
+    Mix_Chunk* c = chunk(clip, false);
     if (!c) return;
     int ch = Mix_GroupAvailable(kOneShotGroup);
     if (ch < 0) {
@@ -132,7 +170,7 @@ void SdlAudio::sourceChanged(AudioSource& source) {
         if (current >= 0) halt(current);
         return;
     }
-    Mix_Chunk* c = chunk(source.clip);
+    Mix_Chunk* c = chunk(source.clip, source.loop);
     if (!c) {
         if (current >= 0) halt(current);
         return;

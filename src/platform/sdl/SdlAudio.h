@@ -3,10 +3,13 @@
 // One-shot clips play on free channels (the oldest one-shot gives way when all are busy); a
 // source's own clip (Play, music loops) plays on a channel kept for it. Mute and volume of a
 // source apply to everything it plays, and are followed every frame. Clips are converted to the
-// device's format once. Without a sound device everything runs and nothing is heard.
+// device's format once (MixFormat: the format the mixdown of `sim --audio-out` uses too). Without a
+// sound device everything runs and nothing is heard.
 #pragma once
 
 #include "platform/Audio.h"
+#include "platform/sdl/MasterBus.h"
+#include "platform/sdl/MixFormat.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,14 +39,15 @@ public:
     // The volume (0..128) the mixer has on a channel, or -1 without a device.
     int channelVolume(int channel) const;
 
-    static constexpr int kSourceChannels = 8;
-    static constexpr int kChannels = 32;
+    static constexpr int kSourceChannels = mixformat::kSourceChannels;
+    static constexpr int kChannels = mixformat::kMixChannels;
 
 private:
     struct Chunk {
         std::weak_ptr<const AudioClip> source;
         size_t samples = 0;
         int rate = 0;
+        bool loop = false;
         std::vector<std::uint8_t> pcm;
         Mix_Chunk* chunk = nullptr;
     };
@@ -53,15 +57,14 @@ private:
         float scale = 1;  // the one-shot's own volume
         bool own = false; // the source's own clip, not a one-shot
     };
-    Mix_Chunk* chunk(const std::shared_ptr<AudioClip>& clip);
+    Mix_Chunk* chunk(const std::shared_ptr<AudioClip>& clip, bool loop);
     void start(int channel, const AudioSource* source, Mix_Chunk* c, float scale, bool own, bool loop);
     void halt(int channel);
     static int volumeOf(float v);
 
     bool subsystem_ = false;
     bool device_ = false;
-    int deviceRate_ = 0, deviceChannels_ = 0;
-    std::uint16_t deviceFormat_ = 0;
     std::unordered_map<const AudioClip*, Chunk> chunks_;
     std::vector<Channel> channels_;
+    MasterBus bus_;  // on the device's thread, after the mixer's sum
 };

@@ -167,7 +167,9 @@ void SdlWindow::attach(Engine& engine, int offscreenWidth, int offscreenHeight) 
     engine_ = &engine;
     lastDraw_ = 0;
     engine.render = [this, &engine] { drawFrame(engine.scene()); };
-    engine.openUrl = [](const std::string& url) { DesktopOpener::open(url); };
+    engine.openUrl = [&engine](const std::string& url) {
+        if (!DesktopOpener::open(url) && engine.onOpenUrlFailed) engine.onOpenUrlFailed(url);
+    };
     updateScreen();
 }
 
@@ -311,7 +313,8 @@ int SdlWindow::play(Engine& engine) {
         if (beforeStep) beforeStep(float(dt));
         engine.step(float(dt));
         sound->update();
-        DesktopOpener::reap();
+        for (const std::string& url : DesktopOpener::reap())
+            if (engine.onOpenUrlFailed) engine.onOpenUrlFailed(url);
         present();
 
         // The game's frame rate; a hidden window does not need to draw at full speed either.

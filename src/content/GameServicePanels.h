@@ -1,0 +1,63 @@
+// src/content/GameServicePanels.h: the game service as the player meets it: the leaders panel (the
+// player's ten best runs and their dates), the achievements panel (the achievements of the
+// settings, the unlocked ones marked with their date), the sign-in and sign-out buttons, and the
+// reports of runs and unlocks to the local game service.
+#pragma once
+
+#include "platform/GameObject.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+class Button;
+class GPSManager;
+class Scene;
+
+namespace gameservice {
+
+// One achievement of the game service: its identifier's setting, its title and goal, and when the
+// game unlocks it.
+struct Achievement {
+    const char* setting;  // "gps.achievement_big_bang"
+    const char* title;    // "Big Bang"
+    const char* goal;     // "Collect 50 bombs"
+    std::function<bool()> reached;
+};
+std::span<const Achievement> achievements();
+// The identifier of an achievement: its setting's value, or the setting's name without one.
+std::string achievementId(const Achievement& a);
+// The leaderboard's identifier, likewise.
+std::string leaderboardId();
+
+// Today's local date, "YYYY-MM-DD"; and such a date as the player reads it ("24 Dec 2026").
+std::string today();
+std::string dateText(const std::string& isoDate);
+
+// Unlocks every achievement whose goal is reached; returns how many were new.
+int reportAchievements();
+// The score of a run of distance d as the game shows it (ten times the rounded distance).
+std::int64_t runScore(float d);
+
+// The run's report: the score once the game-over panel is up, and the unlocks of the run
+// (a second chance taken unlocks its achievement at once).
+class RunReport : public Behaviour {
+public:
+    Ref<GameObject> gameOverPanel;
+
+protected:
+    void LateUpdate() override;
+
+private:
+    bool reported_ = false;
+};
+
+// The buttons of the game service on the missions panel (LEADERS, ACHIEVEMENTS, SIGN OUT or
+// SIGN IN) in a row centred at `y` units up from the bottom of `window`, and their two panels on
+// `root` (the menu's canvas), each over the missions panel with its own BACK. Returns those two
+// BACK buttons, for the back key.
+std::vector<Button*> addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& gps, float y);
+
+}  // namespace gameservice
