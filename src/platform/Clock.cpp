@@ -1,13 +1,16 @@
 #include "platform/Clock.h"
 
+#ifndef __EMSCRIPTEN__
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
+#endif
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -42,6 +45,7 @@ int daysInMonth(int y, int m) {
     return m == 2 && leap ? 29 : days[m - 1];
 }
 
+#ifndef __EMSCRIPTEN__
 // The date formatter of the process's locale, in UTC so that a date is written as it stands.
 std::unique_ptr<icu::DateFormat> makeFormatter() {
     UErrorCode status = U_ZERO_ERROR;
@@ -58,6 +62,8 @@ std::unique_ptr<icu::DateFormat> makeFormatter() {
     fmt->setLenient(false);
     return fmt;
 }
+
+#endif
 
 }  // namespace
 
@@ -87,6 +93,7 @@ DateTime Clock::now() {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+#ifndef __EMSCRIPTEN__
 std::string Clock::longDateText(const DateTime& d) {
     auto fmt = makeFormatter();
     if (!fmt) return {};
@@ -112,3 +119,40 @@ std::optional<DateTime> Clock::parseLongDate(const std::string& text) {
     civilFromDays(days, d.year, d.month, d.day);
     return d;
 }
+
+#else
+// The web build ships no ICU data: its dates are always the invariant "EEEE, dd MMMM y" in English,
+// the same texts the desktop writes in the C locale.
+namespace {
+const char* const kWeekdays[] = {"Thursday", "Friday", "Saturday", "Sunday", "Monday", "Tuesday", "Wednesday"};
+const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                               "July",    "August",   "September", "October", "November", "December"};
+}  // namespace
+
+std::string Clock::longDateText(const DateTime& d) {
+    if (d.month < 1 || d.month > 12) return {};
+    const long long days = daysFromCivil(d.year, unsigned(d.month), unsigned(d.day));
+    const long long weekday = ((days % 7) + 7) % 7;  // 1970-01-01 was a Thursday
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s, %02d %s %d", kWeekdays[weekday], d.day, kMonths[d.month - 1], d.year);
+    return buf;
+}
+
+std::optional<DateTime> Clock::parseLongDate(const std::string& text) {
+    char weekday[16] = {}, month[16] = {};
+    int day = 0, year = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%15[A-Za-z], %2d %15[A-Za-z] %d%n", weekday, &day, month, &year, &used) != 4 ||
+        size_t(used) != text.size())
+        return std::nullopt;
+    int m = 0;
+    while (m < 12 && std::strcmp(month, kMonths[m]) != 0) ++m;
+    bool knownDay = false;
+    for (const char* w : kWeekdays) knownDay = knownDay || std::strcmp(weekday, w) == 0;
+    if (m == 12 || !knownDay || year < 1 || day < 1 || day > daysInMonth(year, m + 1)) return std::nullopt;
+    DateTime d;
+    d.year = year;
+    d.month = m + 1;
+    d.day = day;
+    return d;
+}
+#endif

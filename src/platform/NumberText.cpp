@@ -46,7 +46,7 @@ std::string NumberText::formatFloat(float value) {
     // d.dddddde±x: the value correctly rounded to 7 significant digits, and its decimal exponent.
     char sci[32];
     auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 6);
-    const std::string_view s(sci, r.ptr);
+    const std::string_view s(sci, static_cast<size_t>(r.ptr - sci));
     const bool negative = s.front() == '-';
     const size_t e = s.find('e');
     std::string digits;

@@ -170,7 +170,7 @@ std::optional<std::string> writeFresh(const std::string& path, const std::unorde
     sqlite3_finalize(insert);
     if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
     std::string mode;
-    if (rc == SQLITE_OK) rc = exec(db, "PRAGMA journal_mode=WAL", &mode);
+    if (rc == SQLITE_OK) rc = exec(db, SettingsStore::rollbackJournal ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL", &mode);
     std::optional<std::string> error;
     if (rc != SQLITE_OK) error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     if (sqlite3_close(db) != SQLITE_OK && !error) error = "cannot close the new file";
@@ -277,7 +277,9 @@ std::unique_ptr<SettingsStore::Database> SettingsStore::Database::open(
     sqlite3_busy_timeout(d->db_, kOpenWaitMs);
 
     std::string mode;
-    if ((rc = exec(d->db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
+    if ((rc = exec(d->db_, SettingsStore::rollbackJournal ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL",
+                   &mode)) != SQLITE_OK)
+        return fail(rc);
     // A file SQLite opens only for reading (read-only file or directory, a newer format version).
     if (sqlite3_db_readonly(d->db_, "main") == 1) {
         failure = {SQLITE_READONLY, "it can only be read"};

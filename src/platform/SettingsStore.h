@@ -63,6 +63,9 @@ public:
 
     // Called right after a commit has landed in the file (the web build syncs its files there).
     std::function<void()> onCommit;
+    // Stores opened from now on keep a rollback journal in place of WAL: a backend that copies files
+    // one by one (the web page's IndexedDB) could otherwise save a WAL file and its database out of step.
+    static inline bool rollbackJournal = false;
 
     std::size_t size() const { return entries_.size(); }
     // Whether writes reach a file.

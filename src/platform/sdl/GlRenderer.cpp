@@ -253,7 +253,7 @@ const GlRenderer::Program* GlRenderer::program(Kind kind, bool cutout, bool text
 }
 
 bool GlRenderer::buildProgram(Program& p, const char* defines) {
-    const std::string head = std::string("#version 330 core\n") + defines;
+    const std::string head = std::string(kGlslHead) + defines;
     GLuint vs = compile(GL_VERTEX_SHADER, head + kVertexShader, error_);
     if (!vs) return false;
     GLuint fs = compile(GL_FRAGMENT_SHADER, head + kFragmentShader, error_);

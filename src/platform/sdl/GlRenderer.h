@@ -7,7 +7,7 @@
 
 #include "platform/Render.h"
 
-#include <epoxy/gl.h>
+#include "platform/sdl/GlApi.h"
 
 #include <array>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // current GL context.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/sdl/GlApi.h"
 
 #include <algorithm>
 

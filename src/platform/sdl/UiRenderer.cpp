@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
+const char* kVertexShader = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -34,7 +34,7 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+const char* kFragmentShader = R"(
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vLocal;
@@ -80,8 +80,8 @@ constexpr float kPi = 3.14159265358979f;
 }  // namespace
 
 UiRenderer::UiRenderer(GlRenderer& gl, TextCache& text) : gl_(gl), text_(text) {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint vs = compile(GL_VERTEX_SHADER, (std::string(kGlslHead) + kVertexShader).c_str());
+    GLuint fs = compile(GL_FRAGMENT_SHADER, (std::string(kGlslHead) + kFragmentShader).c_str());
     if (!vs || !fs) {
         error_ = "the UI shaders did not compile";
         if (vs) glDeleteShader(vs);

@@ -7,7 +7,7 @@
 #include "platform/Math.h"
 #include "platform/Render.h"
 
-#include <epoxy/gl.h>
+#include "platform/sdl/GlApi.h"
 
 #include <cstdint>
 #include <string>

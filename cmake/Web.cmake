@@ -1,0 +1,91 @@
+# The web build: the same game sources compiled by emscripten into lanerun.wasm, with the engine
+# layer's web backend in place of what the browser lacks. Included by CMakeLists.txt under
+# emscripten's toolchain; scripts/build-web configures it with the libraries of scripts/web-deps.
+set(LANERUN_WEB_DEPS "" CACHE PATH "Prefix of the web libraries (printed by scripts/web-deps)")
+if(NOT EXISTS "${LANERUN_WEB_DEPS}/.complete")
+  message(FATAL_ERROR "LANERUN_WEB_DEPS must be the prefix that scripts/web-deps prints")
+endif()
+set(DEPS "${LANERUN_WEB_DEPS}")
+set(CMAKE_CXX_FLAGS_RELEASE "")  # the optimisation levels are chosen below
+set(WEB_COMPAT "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/compat")
+
+# One configuration, -O2: the game's code runs every frame, and the content made in code (icons,
+# sounds, meshes) is built while the player waits for the menu. The libraries of scripts/web-deps are
+# built for size, but for the physics.
+# clang 14 takes C++20 coroutines only through <experimental/coroutine> (see compat/include), and says so.
+add_compile_options(-O2 -fwasm-exceptions -include ${WEB_COMPAT}/WebCompat.h -Wno-deprecated-experimental-coroutine)
+include_directories(BEFORE SYSTEM ${WEB_COMPAT}/include)
+include_directories(SYSTEM ${DEPS}/include ${DEPS}/include/bullet)
+add_compile_definitions(FMT_HEADER_ONLY NDEBUG)
+
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
+list(REMOVE_ITEM PLATFORM_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/Http.cpp)
+set(SDL_SHARED_SOURCES GlRenderer MasterBus MixFormat PointerMapper SdlAudio TextCache UiRenderer)
+list(TRANSFORM SDL_SHARED_SOURCES PREPEND src/platform/sdl/)
+list(TRANSFORM SDL_SHARED_SOURCES APPEND .cpp)
+file(GLOB WEB_BACKEND_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+add_library(lanerun_platform STATIC ${PLATFORM_SOURCES} ${SDL_SHARED_SOURCES} ${WEB_BACKEND_SOURCES})
+target_include_directories(lanerun_platform PUBLIC src)
+
+file(GLOB GAME_SOURCES CONFIGURE_DEPENDS
+  src/run/*.cpp src/world/*.cpp src/pickups/*.cpp src/flow/*.cpp src/meta/*.cpp)
+add_library(lanerun_game STATIC ${GAME_SOURCES})
+target_link_libraries(lanerun_game PUBLIC lanerun_platform)
+
+file(GLOB CONTENT_SOURCES CONFIGURE_DEPENDS src/content/*.cpp)
+add_library(lanerun_content STATIC ${CONTENT_SOURCES})
+target_link_libraries(lanerun_content PUBLIC lanerun_game)
+
+add_executable(lanerun src/web/WebMain.cpp src/app/AppSupport.cpp)
+target_link_libraries(lanerun PRIVATE lanerun_content
+  ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2_mixer.a ${DEPS}/lib/libSDL2.a
+  ${DEPS}/lib/libBulletCollision.a ${DEPS}/lib/libLinearMath.a ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
+
+# What the page loads beside the code: the settings and the fonts, cut to the glyphs the game draws.
+set(WEB_OUT ${CMAKE_CURRENT_BINARY_DIR}/page)
+set(FONT_DIR ${CMAKE_CURRENT_BINARY_DIR}/fonts)
+set(FONTS DejaVuSans.ttf DejaVuSans-Bold.ttf)
+set(FONT_FILES "")
+foreach(f ${FONTS})
+  list(APPEND FONT_FILES ${FONT_DIR}/${f})
+endforeach()
+add_custom_command(OUTPUT ${FONT_FILES}
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/web/subset-fonts ${FONT_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/src
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/subset-fonts ${GAME_SOURCES} ${CONTENT_SOURCES}
+  COMMENT "Fonts cut to the game's glyphs")
+add_custom_target(lanerun_fonts DEPENDS ${FONT_FILES})
+add_dependencies(lanerun lanerun_fonts)
+
+set(PAGE_FILES index.html pre.js manifest.webmanifest service-worker.js icon.svg)
+set(WEB_LINK_FLAGS
+  -O2 -fwasm-exceptions
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1 -lidbfs.js
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
+  # SDL's audio calls two library functions that only emscripten's own SDL2 port would pull in.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web/library-funcs.json
+  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\",\"_lanerun_state\",\"_lanerun_button_centre\"]"
+  "-sEXPORTED_RUNTIME_METHODS=[\"UTF8ToString\",\"stringToNewUTF8\",\"addRunDependency\",\"removeRunDependency\"]"
+  -sENVIRONMENT=web -sMINIFY_HTML=0
+  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js"
+  "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/config/settings.json@/settings.json"
+  "SHELL:--preload-file ${FONT_DIR}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+  "SHELL:--preload-file ${FONT_DIR}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+target_link_options(lanerun PRIVATE ${WEB_LINK_FLAGS})
+set_target_properties(lanerun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WEB_OUT}
+  LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js;${CMAKE_CURRENT_SOURCE_DIR}/config/settings.json;${FONT_FILES}")
+foreach(f ${PAGE_FILES})
+  if(NOT f STREQUAL "pre.js")
+    add_custom_command(TARGET lanerun POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/web/${f} ${WEB_OUT}/${f})
+  endif()
+endforeach()
+
+# The unit tests that run under node: the store and its texts, where the web build has its own code.
+add_executable(lanerun_node_tests tests/platform/PortableTextTest.cpp tests/meta/ProtectedPrefsTest.cpp
+  src/app/AppSupport.cpp)
+target_include_directories(lanerun_node_tests PRIVATE tests)
+target_compile_definitions(lanerun_node_tests PRIVATE LANERUN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+target_link_libraries(lanerun_node_tests PRIVATE lanerun_game ${DEPS}/lib/libgtest_main.a ${DEPS}/lib/libgtest.a
+  ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
+target_link_options(lanerun_node_tests PRIVATE -O2 -fwasm-exceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+  -sEXIT_RUNTIME=1 -sNODERAWFS=1)  # the files of the machine, as the desktop tests have them

@@ -1,0 +1,143 @@
+#include "platform/web/WebWindow.h"
+
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/sdl/GlRenderer.h"
+#include "platform/sdl/PointerMapper.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/TextCache.h"
+#include "platform/sdl/UiRenderer.h"
+
+#include <SDL2/SDL.h>
+#include <emscripten.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kMaxFrame = 0.1;  // a longer frame (a tab in the background, a stall) counts as this
+
+// Opens an address in a new tab, without giving that page a hold on this one.
+EM_JS(void, openInNewTab, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
+
+}  // namespace
+
+std::unique_ptr<WebWindow> WebWindow::open(std::string& error) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = fmt::format("no canvas to draw on ({})", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<WebWindow> w(new WebWindow);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // The canvas fills the page (resizable) at the device's pixel ratio (high DPI).
+    const int cssW = EM_ASM_INT({ return window.innerWidth; }), cssH = EM_ASM_INT({ return window.innerHeight; });
+    w->window_ = SDL_CreateWindow("Lanerun", 0, 0, std::max(cssW, 1), std::max(cssH, 1),
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window_) {
+        error = fmt::format("cannot open the canvas: {}", SDL_GetError());
+        return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        error = fmt::format("no WebGL2 context: {}", SDL_GetError());
+        return nullptr;
+    }
+    w->gl_ = std::make_unique<GlRenderer>();
+    if (!w->gl_->ok()) {
+        error = w->gl_->error();
+        return nullptr;
+    }
+    w->text_ = std::make_unique<TextCache>();
+    w->ui_ = std::make_unique<UiRenderer>(*w->gl_, *w->text_);
+    if (!w->ui_->ok()) {
+        error = w->ui_->error();
+        return nullptr;
+    }
+    w->pointer_ = std::make_unique<PointerMapper>();
+    return w;
+}
+
+WebWindow::~WebWindow() {
+    ui_.reset();
+    text_.reset();
+    gl_.reset();
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+void WebWindow::drawableSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+}
+
+void WebWindow::toCss(float x, float y, double& cssX, double& cssY) const {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    drawableSize(dw, dh);
+    cssX = double(x) * ww / dw;
+    cssY = (double(dh) - double(y)) * wh / dh;
+}
+
+void WebWindow::attach(Engine& engine) {
+    engine.render = [this, &engine] {
+        int w = 1, h = 1;
+        drawableSize(w, h);
+        gl_->resetCounters();
+        gl_->drawScene(engine.scene(), w, h);
+        ui_->drawCanvases(engine.scene(), w, h);
+        text_->endFrame();
+        if (frames_ % 120 == 0) gl_->sweep();
+    };
+    engine.openUrl = [](const std::string& url) { openInNewTab(url.c_str()); };
+    auto audio = std::make_unique<SdlAudio>();
+    sound_ = audio.get();
+    engine.setAudio(std::move(audio));
+    last_ = emscripten_get_now() / 1000.0 - 1.0 / 60;
+}
+
+void WebWindow::pumpEvents() {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    drawableSize(dw, dh);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat)
+                e.type == SDL_KEYDOWN ? Input::keyDown(KeyCode::Escape) : Input::keyUp(KeyCode::Escape);
+            break;
+        case SDL_WINDOWEVENT:
+            // A tab put in the background gets no releases: end the presses here.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                PointerMapper::feed(pointer_->releaseAll());
+                Input::keyUp(KeyCode::Escape);
+            }
+            break;
+        default: PointerMapper::feed(pointer_->map(e, {ww, wh}, {dw, dh})); break;
+        }
+    }
+}
+
+void WebWindow::frame(Engine& engine) {
+    const double start = emscripten_get_now() / 1000.0;
+    const double dt = std::clamp(start - last_, 0.0, kMaxFrame);
+    last_ = start;
+    pumpEvents();
+    int w = 1, h = 1;
+    drawableSize(w, h);
+    Screen::width = w;
+    Screen::height = h;
+    engine.step(float(dt));
+    if (sound_) sound_->update();
+    ++frames_;
+}

@@ -1,0 +1,49 @@
+// src/platform/web/WebWindow.h: the game's canvas in a web page: SDL2 on emscripten with a WebGL2
+// context, the same renderers as the desktop window, and one frame per call from the browser's
+// frame callback in place of the desktop's blocking loop.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class Engine;
+class GlRenderer;
+class PointerMapper;
+class SdlAudio;
+class TextCache;
+class UiRenderer;
+struct SDL_Window;
+
+class WebWindow {
+public:
+    // The canvas's window, or nothing and the reason (no WebGL2).
+    static std::unique_ptr<WebWindow> open(std::string& error);
+    ~WebWindow();
+    WebWindow(const WebWindow&) = delete;
+    WebWindow& operator=(const WebWindow&) = delete;
+
+    // The engine draws into the canvas, plays its sound here and opens addresses in a new tab.
+    void attach(Engine& engine);
+    // One frame: the page's input, the game's step at the real frame time (drawing included), sound.
+    // The browser shows the picture when the frame callback returns.
+    void frame(Engine& engine);
+
+    // A point of the game's screen (drawing pixels, y up) in the canvas's CSS pixels (y down).
+    void toCss(float x, float y, double& cssX, double& cssY) const;
+    long long frames() const { return frames_; }
+
+private:
+    WebWindow() = default;
+    void pumpEvents();
+    void drawableSize(int& width, int& height) const;
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    std::unique_ptr<GlRenderer> gl_;
+    std::unique_ptr<TextCache> text_;
+    std::unique_ptr<UiRenderer> ui_;
+    std::unique_ptr<PointerMapper> pointer_;
+    SdlAudio* sound_ = nullptr;  // owned by the engine
+    double last_ = 0;
+    long long frames_ = 0;
+};

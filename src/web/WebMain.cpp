@@ -1,0 +1,198 @@
+// The game as a web page: the same scenes, settings and saved state as the desktop build, run one
+// frame per browser frame from a play session that lives on the heap (the browser's frame callback
+// starts each frame from an empty stack).
+//
+// The page's address may override, for tests and demos, what `sim` takes on its command line:
+// ?seed=N (else a fresh seed per load), ?ads=auto|off, ?now=YYYY-MM-DDTHH:MM:SS, ?track=normal|flat.
+// ?fresh=1 (an empty store) is handled by the page's script before the game starts.
+#include "app/AppSupport.h"
+#include "content/BuildList.h"
+#include "flow/GameControll.h"
+#include "meta/ProtectedPrefs.h"
+#include "platform/AdsService.h"
+#include "platform/Clock.h"
+#include "platform/Engine.h"
+#include "platform/FirstDay.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+#include "platform/web/WebWindow.h"
+#include "run/Controller.h"
+
+#include <emscripten.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The saved state lives here, in memory, copied to and from the browser's IndexedDB by the page.
+constexpr const char* kDataDir = "/saves";
+constexpr const char* kSettingsFile = "/settings.json";
+
+struct PlaySession {
+    Settings settings;
+    std::unique_ptr<SettingsStore> saves;
+    std::unique_ptr<GameService> games;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<WebWindow> window;
+    bool savesChanged = false;  // a write has landed since the last copy to IndexedDB
+    std::string stateText;      // the last answer of lanerun_state, kept for the page to read
+};
+
+PlaySession* session = nullptr;
+
+// A parameter of the page's address, or nothing.
+EM_JS(char*, pageParameter, (const char* name), {
+    const v = new URLSearchParams(window.location.search).get(UTF8ToString(name));
+    return v === null ? 0 : stringToNewUTF8(v);
+});
+
+// Asks the page to copy the saved state to IndexedDB (it runs one copy at a time, and one more if
+// asked meanwhile).
+EM_JS(void, copySavesOut, (), { Module.lanerunSyncSaves(); });
+
+std::optional<std::string> parameter(const char* name) {
+    char* v = pageParameter(name);
+    if (!v) return std::nullopt;
+    std::string s(v);
+    std::free(v);
+    return s;
+}
+
+std::optional<std::uint32_t> parseSeed(const std::string& text) {
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || *end || text[0] == '-' || v > 0xffffffffull) return std::nullopt;
+    return static_cast<std::uint32_t>(v);
+}
+
+void warn(const std::string& message) { std::printf("lanerun: %s\n", message.c_str()); }
+
+void frame() {
+    session->window->frame(*session->engine);
+    if (session->savesChanged) {
+        session->savesChanged = false;
+        copySavesOut();
+    }
+}
+
+}  // namespace
+
+// The page's read-only test hook: the scene, the run's trace variables and the saved coins as JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerun_state() {
+    nlohmann::ordered_json j;
+    if (!session) return "null";
+    Engine& engine = *session->engine;
+    const GameObject* player = engine.scene().findWithTag("Player");
+    const Vector3 p = player ? player->position() : Vector3(0, 0, 0);
+    j["scene"] = engine.activeSceneName();
+    j["frames"] = session->window->frames();
+    j["t"] = Time::time;
+    j["x"] = p.x;
+    j["y"] = p.y;
+    j["z"] = p.z;
+    j["speed"] = Controller::speed;
+    j["Distance"] = Controller::Distance;
+    j["coin"] = GameControll::coin;
+    j["iDie"] = Controller::iDie;
+    j["iJump"] = Controller::iJump;
+    j["iRoll"] = Controller::iRoll;
+    j["iFly"] = Controller::iFly;
+    j["iPlane"] = Controller::iPlane;
+    j["iMagnet"] = Controller::iMagnet;
+    j["doubleJump"] = Controller::doubleJump;
+    j["zombieFollow"] = Controller::zombieFollow;
+    j["SaveMe"] = GameControll::SaveMe;
+    j["Coins"] = ProtectedPrefs::GetInt("Coins");
+    session->stateText = j.dump();
+    return session->stateText.c_str();
+}
+
+// The centre of a shown button, in the canvas's CSS pixels, as "[x,y]"; "null" when there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerun_button_centre(const char* name) {
+    if (!session || !name) return "null";
+    const GameObject* obj = session->engine->scene().findByName(name);
+    const UIRect* rect = obj && obj->activeInHierarchy() ? obj->get<UIRect>() : nullptr;
+    if (!rect) return "null";
+    const Rect r = rect->screenRect();
+    double x = 0, y = 0;
+    session->window->toCss(r.x + r.width / 2, r.y + r.height / 2, x, y);
+    session->stateText = nlohmann::json::array({x, y}).dump();
+    return session->stateText.c_str();
+}
+
+int main() {
+    session = new PlaySession;
+    // The local date and time the game sees, before anything reads it.
+    if (auto now = parameter("now")) {
+        if (auto t = DateTime::parseIso(*now)) Clock::setNow(t);
+        else warn("?now=" + *now + ": expected YYYY-MM-DDTHH:MM:SS; the real time is used");
+    }
+    bool firstDay = false;
+    try {
+        session->settings = loadSettings(kSettingsFile);
+        // Read before the store opens: a data dir without saves is a new player's.
+        firstDay = FirstDay::isToday(kDataDir, Clock::now());
+        // Every commit lands in a file in memory; the page copies the files to IndexedDB after it.
+        SettingsStore::rollbackJournal = true;
+        session->saves = openSavedState(session->settings, kDataDir);
+        session->saves->onCommit = [] { session->savesChanged = true; };
+        session->games = openGameService(kDataDir);
+    } catch (const SettingsError& e) {
+        std::fprintf(stderr, "lanerun: %s\n", e.what());
+        return 1;
+    } catch (const SavedStateInUse& e) {
+        std::fprintf(stderr, "lanerun: %s\n", e.what());
+        return 1;
+    }
+    Settings::current = &session->settings;
+
+    std::uint32_t seed = Random::systemSeed();
+    if (auto s = parameter("seed")) {
+        if (auto v = parseSeed(*s)) seed = *v;
+        else warn("?seed=" + *s + ": expected a whole number from 0 to 4294967295; a fresh seed is dealt");
+    }
+    Random::InitState(seed);
+    std::printf("lanerun: seed %u\n", seed);
+    RunSceneOptions run;
+    if (auto track = parameter("track")) {
+        if (*track == "flat") run.track = Track::Flat;
+        else if (*track != "normal") warn("?track=" + *track + ": expected normal or flat");
+    }
+
+    session->engine = std::make_unique<Engine>();
+    Engine& engine = *session->engine;
+    AdsConfig ads = adsConfigFrom(session->settings, firstDay);
+    if (auto a = parameter("ads")) {
+        // auto: adverts are ready at once and each closes itself after 1 s; off: never ready.
+        if (*a == "auto" || *a == "off") {
+            ads.enabled = *a == "auto";
+            ads.loadDelaySeconds = 0;
+            ads.videoSeconds = ads.autoCloseSeconds = 1;
+        } else {
+            warn("?ads=" + *a + ": expected auto or off");
+        }
+    }
+    engine.ads().configure(ads);
+    engine.setBuildList(gameBuildList(run));
+
+    std::string error;
+    session->window = WebWindow::open(error);
+    if (!session->window) {
+        std::fprintf(stderr, "lanerun: %s\n", error.c_str());
+        return 1;
+    }
+    session->window->attach(engine);
+    const BuildEntry* first = engine.findScene(0);
+    engine.loadSceneNow(first ? first->index : engine.buildList().front().index);
+    EM_ASM({ if (Module.lanerunStarted) Module.lanerunStarted(); });
+    // The browser calls frame() before each repaint; main returns and the session stays.
+    emscripten_set_main_loop(frame, 0, 0);
+    return 0;
+}
