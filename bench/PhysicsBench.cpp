@@ -20,9 +20,16 @@ struct RunScene {
             piece.setPosition({0, 0, p * kPieceLength});
             s.create("Floor", &piece).withTag("Floor").add<BoxCollider>(Vector3{7, 1, kPieceLength}, Vector3{0, -0.5f, 0});
             for (float x : {-4.0f, 4.0f})
-                s.create("Wall", &piece).add<BoxCollider>(Vector3{1, 4, kPieceLength}).gameObject().setLocalPosition({x, 2, 0});
+                s.create("Wall", &piece)
+                    .add<BoxCollider>(Vector3{1, 4, kPieceLength})
+                    .gameObject()
+                    .setLocalPosition({x, 2, 0});
             for (Vector3 at : {Vector3{-2, 0.5f, 3}, Vector3{2, 0.5f, -4}})
-                s.create("Barrier", &piece).withTag("Obstracles").add<BoxCollider>(Vector3{1.6f, 1, 0.6f}).gameObject().setLocalPosition(at);
+                s.create("Barrier", &piece)
+                    .withTag("Obstracles")
+                    .add<BoxCollider>(Vector3{1.6f, 1, 0.6f})
+                    .gameObject()
+                    .setLocalPosition(at);
             // Five lines of eight coins, one of them hidden, as a dressing leaves them.
             const Vector3 lines[] = {{-2, 1, -8}, {0, 1, -8}, {2, 1, -8}, {0, 1, 0.5f}, {2, 1, 0.5f}};
             for (const Vector3& at : lines) {

@@ -70,7 +70,8 @@ static void BM_FrameCommitWhileLocked(benchmark::State& state) {
     for (auto _ : state) {
         ProtectedPrefs::SetInt("Coins", ++coins);
         ProtectedPrefs::SetInt("m_LvL", coins % 5);
-        if (SettingsStore::current().commit() != SettingsStore::Commit::Busy) state.SkipWithError("the commit did not give way");
+        if (SettingsStore::current().commit() != SettingsStore::Commit::Busy)
+            state.SkipWithError("the commit did not give way");
     }
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);

@@ -73,7 +73,8 @@ static void BM_RunWindowFrame(benchmark::State& state) {
     o.screenHeight = h;
     Session session(o);
     std::string error;
-    auto window = SdlWindow::open({"bench", w, h, false, {.frameLog = {}, .maxFps = 0, .renderScale = double(state.range(2)) / 100}}, error);
+    auto window = SdlWindow::open(
+        {"bench", w, h, false, {.frameLog = {}, .maxFps = 0, .renderScale = double(state.range(2)) / 100}}, error);
     if (!window) {
         state.SkipWithError(error.c_str());
         return;

@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string name = Crypto::md5Hex(std::string("Coins") + kSecret + kDevice);
     if (size == 0) return 0;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::string stored =
-        (data[0] & 1) ? Crypto::base64Encode(Crypto::desCbcEncrypt(kKey, kIv, rest)) : rest;
+    const std::string stored = (data[0] & 1) ? Crypto::base64Encode(Crypto::desCbcEncrypt(kKey, kIv, rest)) : rest;
     SettingsStore::current().set(name, stored);
 
     const std::string text = ProtectedPrefs::GetString("Coins", "default");

@@ -1,8 +1,8 @@
 // The settings loader: any text as a settings file, then the store's settings read from it. Bad
 // input gives a SettingsError, never a crash, and a syntax error's message is the file, a line and a
 // column, and nothing of the text.
-#include "meta/ProtectedPrefs.h"
 #include "platform/Settings.h"
+#include "meta/ProtectedPrefs.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,16 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             try {
                 (void)s.has(name);
                 (void)s.text(name);
-            } catch (const SettingsError&) {
-            }
+            } catch (const SettingsError&) {}
             try {
                 (void)s.number(name);
-            } catch (const SettingsError&) {
-            }
+            } catch (const SettingsError&) {}
             try {
                 (void)s.flag(name);
-            } catch (const SettingsError&) {
-            }
+            } catch (const SettingsError&) {}
         }
         ProtectedPrefs::Configure(s);
     } catch (const SettingsError& e) {

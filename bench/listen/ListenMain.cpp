@@ -9,8 +9,8 @@
 #include "content/Sounds.h"
 #include "listen/MixFigures.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -31,12 +31,16 @@ void reportClips() {
         float volume = 0;
         for (const auto& r : sounds::table())
             if (r.soundName == name) volume = r.volume;
-        for (const sounds::Loop& l : {sounds::menuMusic(), sounds::runMusic(), sounds::ambience(1), sounds::ambience(2), sounds::ambience(3)})
+        for (const sounds::Loop& l :
+             {sounds::menuMusic(), sounds::runMusic(), sounds::ambience(1), sounds::ambience(2), sounds::ambience(3)})
             if (l.clip && l.clip->name == name) volume = l.volume;
         const auto clip = sounds::clip(name);
-        const ClipFigures c = measureClip(mixformat::convert(*clip, loop), mixformat::channelVolume(volume) * mixformat::kMasterVolume / mixformat::kMaxVolume, loop);
-        std::printf("  %-10s volume %.2f  %6.1f LUFS  true peak %6.1f dBTP  (%.1f dB over its loudness)\n", name.c_str(), volume,
-                    c.loudness, c.truePeak, c.truePeak - c.loudness);
+        const ClipFigures c = measureClip(mixformat::convert(*clip, loop),
+                                          mixformat::channelVolume(volume) * mixformat::kMasterVolume /
+                                              mixformat::kMaxVolume,
+                                          loop);
+        std::printf("  %-10s volume %.2f  %6.1f LUFS  true peak %6.1f dBTP  (%.1f dB over its loudness)\n", name.c_str(),
+                    volume, c.loudness, c.truePeak, c.truePeak - c.loudness);
     }
 }
 
@@ -88,7 +92,8 @@ static int runListen(int argc, char** argv) {
         const bool loud = std::abs(f.integrated - kTarget) <= kTolerance;
         const bool peak = f.truePeak <= kMaxTruePeak;
         const bool clean = f.clipped == 0;
-        std::printf("  integrated loudness %7.2f LUFS   (%.0f +/- %.0f)  %s\n", f.integrated, kTarget, kTolerance, verdict(loud));
+        std::printf("  integrated loudness %7.2f LUFS   (%.0f +/- %.0f)  %s\n", f.integrated, kTarget, kTolerance,
+                    verdict(loud));
         std::printf("  true peak           %7.2f dBTP   (at most %.0f)  %s\n", f.truePeak, kMaxTruePeak, verdict(peak));
         std::printf("  the bed alone       %7.2f LUFS, true peak %.2f dBTP\n", f.bedIntegrated, f.bedTruePeak);
         std::printf("  clipped samples     %7lld        (none)  %s\n", f.clipped, verdict(clean));
@@ -115,7 +120,8 @@ static int runListen(int argc, char** argv) {
         if (clips) reportClips();
         if (shots)
             for (const EffectOverBed& e : f.effects)
-                std::printf("  %8.3f s %-6s %6.1f LUFS over %6.1f: %+5.1f LU\n", e.at, e.clip.c_str(), e.effect, e.bed, e.margin());
+                std::printf("  %8.3f s %-6s %6.1f LUFS over %6.1f: %+5.1f LU\n", e.at, e.clip.c_str(), e.effect, e.bed,
+                            e.margin());
         return loud && peak && clean && over && seams ? 0 : 1;
     } catch (const SessionError& e) {
         std::fprintf(stderr, "lanerun_listen: %s\n", e.what());

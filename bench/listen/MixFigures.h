@@ -14,17 +14,17 @@
 
 struct EffectOverBed {
     std::string clip;
-    double at = 0;       // seconds into the mix
-    double effect = 0;   // LUFS
-    double bed = 0;      // LUFS; -inf over silence
+    double at = 0;      // seconds into the mix
+    double effect = 0;  // LUFS
+    double bed = 0;     // LUFS; -inf over silence
     double margin() const { return effect - bed; }
 };
 
 struct MixFigures {
     double seconds = 0;
-    double integrated = -std::numeric_limits<double>::infinity();  // LUFS
-    double truePeak = -std::numeric_limits<double>::infinity();    // dBTP
-    long long clipped = 0;  // samples at the 16-bit limits
+    double integrated = -std::numeric_limits<double>::infinity();     // LUFS
+    double truePeak = -std::numeric_limits<double>::infinity();       // dBTP
+    long long clipped = 0;                                            // samples at the 16-bit limits
     double bedIntegrated = -std::numeric_limits<double>::infinity();  // the bed alone
     double bedTruePeak = -std::numeric_limits<double>::infinity();
     std::vector<EffectOverBed> effects;

@@ -3,10 +3,10 @@
 #include "meta/ProtectedPrefs.h"
 #include "platform/DeviceId.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 

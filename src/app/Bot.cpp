@@ -16,10 +16,10 @@ namespace {
 
 constexpr float kFeetAboveObject = 0.35f;  // the runner's object stands this far below its feet
 constexpr float kGravity = 30;
-constexpr float kLaneFollow = 9;           // lane following closes this share of the gap per second
+constexpr float kLaneFollow = 9;  // lane following closes this share of the gap per second
 constexpr float kLane = 2;
 constexpr float kRollLength = 0.55f;
-constexpr float kRollingCentre = 0.9f;     // a capsule centre below this is the rolling one
+constexpr float kRollingCentre = 0.9f;  // a capsule centre below this is the rolling one
 
 // The room the runner needs around its centre and above its feet: wider than the capsule by a
 // little more than the side probes' reach, longer ahead by the head-on probe's.
@@ -32,8 +32,8 @@ constexpr float kLavaFeet = 0.12f, kLavaSide = 0.02f, kLavaAlong = 0.15f;
 
 // ---- the finger ----
 
-constexpr int kPressToEffect = 3;  // press, two short moves, then the move that crosses the threshold
-constexpr int kSwipeFrames = 5;    // ... and the release
+constexpr int kPressToEffect = 3;                    // press, two short moves, then the move that crosses the threshold
+constexpr int kSwipeFrames = 5;                      // ... and the release
 constexpr float kMoveShares[] = {0.3f, 0.6f, 1.5f};  // of the threshold, on the frames after the press
 
 // ---- the search ----
@@ -115,8 +115,8 @@ int hit(const Body& b, const std::vector<Hazard>& hazards) {
         const Collider::Bounds& h = hazards[i].b;
         if (h.min.z >= z1 + kLavaAlong) break;  // sorted by where they begin: the rest lie further on
         if (hazards[i].lava) {
-            if (b.feet < kLavaFeet && b.x > h.min.x - kLavaSide && b.x < h.max.x + kLavaSide &&
-                b.z > h.min.z - kLavaAlong && b.z < h.max.z + kLavaAlong)
+            if (b.feet < kLavaFeet && b.x > h.min.x - kLavaSide && b.x < h.max.x + kLavaSide && b.z > h.min.z - kLavaAlong &&
+                b.z < h.max.z + kLavaAlong)
                 return int(i);
             continue;
         }
@@ -128,8 +128,8 @@ int hit(const Body& b, const std::vector<Hazard>& hazards) {
 
 void collect(GameObject& obj, std::vector<Collider*>& out) {
     for (const auto& c : obj.components())
-        if (auto* col = dynamic_cast<Collider*>(c.get()); col && !col->isTrigger &&
-                                                          (obj.compareTag("Obstracles") || obj.compareTag("Lava")))
+        if (auto* col = dynamic_cast<Collider*>(c.get());
+            col && !col->isTrigger && (obj.compareTag("Obstracles") || obj.compareTag("Lava")))
             out.push_back(col);
     for (GameObject* child : obj.children()) collect(*child, out);
 }
@@ -147,8 +147,7 @@ void Bot::watchNewPieces(Scene& scene) {
         Piece piece{obj, {}};
         std::vector<Collider*> colliders;
         collect(*obj, colliders);
-        for (Collider* c : colliders)
-            piece.watched.push_back({&c->gameObject(), c, c->gameObject().compareTag("Lava"), -1});
+        for (Collider* c : colliders) piece.watched.push_back({&c->gameObject(), c, c->gameObject().compareTag("Lava"), -1});
         pieces_.push_back(std::move(piece));
     }
 }
@@ -247,8 +246,8 @@ Bot::Outcome Bot::rollout(const Body& start, int from, const std::vector<Step>& 
     return {true, frames, -1};
 }
 
-bool Bot::deepen(const Body& from, int fromFrame, std::vector<Step>& plan, long long firstEffect, int depth,
-                 int frames, std::vector<Step>& best, int& bestReach) {
+bool Bot::deepen(const Body& from, int fromFrame, std::vector<Step>& plan, long long firstEffect, int depth, int frames,
+                 std::vector<Step>& best, int& bestReach) {
     if (budget_-- <= 0) return false;
     // path[i]: the model after frame fromFrame + i (frames from now).
     std::vector<Body>& path = paths_[size_t(depth)];
@@ -319,8 +318,8 @@ bool Bot::deepen(const Body& from, int fromFrame, std::vector<Step>& plan, long 
     return false;
 }
 
-std::vector<Bot::Step> Bot::search(const Body& b, const std::vector<Step>& committed, long long firstEffect,
-                                   int frames, bool& found) {
+std::vector<Bot::Step> Bot::search(const Body& b, const std::vector<Step>& committed, long long firstEffect, int frames,
+                                   bool& found) {
     ++searches_;
     budget_ = settings_.searchBudget;
     std::vector<Step> plan = committed;

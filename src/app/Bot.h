@@ -35,9 +35,9 @@ class Scene;
 class Bot {
 public:
     struct Settings {
-        float view = 40;         // units ahead of the runner it sees
-        float reaction = 0.15f;  // seconds from seeing an obstacle to acting on it
-        int searchBudget = 4000; // runs of its model per search, at most
+        float view = 40;          // units ahead of the runner it sees
+        float reaction = 0.15f;   // seconds from seeing an obstacle to acting on it
+        int searchBudget = 4000;  // runs of its model per search, at most
         // Between runs, tap the shown button first found of these (the menu's play, game over's
         // restart), so that runs follow one another as in a demo. Empty: it only runs.
         std::vector<std::string> playOn{};
@@ -122,9 +122,9 @@ private:
     long long frame_ = 0;  // frames run so far
     float dt_ = 1.0f / 60;
     int budget_ = 0;
-    long long fixedUntil_ = 0;  // the first frame a swipe pressed now could still change
-    long long retryAt_ = 0;     // after a search that found nothing, the frame to search again
-    static constexpr int kMaxDepth = 5;  // commands one search may add
+    long long fixedUntil_ = 0;                // the first frame a swipe pressed now could still change
+    long long retryAt_ = 0;                   // after a search that found nothing, the frame to search again
+    static constexpr int kMaxDepth = 5;       // commands one search may add
     std::vector<Body> paths_[kMaxDepth + 1];  // the model's frames at each depth of the search
     // The runner as last seen.
     bool seen_ = false;

@@ -15,11 +15,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -95,7 +95,8 @@ int runPlay(const PlayOptions& o) {
         float x, y;
     };
     std::vector<Pending> pending;
-    if (record.is_open()) Input::pointerObserver = [&pending](int kind, float x, float y) { pending.push_back({kind, x, y}); };
+    if (record.is_open())
+        Input::pointerObserver = [&pending](int kind, float x, float y) { pending.push_back({kind, x, y}); };
     // What every run shares is made while the splash and the menu wait, not when PLAY is tapped:
     // on a thread of its own, from the second frame on, so that the first comes as soon as it can.
     std::thread prepare;

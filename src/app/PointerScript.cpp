@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr double kMaxDt = 10;       // the longest frame a script may ask for
-constexpr double kMaxPixel = 1e6;   // pointer positions beyond this are not a screen
+constexpr double kMaxDt = 10;      // the longest frame a script may ask for
+constexpr double kMaxPixel = 1e6;  // pointer positions beyond this are not a screen
 constexpr long long kMaxFrame = 1'000'000'000'000LL;
 
 [[noreturn]] void bad(const std::string& message) { throw SessionError(message, 2); }
@@ -69,4 +69,3 @@ PointerScript readPointerScript(std::istream& in, const std::string& sourceName)
     }
     return script;
 }
-

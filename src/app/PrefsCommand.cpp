@@ -63,8 +63,7 @@ std::optional<std::string> badRequest(const PrefsOptions& o, std::optional<Saved
             return o.key + " is saved as " + std::string(SavedKeys::typeName(known->type)) + ", not " + o.type;
     }
     if (o.command == "set") {
-        if (*type == SavedType::Int && !NumberText::parseInt(o.value))
-            return "\"" + o.value + "\" is not a 32-bit integer";
+        if (*type == SavedType::Int && !NumberText::parseInt(o.value)) return "\"" + o.value + "\" is not a 32-bit integer";
         if (*type == SavedType::Float && !NumberText::parseFloat(o.value))
             return "\"" + o.value + "\" is not a number in the float range (\".\" as decimal point)";
     }
@@ -117,8 +116,7 @@ int runPrefs(const PrefsOptions& o) {
             if (!ProtectedPrefs::HasKey(key)) continue;
             if (auto value = readValue(key, k.type))
                 std::printf("%s %s %s\n", key.c_str(), std::string(SavedKeys::typeName(k.type)).c_str(), value->c_str());
-            else
-                complain(key + " is present but cannot be read as " + std::string(SavedKeys::typeName(k.type)));
+            else complain(key + " is present but cannot be read as " + std::string(SavedKeys::typeName(k.type)));
         }
         return 0;
     }

@@ -17,8 +17,7 @@ constexpr float kStepPast = 1e-3f;  // from a hit point on into the collider hit
 // or just past such a bar whatever the camera does.
 bool rolledUnder(const Collider& c, const Vector3& chest, float radius) {
     const Collider::Bounds b = c.bounds();
-    return chest.x >= b.min.x - radius && chest.x <= b.max.x + radius && b.min.z <= chest.z + radius &&
-           b.min.y >= chest.y;
+    return chest.x >= b.min.x - radius && chest.x <= b.max.x + radius && b.min.z <= chest.z + radius && b.min.y >= chest.y;
 }
 
 }  // namespace

@@ -28,11 +28,11 @@
 
 namespace {
 
-constexpr double kMaxFrameTime = 0.1;    // a longer frame counts as this, as in the window (a stall)
+constexpr double kMaxFrameTime = 0.1;  // a longer frame counts as this, as in the window (a stall)
 constexpr double kMinFps = 0.1, kMaxFps = 100000;
 constexpr double kDefaultSeconds = 60;
-constexpr float kGiveSize = 0.6f;        // edge of the trigger a --give spawns
-constexpr float kGiveLifetime = 0.5f;    // seconds it stays if nothing takes it
+constexpr float kGiveSize = 0.6f;      // edge of the trigger a --give spawns
+constexpr float kGiveLifetime = 0.5f;  // seconds it stays if nothing takes it
 
 const char* pointerName(PointerEvent::Kind k) {
     switch (k) {
@@ -206,7 +206,8 @@ bool Session::step() {
     feedGives(clock_ + dt);
     feedKeys(clock_ + dt);
     // Every frame appears in the record, so that replaying it gives every frame its time.
-    if (record_.is_open() && record_.tellp() == recorded) record(f, {PointerEvent::Kind::Move, pointerX_, pointerY_, {}}, dt);
+    if (record_.is_open() && record_.tellp() == recorded)
+        record(f, {PointerEvent::Kind::Move, pointerX_, pointerY_, {}}, dt);
 
     engine_->step(static_cast<float>(dt));
     if (mixdown_) {
@@ -261,7 +262,8 @@ void Session::feedPresses(double frameEnd) {
         GameObject* obj = engine_->scene().findByName(p.name);
         const UIRect* rect = obj ? obj->get<UIRect>() : nullptr;
         if (!rect) {
-            std::fprintf(stderr, "lanerun: --press %s: no shown object of that name with a screen rectangle\n", p.name.c_str());
+            std::fprintf(stderr, "lanerun: --press %s: no shown object of that name with a screen rectangle\n",
+                         p.name.c_str());
             continue;
         }
         const Rect r = rect->screenRect();

@@ -1,9 +1,9 @@
 // src/app/Session.h: one game session on a fixed frame clock, shared by `sim` and `shot`.
 //
 // A session sets up the engine with the game's scenes, the screen size, the random seed, the settings
-// and the saved state of the data directory (a fresh temporary one unless --data-dir); resets the run's class-wide state; loads the first scene; and then runs
-// frames one at a time, feeding what the command line scripted before each frame: pointer events of
-// an --input script or of the autoplay bot (--bot), --press taps, --key presses and --give pickups. With
+// and the saved state of the data directory (a fresh temporary one unless --data-dir); resets the run's class-wide state;
+// loads the first scene; and then runs frames one at a time, feeding what the command line scripted before each frame:
+// pointer events of an --input script or of the autoplay bot (--bot), --press taps, --key presses and --give pickups. With
 // --record it writes the pointer script of the run, every frame's time included. With --audio-out it
 // mixes what a player would hear, frame by frame on the same clock, and writeAudio() saves it.
 #pragma once
@@ -74,7 +74,7 @@ private:
     Settings settings_;
     std::optional<TempDir> tempDir_;
     std::string dataDir_;
-    std::unique_ptr<GameService> games_;   // the local game service of dataDir_
+    std::unique_ptr<GameService> games_;    // the local game service of dataDir_
     std::unique_ptr<SettingsStore> store_;  // the saved state of dataDir_, current while the session runs
     std::unique_ptr<Engine> engine_;
     PointerScript script_;

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -20,7 +21,6 @@
 #include <iostream>
 #include <numeric>
 #include <string_view>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -35,8 +35,8 @@ void writeTraceRow(std::ofstream& out, Session& session) {
     out << fmt::format("{},{:.6f},{:.6f},{:.6f},{:.6f},{:.6f},{:.6f},{},{},{},{},{},{},{},{},{},{}\n", session.frame(),
                        Time::time, p.x, p.y, p.z, Controller::speed, Controller::Distance, GameControll::coin,
                        b(Controller::iDie), b(Controller::iJump), b(Controller::iRoll), b(Controller::iFly),
-                       b(Controller::iPlane), b(Controller::iMagnet), b(Controller::doubleJump),
-                       b(Controller::zombieFollow), b(GameControll::SaveMe));
+                       b(Controller::iPlane), b(Controller::iMagnet), b(Controller::doubleJump), b(Controller::zombieFollow),
+                       b(GameControll::SaveMe));
 }
 
 double rounded(double v) { return std::round(v * 1e6) / 1e6; }

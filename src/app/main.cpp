@@ -20,13 +20,18 @@ void addSimOptions(CLI::App& app, SimOptions& o, bool withScreen) {
     app.add_option("--seed", o.seed, "Random seed");
     auto* secs = app.add_option("--seconds", o.seconds, "Game time to run, in seconds");
     app.add_option("--frames", o.frames, "Frames to run")->excludes(secs);
-    app.add_option("--fps", o.fps, "Frames per second of the fixed frame clock; a frame lasts at most 0.1 s, as in the window")->check(CLI::PositiveNumber);
+    app.add_option("--fps", o.fps,
+                   "Frames per second of the fixed frame clock; a frame lasts at most 0.1 s, as in the window")
+        ->check(CLI::PositiveNumber);
     if (withScreen) {
-        app.add_option_function<std::string>("--screen", [&o](const std::string& v) {
-               if (std::sscanf(v.c_str(), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 || o.screenWidth <= 0 ||
-                   o.screenHeight <= 0)
-                   throw CLI::ValidationError("--screen", "expected WxH, such as 1080x1920");
-           }, "Simulated screen size WxH (default 1080x1920)");
+        app.add_option_function<std::string>(
+            "--screen",
+            [&o](const std::string& v) {
+                if (std::sscanf(v.c_str(), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 || o.screenWidth <= 0 ||
+                    o.screenHeight <= 0)
+                    throw CLI::ValidationError("--screen", "expected WxH, such as 1080x1920");
+            },
+            "Simulated screen size WxH (default 1080x1920)");
     }
     app.add_option("--track", o.track, "normal, or flat: floor pieces only")->check(CLI::IsMember({"normal", "flat"}));
     app.add_flag("--bot", o.bot, "The autoplay bot plays the run");
@@ -51,7 +56,9 @@ void parseSize(const std::string& v, int& w, int& h, const char* opt) {
 // --frame-log and --render-scale; --max-fps where the window paces itself (play).
 void addFrameOptions(CLI::App& app, FrameOptions& f, bool paced) {
     app.add_option("--frame-log", f.frameLog, "Write a CSV row of times for every presented frame");
-    if (paced) app.add_option("--max-fps", f.maxFps, "Frames per second at most (default: the game's, up to the display's)")->check(CLI::Range(1, 1000));
+    if (paced)
+        app.add_option("--max-fps", f.maxFps, "Frames per second at most (default: the game's, up to the display's)")
+            ->check(CLI::Range(1, 1000));
     app.add_option("--render-scale", f.renderScale, "Draw the 3D scene at this fixed scale of the window, 0.5 to 1")
         ->check(CLI::Range(0.5, 1.0));
 }
@@ -62,8 +69,9 @@ int runCommandLine(int argc, char** argv) {
 
     PlayOptions play;
     addCommon(app, play.common);
-    app.add_option_function<std::string>("--size", [&](const std::string& v) { parseSize(v, play.width, play.height, "--size"); },
-                                         "Window size WxH (default 540x960)");
+    app.add_option_function<std::string>(
+        "--size", [&](const std::string& v) { parseSize(v, play.width, play.height, "--size"); },
+        "Window size WxH (default 540x960)");
     app.add_flag("--fullscreen", play.fullscreen, "Fill the screen");
     app.add_flag("--bot", play.bot, "The autoplay bot plays the runs (a demo)");
     app.add_option("--record", play.recordFile, "Write the pointer script of the session");
@@ -73,8 +81,9 @@ int runCommandLine(int argc, char** argv) {
 
     auto* playCmd = app.add_subcommand("play", "Play in a window (the default)");
     addCommon(*playCmd, play.common);
-    playCmd->add_option_function<std::string>("--size", [&](const std::string& v) { parseSize(v, play.width, play.height, "--size"); },
-                                              "Window size WxH (default 540x960)");
+    playCmd->add_option_function<std::string>(
+        "--size", [&](const std::string& v) { parseSize(v, play.width, play.height, "--size"); },
+        "Window size WxH (default 540x960)");
     playCmd->add_flag("--fullscreen", play.fullscreen, "Fill the screen");
     playCmd->add_flag("--bot", play.bot, "The autoplay bot plays the runs (a demo)");
     playCmd->add_option("--record", play.recordFile, "Write the pointer script of the session");
@@ -90,8 +99,9 @@ int runCommandLine(int argc, char** argv) {
     auto* shotCmd = app.add_subcommand("shot", "Run a scene in a window and save what it shows as a PNG");
     addSimOptions(*shotCmd, shot.sim, false);
     shotCmd->add_option("--out", shot.out, "PNG file to write");
-    shotCmd->add_option_function<std::string>("--size", [&](const std::string& v) { parseSize(v, shot.width, shot.height, "--size"); },
-                                              "Window size WxH (default 540x960)");
+    shotCmd->add_option_function<std::string>(
+        "--size", [&](const std::string& v) { parseSize(v, shot.width, shot.height, "--size"); },
+        "Window size WxH (default 540x960)");
     shotCmd->add_flag("--verbose", shot.verbose, "Show the game's debug lines on stderr");
     addFrameOptions(*shotCmd, shot.frames, false);
 

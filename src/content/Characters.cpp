@@ -64,7 +64,9 @@ void paintFace(P p, const Look& l) {
             p.fill({x + 1, 3, 1, 2}, hex(0xE8E2C8));
         }
         p.line(23, 6, 28, 11, scaled(l.skin, 0.55f), 1);
-        for (int i = 0; i < 3; ++i) p.line(23.5f + 1.6f * float(i), 9.5f + 1.6f * float(i), 25.5f + 1.6f * float(i), 7.5f + 1.6f * float(i), scaled(l.skin, 0.5f), 1);
+        for (int i = 0; i < 3; ++i)
+            p.line(23.5f + 1.6f * float(i), 9.5f + 1.6f * float(i), 25.5f + 1.6f * float(i), 7.5f + 1.6f * float(i),
+                   scaled(l.skin, 0.5f), 1);
         p.line(6, 20.5f, 13, 19, scaled(l.hair, 0.7f), 1.4f);
         p.line(19, 19, 26, 21, scaled(l.hair, 0.7f), 1.4f);
         p.fill({0, 23, 32, 9}, l.hair);
@@ -214,7 +216,8 @@ void paintHeadTop(P p, const Look& l) {
         const float a = float(i) * 0.5236f;
         p.line(16, 18, 16 + std::cos(a) * 15, 18 + std::sin(a) * 15, scaled(l.hair, 0.84f), 1);
     }
-    if (l.hairStyle == Look::HairStyle::Short || l.hairStyle == Look::HairStyle::Slick) p.line(11, 0, 11, 24, scaled(l.hair, 0.7f), 1);
+    if (l.hairStyle == Look::HairStyle::Short || l.hairStyle == Look::HairStyle::Slick)
+        p.line(11, 0, 11, 24, scaled(l.hair, 0.7f), 1);
     if (l.hairStyle == Look::HairStyle::Curly) {
         for (int y = 3; y < 32; y += 6)
             for (int x = 3 + (y / 6 % 2) * 3; x < 32; x += 6) p.disc(float(x), float(y), 2, scaled(l.hair, 1.2f));
@@ -294,8 +297,10 @@ void paintTorsoFront(P p, const Look& l) {
     case Look::Top::Argyle:
         for (int y = 0; y < 40; y += 10)
             for (int x = (y / 10 % 2) * 8; x < 40; x += 16) {
-                p.triangle({float(x), float(y) + 5}, {float(x) + 8, float(y) + 5}, {float(x) + 4, float(y)}, scaled(shirt, 1.25f));
-                p.triangle({float(x), float(y) + 5}, {float(x) + 8, float(y) + 5}, {float(x) + 4, float(y) + 10}, scaled(shirt, 1.25f));
+                p.triangle({float(x), float(y) + 5}, {float(x) + 8, float(y) + 5}, {float(x) + 4, float(y)},
+                           scaled(shirt, 1.25f));
+                p.triangle({float(x), float(y) + 5}, {float(x) + 8, float(y) + 5}, {float(x) + 4, float(y) + 10},
+                           scaled(shirt, 1.25f));
             }
         for (int k = -40; k < 40; k += 8) p.line(float(k), 0, float(k) + 40, 40, scaled(l.accent, 0.9f), 1);
         paintOpening(p, under(l), scaled(shirt, 0.7f), 24);
@@ -348,7 +353,8 @@ void paintTorsoFront(P p, const Look& l) {
     paintEmblem(p, l);
     if (l.top == Look::Top::Rags) {
         // A torn hem: the belly shows through in jagged teeth.
-        for (int x = 0; x < 32; x += 3) p.triangle({float(x), 0}, {float(x) + 3, 0}, {float(x) + 1.5f, float(2 + (x * 7) % 5)}, l.skin);
+        for (int x = 0; x < 32; x += 3)
+            p.triangle({float(x), 0}, {float(x) + 3, 0}, {float(x) + 1.5f, float(2 + (x * 7) % 5)}, l.skin);
     }
 }
 
@@ -424,7 +430,8 @@ void paintTorsoSide(P p, const Look& l) {
 
 bool longSleeves(const Look& l) {
     return l.longSleeves || l.top == Look::Top::Tracksuit || l.top == Look::Top::Suit || l.top == Look::Top::Jacket ||
-           l.top == Look::Top::Leather || l.top == Look::Top::Ninja || l.top == Look::Top::Coat || l.top == Look::Top::Hoodie;
+           l.top == Look::Top::Leather || l.top == Look::Top::Ninja || l.top == Look::Top::Coat ||
+           l.top == Look::Top::Hoodie;
 }
 
 // The sleeve colour: a vest leaves the shirt's sleeves showing.
@@ -502,7 +509,8 @@ void paintShin(P p, const Look& l) {
     }
     if (l.top == Look::Top::Jacket) p.fill({0, 10, 16, 3}, l.accent);
     if (l.top == Look::Top::Rags) {
-        for (int x = 0; x < 16; x += 4) p.triangle({float(x), 0}, {float(x) + 4, 0}, {float(x) + 2, float(4 + x % 3)}, l.skin);
+        for (int x = 0; x < 16; x += 4)
+            p.triangle({float(x), 0}, {float(x) + 4, 0}, {float(x) + 2, float(4 + x % 3)}, l.skin);
         p.speckle({0, 0, 16, 40}, 0.12f, 33);
     }
 }
@@ -517,15 +525,15 @@ void paintShoeSide(P p, const Look& l) {
 
 void paintShoeTop(P p, const Look& l) {
     p.fill({0, 0, 24, 20}, l.shoes);
-    p.fill({0, 0, 24, 5}, scaled(l.shoes, 1.1f));  // the toe cap
+    p.fill({0, 0, 24, 5}, scaled(l.shoes, 1.1f));   // the toe cap
     p.fill({8, 7, 8, 11}, scaled(l.shoes, 0.85f));  // the tongue
     for (int y = 8; y < 18; y += 3) p.fill({7, y, 10, 1}, l.soles);
 }
 
 void paintSwatches(P p, const Look& l) {
     const Color colours[kSwatchCount] = {
-        kWhite, l.skin, scaled(l.skin, 0.85f), l.hair, l.shirt, l.trousers, l.soles, l.capBrim, l.frame, l.lens, l.wood,
-        scaled(l.wood, 0.7f), hex(0xD8DEE6), hex(0x5A3418), hex(0xF0B429),
+        kWhite, l.skin, scaled(l.skin, 0.85f), l.hair,        l.shirt,       l.trousers,    l.soles, l.capBrim, l.frame,
+        l.lens, l.wood, scaled(l.wood, 0.7f),  hex(0xD8DEE6), hex(0x5A3418), hex(0xF0B429),
     };
     for (int i = 0; i < kSwatchCount; ++i) {
         const PixelRect r = swatch(Swatch(i));
@@ -575,7 +583,9 @@ const std::array<std::string, kJointCount>& jointPaths() {
     static const std::array<std::string, kJointCount> paths = [] {
         std::array<std::string, kJointCount> p;
         const auto& j = runnerJoints();
-        for (int i = 0; i < kJointCount; ++i) p[size_t(i)] = j[size_t(i)].parent < 0 ? j[size_t(i)].name : p[size_t(j[size_t(i)].parent)] + "/" + j[size_t(i)].name;
+        for (int i = 0; i < kJointCount; ++i)
+            p[size_t(i)] = j[size_t(i)].parent < 0 ? j[size_t(i)].name
+                                                   : p[size_t(j[size_t(i)].parent)] + "/" + j[size_t(i)].name;
         return p;
     }();
     return paths;
@@ -782,18 +792,20 @@ Mesh flap(Vector3 place, float tilt, Swatch s) {
 
 Mesh headMesh() {
     Mesh head;
-    kit::add(head, boxed(kit::loft({roundedRect(0.04f, 0.145f, 0.13f, 0.05f, {0, 0.01f}), roundedRect(0.09f, 0.168f, 0.162f, 0.06f),
-                                     roundedRect(0.3f, 0.18f, 0.17f, 0.07f), roundedRect(0.37f, 0.165f, 0.155f, 0.065f),
-                                     roundedRect(0.41f, 0.11f, 0.1f, 0.045f)}),
+    kit::add(head, boxed(kit::loft({roundedRect(0.04f, 0.145f, 0.13f, 0.05f, {0, 0.01f}),
+                                    roundedRect(0.09f, 0.168f, 0.162f, 0.06f), roundedRect(0.3f, 0.18f, 0.17f, 0.07f),
+                                    roundedRect(0.37f, 0.165f, 0.155f, 0.065f), roundedRect(0.41f, 0.11f, 0.1f, 0.045f)}),
                          {kHeadFront, kHeadBack, kHeadLeft, kHeadRight, kHeadTop, kSkinPlain}));
     // The hair cap: a little fuller than the skull, down to the brow in front and the nape behind.
-    kit::add(head, swatched(kit::loft({roundedRect(0.31f, 0.188f, 0.178f, 0.075f, {0, -0.004f}), roundedRect(0.37f, 0.182f, 0.172f, 0.07f),
-                                       roundedRect(0.435f, 0.115f, 0.105f, 0.05f)}),
-                            HairColour));
+    kit::add(head,
+             swatched(kit::loft({roundedRect(0.31f, 0.188f, 0.178f, 0.075f, {0, -0.004f}),
+                                 roundedRect(0.37f, 0.182f, 0.172f, 0.07f), roundedRect(0.435f, 0.115f, 0.105f, 0.05f)}),
+                      HairColour));
     kit::add(head, swatched(kit::block({0.34f, 0.2f, 0.05f}, 0.02f), HairColour), at({0, 0.25f, -0.155f}, {-8, 0, 0}));
     kit::add(head, swatched(kit::cylinder(0.058f, 0.058f, 0.08f, 8), SkinTone), at({0, -0.03f, -0.01f}));
     kit::add(head, swatched(kit::block({0.045f, 0.055f, 0.045f}, 0.012f), SkinShade), at({0, 0.16f, 0.172f}, {-10, 0, 0}));
-    for (float s : {-1.0f, 1.0f}) kit::add(head, swatched(kit::ellipsoid({0.025f, 0.05f, 0.035f}, 6, 4), SkinTone), at({s * 0.185f, 0.2f, 0.0f}));
+    for (float s : {-1.0f, 1.0f})
+        kit::add(head, swatched(kit::ellipsoid({0.025f, 0.05f, 0.035f}, 6, 4), SkinTone), at({s * 0.185f, 0.2f, 0.0f}));
     return head;
 }
 
@@ -821,13 +833,16 @@ Mesh handMesh(float side) {
     Mesh hand = boxed(kit::block({0.085f, 0.11f, 0.1f}, 0.025f), BoxUV::all(kHand));
     hand = kit::placed(hand, at({0, -0.06f, 0.005f}));
     // The thumb, on the side towards the body and a little forward.
-    kit::add(hand, swatched(kit::block({0.03f, 0.055f, 0.035f}, 0.01f), SkinTone), at({side * 0.045f, -0.04f, 0.03f}, {0, 0, side * 15}));
+    kit::add(hand, swatched(kit::block({0.03f, 0.055f, 0.035f}, 0.01f), SkinTone),
+             at({side * 0.045f, -0.04f, 0.03f}, {0, 0, side * 15}));
     return hand;
 }
 
 Mesh footMesh() {
-    return boxed(kit::loft({roundedRect(-0.1f, 0.068f, 0.13f, 0.04f, {0, 0.05f}), roundedRect(-0.05f, 0.07f, 0.135f, 0.045f, {0, 0.055f}),
-                            roundedRect(-0.01f, 0.062f, 0.09f, 0.035f, {0, 0.025f}), roundedRect(0.035f, 0.052f, 0.06f, 0.025f)}),
+    return boxed(kit::loft({roundedRect(-0.1f, 0.068f, 0.13f, 0.04f, {0, 0.05f}),
+                            roundedRect(-0.05f, 0.07f, 0.135f, 0.045f, {0, 0.055f}),
+                            roundedRect(-0.01f, 0.062f, 0.09f, 0.035f, {0, 0.025f}),
+                            roundedRect(0.035f, 0.052f, 0.06f, 0.025f)}),
                  {kFootSide, kFootSide, kFootSide, kFootSide, kFootTop, swatch(SoleColour)});
 }
 
@@ -844,7 +859,8 @@ std::array<std::shared_ptr<Mesh>, kJointCount> figureMeshes(const FigureStyle& s
     m[Hips] = kit::share(kit::placed(pelvisMesh(), glm::scale(glm::mat4(1), Vector3(kChestWidth, 1, 1.05f))), "Hips");
     m[Torso] = kit::share(kit::placed(torsoMesh(style), glm::scale(glm::mat4(1), Vector3(kChestWidth, 1, 1.05f))), "Torso");
     m[Head] = kit::share(kit::placed(headMesh(), glm::scale(glm::mat4(1), Vector3(kHeadScale))), "Head");
-    Mesh upper = boxed(limb({{0.065f, 0.035f}, {0.03f, 0.062f}, {-0.04f, 0.068f}, {-0.27f, 0.052f}}), {kUpperArm, kUpperArm, kUpperArm, kUpperArm, swatch(ShirtColour), kUpperArm});
+    Mesh upper = boxed(limb({{0.065f, 0.035f}, {0.03f, 0.062f}, {-0.04f, 0.068f}, {-0.27f, 0.052f}}),
+                       {kUpperArm, kUpperArm, kUpperArm, kUpperArm, swatch(ShirtColour), kUpperArm});
     Mesh fore = boxed(limb({{0.02f, 0.05f}, {-0.12f, 0.053f}, {-0.24f, 0.042f}}), BoxUV::all(kForearm));
     if (style.ragged) kit::add(upper, flap({0.05f, -0.1f, 0}, 20, ShirtColour));
     m[ArmL] = kit::share(kit::placed(upper, stretch), "ArmL");
@@ -931,7 +947,8 @@ GameObject& buildCap(Scene& scene, GameObject& model, const char* name) {
                                    roundedRect(0.11f, 0.15f, 0.15f, 0.06f)}),
                         BoxUV::all(kCapTop)));
     // The peak, sloping down over the brow.
-    kit::add(cap, swatched(kit::loft({roundedRect(0, 0.15f, 0.07f, 0.05f), roundedRect(0.02f, 0.15f, 0.07f, 0.05f)}), CapBrim),
+    kit::add(cap,
+             swatched(kit::loft({roundedRect(0, 0.15f, 0.07f, 0.05f), roundedRect(0.02f, 0.15f, 0.07f, 0.05f)}), CapBrim),
              at({0, 0.01f, 0.2f}, {12, 0, 0}));
     kit::add(cap, swatched(kit::ball(0.02f, 6, 3), CapBrim), at({0, 0.115f, 0}));
     return extra(scene, model, Head, name, {0, 0.32f, 0.0f}, std::move(cap));
@@ -952,15 +969,17 @@ GameObject& buildHair(Scene& scene, GameObject& model, const char* name) {
     // Long hair: a fuller crown, locks over the ears and a fall down the back to the shoulders.
     Mesh hair;
     const BoxUV strands = BoxUV::all(kHairStrands);
-    kit::add(hair, boxed(kit::loft({roundedRect(0.29f, 0.2f, 0.19f, 0.08f, {0, -0.01f}), roundedRect(0.38f, 0.195f, 0.185f, 0.08f),
-                                    roundedRect(0.455f, 0.12f, 0.11f, 0.05f)}),
+    kit::add(hair, boxed(kit::loft({roundedRect(0.29f, 0.2f, 0.19f, 0.08f, {0, -0.01f}),
+                                    roundedRect(0.38f, 0.195f, 0.185f, 0.08f), roundedRect(0.455f, 0.12f, 0.11f, 0.05f)}),
                          strands));
-    kit::add(hair, boxed(kit::loft({kit::ellipse(-0.16f, 0.1f, 0.035f, 8), kit::ellipse(-0.02f, 0.16f, 0.055f, 8),
-                                    kit::ellipse(0.16f, 0.19f, 0.07f, 8), kit::ellipse(0.36f, 0.185f, 0.07f, 8)}),
-                         strands),
+    kit::add(hair,
+             boxed(kit::loft({kit::ellipse(-0.16f, 0.1f, 0.035f, 8), kit::ellipse(-0.02f, 0.16f, 0.055f, 8),
+                              kit::ellipse(0.16f, 0.19f, 0.07f, 8), kit::ellipse(0.36f, 0.185f, 0.07f, 8)}),
+                   strands),
              at({0, 0, -0.15f}, {-3, 0, 0}));
     for (float s : {-1.0f, 1.0f})
-        kit::add(hair, boxed(kit::loft({kit::ellipse(0.02f, 0.03f, 0.05f, 6), kit::ellipse(0.33f, 0.035f, 0.09f, 6)}), strands),
+        kit::add(hair,
+                 boxed(kit::loft({kit::ellipse(0.02f, 0.03f, 0.05f, 6), kit::ellipse(0.33f, 0.035f, 0.09f, 6)}), strands),
                  at({s * 0.185f, 0, -0.05f}));
     return extra(scene, model, Head, name, {0, 0, 0}, std::move(hair));
 }
@@ -987,7 +1006,8 @@ RunnerExtras buildRunnerExtras(Scene& scene, GameObject& model) {
 }
 
 MenuExtras buildMenuExtras(Scene& scene, GameObject& model) {
-    return {&buildKruk(scene, model, "krukMenu"), &buildCap(scene, model, "capMenu"), &buildSpectacles(scene, model, "spectMenu")};
+    return {&buildKruk(scene, model, "krukMenu"), &buildCap(scene, model, "capMenu"),
+            &buildSpectacles(scene, model, "spectMenu")};
 }
 
 }  // namespace characters

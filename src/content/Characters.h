@@ -31,14 +31,28 @@ inline constexpr const char* kRunnerRoot = "Runner";
 
 // The joints of a figure in a fixed order, parents before children.
 enum JointId : int {
-    Hips, Torso, Head, ArmL, ForearmL, HandL, ArmR, ForearmR, HandR, LegL, ShinL, FootL, LegR, ShinR, FootR,
+    Hips,
+    Torso,
+    Head,
+    ArmL,
+    ForearmL,
+    HandL,
+    ArmR,
+    ForearmR,
+    HandR,
+    LegL,
+    ShinL,
+    FootL,
+    LegR,
+    ShinR,
+    FootR,
     kJointCount
 };
 
 struct JointDef {
     const char* name;
-    int parent;     // -1: a child of the model root
-    Vector3 at;     // pivot, in the parent joint's space
+    int parent;  // -1: a child of the model root
+    Vector3 at;  // pivot, in the parent joint's space
 };
 const std::array<JointDef, kJointCount>& runnerJoints();
 // "Hips", "Hips/Torso", "Hips/Torso/ArmL/ForearmL/HandL", ...: paths below the model root.
@@ -48,8 +62,22 @@ const std::array<std::string, kJointCount>& jointPaths();
 
 // The colour swatches along the bottom of every skin.
 enum Swatch : int {
-    White, SkinTone, SkinShade, HairColour, ShirtColour, TrousersColour, SoleColour, CapBrim, Frame, Lens, Wood, WoodDark,
-    Blade, Hilt, Guard, kSwatchCount
+    White,
+    SkinTone,
+    SkinShade,
+    HairColour,
+    ShirtColour,
+    TrousersColour,
+    SoleColour,
+    CapBrim,
+    Frame,
+    Lens,
+    Wood,
+    WoodDark,
+    Blade,
+    Hilt,
+    Guard,
+    kSwatchCount
 };
 kit::PixelRect swatch(Swatch s);
 
@@ -65,7 +93,7 @@ struct Look {
     Top top;
     Color shirt, accent;
     Emblem emblem = Emblem::None;
-    int number = -1;          // a shirt number on the back (and small on the front), or none
+    int number = -1;  // a shirt number on the back (and small on the front), or none
     bool longSleeves = false;
     Color trousers{0.2f, 0.3f, 0.55f, 1};
     bool shorts = false;
@@ -75,8 +103,8 @@ struct Look {
     Color frame{0.1f, 0.1f, 0.12f, 1}, lens{0.55f, 0.8f, 0.95f, 1};
     Color wood{0.45f, 0.28f, 0.15f, 1};
     bool moustache = false;
-    bool mask = false;        // a cloth over the face and head, the eyes left free
-    bool undead = false;      // sunken eyes, a gaping mouth, stitches
+    bool mask = false;    // a cloth over the face and head, the eyes left free
+    bool undead = false;  // sunken eyes, a gaping mouth, stitches
     Color eyes{0.16f, 0.12f, 0.1f, 1};
 };
 
@@ -109,11 +137,11 @@ GameObject* joint(GameObject& model, JointId id);
 
 // Each is attached to its joint of a model built by buildRunnerModel, starts hidden and takes the
 // model's skin when laid on it. `name` lets the menu make its second set ("krukMenu", ...).
-GameObject& buildKruk(Scene& scene, GameObject& model, const char* name = "kruk");          // a crook cane in the right hand
-GameObject& buildCap(Scene& scene, GameObject& model, const char* name = "cap");            // a flat cap on the head
+GameObject& buildKruk(Scene& scene, GameObject& model, const char* name = "kruk");  // a crook cane in the right hand
+GameObject& buildCap(Scene& scene, GameObject& model, const char* name = "cap");    // a flat cap on the head
 GameObject& buildSpectacles(Scene& scene, GameObject& model, const char* name = "spectate");  // glasses on the face
-GameObject& buildHair(Scene& scene, GameObject& model, const char* name = "hair");          // long hair on the head
-GameObject& buildSword(Scene& scene, GameObject& model, const char* name = "sword");        // a sword on the back
+GameObject& buildHair(Scene& scene, GameObject& model, const char* name = "hair");            // long hair on the head
+GameObject& buildSword(Scene& scene, GameObject& model, const char* name = "sword");          // a sword on the back
 
 struct RunnerExtras {
     GameObject* kruk;

@@ -128,8 +128,9 @@ kit::Ring across(float z, float w, float h, float cy) { return roundedRect(z, w,
 const glm::mat4 kLengthwise = at({0, 0, 0}, {90, 0, 0});
 
 Mesh beastLeg() {
-    Mesh leg = furred(kit::loft({kit::ellipse(0.12f, 0.22f, 0.22f, 8), kit::ellipse(-0.3f, 0.23f, 0.22f, 8), kit::ellipse(-0.82f, 0.2f, 0.2f, 8),
-                                 kit::ellipse(-0.95f, 0.24f, 0.24f, 8), kit::ellipse(-1.05f, 0.24f, 0.24f, 8)}),
+    Mesh leg = furred(kit::loft({kit::ellipse(0.12f, 0.22f, 0.22f, 8), kit::ellipse(-0.3f, 0.23f, 0.22f, 8),
+                                 kit::ellipse(-0.82f, 0.2f, 0.2f, 8), kit::ellipse(-0.95f, 0.24f, 0.24f, 8),
+                                 kit::ellipse(-1.05f, 0.24f, 0.24f, 8)}),
                       0.45f);
     for (int i = -1; i <= 1; ++i)
         kit::add(leg, solid(kit::ellipsoid({0.06f, 0.05f, 0.04f}, 6, 3), kNail), at({0.12f * float(i), -1.0f, 0.22f}));
@@ -167,7 +168,8 @@ void drawPart(GameObject& obj, const char* name, const CreatureMaterials& with, 
     obj.add<MeshRenderer>(once(name, make), skinOf(with));
 }
 
-std::shared_ptr<const AnimationClip> clip(const char* name, float length, WrapMode wrap, std::vector<AnimationCurve> curves) {
+std::shared_ptr<const AnimationClip> clip(const char* name, float length, WrapMode wrap,
+                                          std::vector<AnimationCurve> curves) {
     auto c = std::make_shared<AnimationClip>();
     c->name = name;
     c->length = length;
@@ -198,7 +200,10 @@ std::vector<std::shared_ptr<const AnimationClip>> zombieClips(const std::string&
     auto run = poseClip("ZombieRun", 0.6f, WrapMode::Loop,
                         {{0, a}, {0.15f, b}, {0.3f, mirrored(a)}, {0.45f, mirrored(b)}, {0.6f, a}}, bodyPath, pivots);
     auto attack = poseClip("ZombieAttack", 1.0f, WrapMode::Loop,
-                           {{0, lunge(160, 70, 0)}, {0.25f, lunge(65, 120, -8)}, {0.5f, lunge(70, 160, 0)}, {0.75f, lunge(120, 65, 8)},
+                           {{0, lunge(160, 70, 0)},
+                            {0.25f, lunge(65, 120, -8)},
+                            {0.5f, lunge(70, 160, 0)},
+                            {0.75f, lunge(120, 65, 8)},
                             {1.0f, lunge(160, 70, 0)}},
                            bodyPath, pivots);
     return {run, attack};
@@ -241,14 +246,16 @@ GameObject& buildMammoth(Scene& scene, GameObject* parent, const CreatureMateria
     // The body turns about the hind hips, so rearing up lifts the front.
     GameObject& hips = kit::node(scene, root, "Hips", {0, 1.55f, -0.7f});
     drawPart(hips, "MammothBody", with, [] {
-        Mesh body = furred(kit::placed(kit::loft({across(-0.55f, 0.45f, 0.45f, -0.05f), across(-0.3f, 0.75f, 0.7f, 0), across(0.5f, 0.85f, 0.8f, 0.05f),
-                                                  across(1.2f, 0.8f, 0.86f, 0.16f), across(1.7f, 0.6f, 0.66f, 0.16f), across(1.92f, 0.34f, 0.4f, 0.1f)}),
+        Mesh body = furred(kit::placed(kit::loft({across(-0.55f, 0.45f, 0.45f, -0.05f), across(-0.3f, 0.75f, 0.7f, 0),
+                                                  across(0.5f, 0.85f, 0.8f, 0.05f), across(1.2f, 0.8f, 0.86f, 0.16f),
+                                                  across(1.7f, 0.6f, 0.66f, 0.16f), across(1.92f, 0.34f, 0.4f, 0.1f)}),
                                        kLengthwise));
         // A shaggy fringe hanging from the belly and flanks.
         for (int i = 0; i < 9; ++i) {
             const float z = -0.2f + 0.22f * float(i);
             for (float s : {-1.0f, 1.0f})
-                kit::add(body, solid(kit::block({0.08f, 0.4f, 0.2f}, 0.02f), kDarkFur), at({s * 0.78f, -0.62f, z}, {float(i % 3) * 4 - 4, 0, s * 6}));
+                kit::add(body, solid(kit::block({0.08f, 0.4f, 0.2f}, 0.02f), kDarkFur),
+                         at({s * 0.78f, -0.62f, z}, {float(i % 3) * 4 - 4, 0, s * 6}));
             kit::add(body, solid(kit::block({0.5f, 0.3f, 0.18f}, 0.03f), kDarkFur), at({0, -0.72f, z}));
         }
         return body;
@@ -256,17 +263,24 @@ GameObject& buildMammoth(Scene& scene, GameObject* parent, const CreatureMateria
 
     GameObject& head = kit::node(scene, hips, "Head", {0, 0.25f, 1.85f});
     drawPart(head, "MammothHead", with, [] {
-        Mesh skull = furred(kit::loft({roundedRect(-0.45f, 0.32f, 0.3f, 0.12f, {0, 0.05f}), roundedRect(-0.1f, 0.45f, 0.42f, 0.17f),
-                                       roundedRect(0.3f, 0.42f, 0.4f, 0.17f, {0, -0.05f}), roundedRect(0.58f, 0.24f, 0.24f, 0.1f, {0, -0.1f})}));
+        Mesh skull = furred(kit::loft(
+            {roundedRect(-0.45f, 0.32f, 0.3f, 0.12f, {0, 0.05f}), roundedRect(-0.1f, 0.45f, 0.42f, 0.17f),
+             roundedRect(0.3f, 0.42f, 0.4f, 0.17f, {0, -0.05f}), roundedRect(0.58f, 0.24f, 0.24f, 0.1f, {0, -0.1f})}));
         for (float s : {-1.0f, 1.0f}) {
-            kit::add(skull, solid(kit::ellipsoid({0.055f, 0.065f, 0.04f}, 8, 4), kEye), at({s * 0.33f, 0.06f, 0.31f}, {0, s * 35, 0}));
+            kit::add(skull, solid(kit::ellipsoid({0.055f, 0.065f, 0.04f}, 8, 4), kEye),
+                     at({s * 0.33f, 0.06f, 0.31f}, {0, s * 35, 0}));
             kit::add(skull, solid(kit::ball(0.018f, 6, 3), kGlint), at({s * 0.345f, 0.09f, 0.34f}));
-            kit::add(skull, furred(kit::ellipsoid({0.07f, 0.36f, 0.3f}, 8, 5), 0.2f), at({s * 0.45f, 0.02f, -0.12f}, {0, s * 25, s * 10}));
-            kit::add(skull, solid(kit::ellipsoid({0.02f, 0.26f, 0.2f}, 8, 4), kEarInside), at({s * 0.5f, 0.02f, -0.08f}, {0, s * 25, s * 10}));
+            kit::add(skull, furred(kit::ellipsoid({0.07f, 0.36f, 0.3f}, 8, 5), 0.2f),
+                     at({s * 0.45f, 0.02f, -0.12f}, {0, s * 25, s * 10}));
+            kit::add(skull, solid(kit::ellipsoid({0.02f, 0.26f, 0.2f}, 8, 4), kEarInside),
+                     at({s * 0.5f, 0.02f, -0.08f}, {0, s * 25, s * 10}));
             // Tusks sweeping down, forwards and up.
             const float x = s;
-            kit::add(skull, solid(kit::tube({{x * 0.22f, -0.28f, 0.32f}, {x * 0.27f, -0.58f, 0.55f}, {x * 0.3f, -0.74f, 0.86f},
-                                             {x * 0.25f, -0.68f, 1.14f}, {x * 0.17f, -0.46f, 1.32f}},
+            kit::add(skull, solid(kit::tube({{x * 0.22f, -0.28f, 0.32f},
+                                             {x * 0.27f, -0.58f, 0.55f},
+                                             {x * 0.3f, -0.74f, 0.86f},
+                                             {x * 0.25f, -0.68f, 1.14f},
+                                             {x * 0.17f, -0.46f, 1.32f}},
                                             {0.075f, 0.068f, 0.056f, 0.04f, 0}, 7),
                                   kIvory));
         }
@@ -296,43 +310,59 @@ GameObject& buildMammoth(Scene& scene, GameObject* parent, const CreatureMateria
     }
     GameObject& tail = kit::node(scene, hips, "Tail", {0, 0.15f, -0.52f}, {10, 0, 0});
     drawPart(tail, "Tail", with, [] {
-        Mesh tailMesh = furred(kit::tube({{0, 0, 0}, {0, -0.2f, -0.12f}, {0, -0.45f, -0.16f}}, {0.06f, 0.045f, 0.03f}, 6), 0.1f);
+        Mesh tailMesh = furred(kit::tube({{0, 0, 0}, {0, -0.2f, -0.12f}, {0, -0.45f, -0.16f}}, {0.06f, 0.045f, 0.03f}, 6),
+                               0.1f);
         kit::add(tailMesh, solid(kit::ellipsoid({0.07f, 0.12f, 0.07f}, 6, 4), kDarkFur), at({0, -0.52f, -0.16f}));
         return tailMesh;
     });
 
     // A ring of dust where the front feet land; it is grown and flattened by the stomp.
     GameObject& dust = kit::node(scene, root, "Dust", {0, 0.08f, 1.05f});
-    dust.add<MeshRenderer>(once("Dust",
-                                [] {
-                                    Mesh puffs;
-                                    for (int i = 0; i < 9; ++i) {
-                                        const float a = glm::two_pi<float>() * float(i) / 9;
-                                        Mesh puff = kit::ellipsoid({0.26f, 0.18f, 0.26f}, 7, 4);
-                                        kit::mapSwatch(puff, {0, 0, 1, 1}, 1);
-                                        kit::tint(puff, i % 2 ? hex(0xE3D5B8) : hex(0xCDBB98));
-                                        kit::add(puffs, puff, at({std::cos(a) * 0.62f, 0.04f * float(i % 3), std::sin(a) * 0.62f}));
-                                    }
-                                    return puffs;
-                                }),
-                           plainOf(with));
+    dust.add<MeshRenderer>(
+        once("Dust",
+             [] {
+                 Mesh puffs;
+                 for (int i = 0; i < 9; ++i) {
+                     const float a = glm::two_pi<float>() * float(i) / 9;
+                     Mesh puff = kit::ellipsoid({0.26f, 0.18f, 0.26f}, 7, 4);
+                     kit::mapSwatch(puff, {0, 0, 1, 1}, 1);
+                     kit::tint(puff, i % 2 ? hex(0xE3D5B8) : hex(0xCDBB98));
+                     kit::add(puffs, puff, at({std::cos(a) * 0.62f, 0.04f * float(i % 3), std::sin(a) * 0.62f}));
+                 }
+                 return puffs;
+             }),
+        plainOf(with));
     dust.setLocalScale({0.001f, 0.001f, 0.001f});
 
     const std::vector<float> t = {0, 0.35f, 0.6f, 0.75f, 0.85f, 0.95f, 1.2f, 1.4f, 1.5f};
-    AnimationCurve dustGrow{"Dust", Prop::Scale,
-                            {{0, Vector3(0.001f)}, {0.84f, Vector3(0.001f)}, {0.85f, {0.35f, 0.35f, 0.35f}}, {0.95f, {1.1f, 0.8f, 1.1f}},
-                             {1.2f, {1.7f, 0.5f, 1.7f}}, {1.45f, {2.1f, 0.15f, 2.1f}}, {1.5f, Vector3(0.001f)}}};
-    AnimationCurve wag{"Hips/Tail", Prop::Rotation,
-                       {{0, {10, 0, 0}}, {0.35f, {20, 0, 10}}, {0.6f, {35, 0, -10}}, {0.75f, {25, 0, 10}}, {0.85f, {5, 0, 0}},
-                        {0.95f, {15, 0, -8}}, {1.2f, {10, 0, 5}}, {1.5f, {10, 0, 0}}}};
+    AnimationCurve dustGrow{"Dust",
+                            Prop::Scale,
+                            {{0, Vector3(0.001f)},
+                             {0.84f, Vector3(0.001f)},
+                             {0.85f, {0.35f, 0.35f, 0.35f}},
+                             {0.95f, {1.1f, 0.8f, 1.1f}},
+                             {1.2f, {1.7f, 0.5f, 1.7f}},
+                             {1.45f, {2.1f, 0.15f, 2.1f}},
+                             {1.5f, Vector3(0.001f)}}};
+    AnimationCurve wag{"Hips/Tail",
+                       Prop::Rotation,
+                       {{0, {10, 0, 0}},
+                        {0.35f, {20, 0, 10}},
+                        {0.6f, {35, 0, -10}},
+                        {0.75f, {25, 0, 10}},
+                        {0.85f, {5, 0, 0}},
+                        {0.95f, {15, 0, -8}},
+                        {1.2f, {10, 0, 5}},
+                        {1.5f, {10, 0, 0}}}};
     auto stomp = clip("Mamont", 1.5f, WrapMode::Once,
-                      {pitch("Hips", t, {0, -8, -24, -15, 2, -1, 0, 0, 0}), pitch("Hips/Head", t, {0, -10, -15, -8, 12, 5, -3, 0, 0}),
+                      {pitch("Hips", t, {0, -8, -24, -15, 2, -1, 0, 0, 0}),
+                       pitch("Hips/Head", t, {0, -10, -15, -8, 12, 5, -3, 0, 0}),
                        pitch("Hips/Head/Trunk1", t, {-10, -30, -75, -40, 15, 5, -25, -12, -10}),
                        pitch("Hips/Head/Trunk1/Trunk2", t, {-15, -25, -45, -30, -5, -10, -25, -18, -15}),
                        pitch("Hips/Head/Trunk1/Trunk2/Trunk3", t, {-15, -25, -35, -30, -10, -15, -20, -16, -15}),
                        pitch("Hips/Head/Trunk1/Trunk2/Trunk3/Trunk4", t, {-20, -30, -40, -35, -15, -20, -25, -22, -20}),
-                       pitch("Hips/LegFL", t, {0, -15, -40, -25, 4, 0, 0, 0, 0}), pitch("Hips/LegFR", t, {0, -10, -30, -30, 0, 2, 0, 0, 0}),
-                       wag, dustGrow});
+                       pitch("Hips/LegFL", t, {0, -15, -40, -25, 4, 0, 0, 0, 0}),
+                       pitch("Hips/LegFR", t, {0, -10, -30, -30, 0, 2, 0, 0, 0}), wag, dustGrow});
     // Stand in the clip's first pose until it plays.
     const float rest[] = {-10, -15, -15, -20};
     GameObject* seg = head.child("Trunk1");
@@ -355,18 +385,19 @@ GameObject& buildBoomGate(Scene& scene, GameObject* parent, const CreatureMateri
         return m;
     };
     const Color red = hex(0xE53935), white = hex(0xF5F5F5), grey = hex(0x5A606B);
-    root.add<MeshRenderer>(once("GatePost",
-                                [&] {
-                                    Mesh post;
-                                    kit::add(post, coloured(kit::block({0.5f, 0.08f, 0.5f}, 0.02f), grey), at({0, 0.04f, 0}));
-                                    for (int i = 0; i < 4; ++i)
-                                        kit::add(post, coloured(kit::block({0.2f, 0.26f, 0.2f}, 0.01f), i % 2 ? white : red),
-                                                 at({0, 0.08f + 0.13f + 0.26f * float(i), 0}));
-                                    kit::add(post, coloured(kit::block({0.34f, 0.3f, 0.32f}, 0.04f), hex(0xFFC61A)), at({0, 1.2f, 0}));
-                                    kit::add(post, coloured(kit::block({0.34f, 0.06f, 0.2f}, 0.02f), grey), at({0, 1.37f, -0.05f}));
-                                    return post;
-                                }),
-                           plainOf(with));
+    root.add<MeshRenderer>(
+        once("GatePost",
+             [&] {
+                 Mesh post;
+                 kit::add(post, coloured(kit::block({0.5f, 0.08f, 0.5f}, 0.02f), grey), at({0, 0.04f, 0}));
+                 for (int i = 0; i < 4; ++i)
+                     kit::add(post, coloured(kit::block({0.2f, 0.26f, 0.2f}, 0.01f), i % 2 ? white : red),
+                              at({0, 0.08f + 0.13f + 0.26f * float(i), 0}));
+                 kit::add(post, coloured(kit::block({0.34f, 0.3f, 0.32f}, 0.04f), hex(0xFFC61A)), at({0, 1.2f, 0}));
+                 kit::add(post, coloured(kit::block({0.34f, 0.06f, 0.2f}, 0.02f), grey), at({0, 1.37f, -0.05f}));
+                 return post;
+             }),
+        plainOf(with));
 
     const auto lampMesh = once("Lamp", [&] { return coloured(kit::ellipsoid({0.07f, 0.07f, 0.05f}, 8, 4), hex(0xFF2A1A)); });
     for (float s : {-1.0f, 1.0f}) {
@@ -376,22 +407,30 @@ GameObject& buildBoomGate(Scene& scene, GameObject* parent, const CreatureMateri
     }
 
     GameObject& arm = kit::node(scene, root, "Arm", {0, kGateHeight, -0.26f}, {0, 0, 85});
-    arm.add<MeshRenderer>(once("GateArm",
-                               [&] {
-                                   Mesh bar;
-                                   for (int i = 0; i < 5; ++i)
-                                       kit::add(bar, coloured(kit::block({0.44f, 0.1f, 0.07f}, 0.015f), i % 2 ? white : red),
-                                                at({0.12f + 0.22f + 0.44f * float(i), 0, 0}));
-                                   kit::add(bar, coloured(kit::block({0.08f, 0.08f, 0.075f}, 0.02f), red), at({kGateReach + 0.02f, 0, 0}));
-                                   kit::add(bar, coloured(kit::block({0.3f, 0.2f, 0.12f}, 0.03f), hex(0x2E3138)), at({-0.2f, 0, 0}));
-                                   kit::add(bar, coloured(kit::cylinder(0.07f, 0.07f, 0.1f, 10), grey), at({0, 0, 0.05f}, {90, 0, 0}));
-                                   return bar;
-                               }),
-                          plainOf(with));
+    arm.add<MeshRenderer>(
+        once("GateArm",
+             [&] {
+                 Mesh bar;
+                 for (int i = 0; i < 5; ++i)
+                     kit::add(bar, coloured(kit::block({0.44f, 0.1f, 0.07f}, 0.015f), i % 2 ? white : red),
+                              at({0.12f + 0.22f + 0.44f * float(i), 0, 0}));
+                 kit::add(bar, coloured(kit::block({0.08f, 0.08f, 0.075f}, 0.02f), red), at({kGateReach + 0.02f, 0, 0}));
+                 kit::add(bar, coloured(kit::block({0.3f, 0.2f, 0.12f}, 0.03f), hex(0x2E3138)), at({-0.2f, 0, 0}));
+                 kit::add(bar, coloured(kit::cylinder(0.07f, 0.07f, 0.1f, 10), grey), at({0, 0, 0.05f}, {90, 0, 0}));
+                 return bar;
+             }),
+        plainOf(with));
 
     // Down with a bounce; the lamps take turns.
-    AnimationCurve swing{"Arm", Prop::Rotation,
-                         {{0, {0, 0, 85}}, {0.25f, {0, 0, 80}}, {0.55f, {0, 0, -6}}, {0.65f, {0, 0, 3}}, {0.75f, {0, 0, -1.5f}}, {0.85f, {0, 0, 0}}, {1, {0, 0, 0}}}};
+    AnimationCurve swing{"Arm",
+                         Prop::Rotation,
+                         {{0, {0, 0, 85}},
+                          {0.25f, {0, 0, 80}},
+                          {0.55f, {0, 0, -6}},
+                          {0.65f, {0, 0, 3}},
+                          {0.75f, {0, 0, -1.5f}},
+                          {0.85f, {0, 0, 0}},
+                          {1, {0, 0, 0}}}};
     auto blink = [](const char* path, bool first) {
         AnimationCurve c{path, Prop::Scale, {}};
         for (int i = 0; i <= 6; ++i) c.keys.push_back({0.15f * float(i), Vector3((i % 2 == 0) == first ? 1.0f : 0.3f)});

@@ -47,8 +47,7 @@ std::string settingOr(const char* name) {
     if (s && s->has(name)) {
         try {
             if (std::string v = s->text(name); !v.empty()) return v;
-        } catch (const SettingsError&) {
-        }
+        } catch (const SettingsError&) {}
     }
     return name;
 }
@@ -69,11 +68,12 @@ GameObject& panelWindow(Scene& s, GameObject& root, const char* name, const char
     GameObject& layer = ui::shade(s, root, name, true);
     GameObject& frame = ui::frame(s, layer);
     // Over the missions window, the same size.
-    GameObject& window =
-        ui::window(s, frame, "Window", Place::from(ui::kBottom, 0, ui::kBannerStrip + 20 + height / 2, 1000, height), title);
+    GameObject& window = ui::window(s, frame, "Window",
+                                    Place::from(ui::kBottom, 0, ui::kBannerStrip + 20 + height / 2, 1000, height), title);
     GameObject* l = &layer;
-    backs.push_back(&ui::button(s, window, std::string(name) + "Close", "BACK", Place::from(ui::kBottom, 0, 110, 360, 124),
-                                palette::red, [l] { l->setActive(false); }, 50, uiart::icon("arrowLeft")));
+    backs.push_back(&ui::button(
+        s, window, std::string(name) + "Close", "BACK", Place::from(ui::kBottom, 0, 110, 360, 124), palette::red,
+        [l] { l->setActive(false); }, 50, uiart::icon("arrowLeft")));
     layerOut = &layer;
     return window;
 }
@@ -202,15 +202,20 @@ std::vector<Button*> addGameService(Scene& s, GameObject& root, GameObject& wind
     LeadersList& leadersList = leadersLayer->add<LeadersList>();
     ui::raisedLabel(s, leaders, "Caption", "Your best runs", Place::from(ui::kTop, 0, -130, 800, 70), 44, palette::dim);
     for (int i = 0; i < 10; ++i) {
-        GameObject& row = ui::card(s, leaders, fmt::format("Run{}", i + 1), Place::from(ui::kTop, 0, -230 - 104 * float(i), 820, 92), 30);
+        GameObject& row = ui::card(s, leaders, fmt::format("Run{}", i + 1),
+                                   Place::from(ui::kTop, 0, -230 - 104 * float(i), 820, 92), 30);
         Row r;
         r.row = row;
-        r.left = ui::raisedLabel(s, row, "Rank", "", {{0, 0}, {0, 1}, {10, 0}, {110, 0}}, 48, i < 3 ? palette::accent : palette::text);
-        r.middle = ui::raisedLabel(s, row, "Score", "", {{0, 0}, {0.55f, 1}, {120, 0}, {0, 0}}, 48, palette::text, TextAnchor::MiddleLeft);
-        r.right = ui::raisedLabel(s, row, "Date", "", {{0.55f, 0}, {1, 1}, {0, 0}, {-30, 0}}, 38, palette::dim, TextAnchor::MiddleRight);
+        r.left = ui::raisedLabel(s, row, "Rank", "", {{0, 0}, {0, 1}, {10, 0}, {110, 0}}, 48,
+                                 i < 3 ? palette::accent : palette::text);
+        r.middle = ui::raisedLabel(s, row, "Score", "", {{0, 0}, {0.55f, 1}, {120, 0}, {0, 0}}, 48, palette::text,
+                                   TextAnchor::MiddleLeft);
+        r.right = ui::raisedLabel(s, row, "Date", "", {{0.55f, 0}, {1, 1}, {0, 0}, {-30, 0}}, 38, palette::dim,
+                                  TextAnchor::MiddleRight);
         leadersList.rows.push_back(r);
     }
-    Text& none = ui::raisedLabel(s, leaders, "NoRuns", "No runs yet: play one!", Place::from(ui::kTop, 0, -420, 800, 90), 50);
+    Text& none = ui::raisedLabel(s, leaders, "NoRuns", "No runs yet: play one!", Place::from(ui::kTop, 0, -420, 800, 90),
+                                 50);
     leadersList.empty = none.gameObject().parent();
     leadersLayer->add<Covers>().under = window;
     gps.leadersPanel = leadersLayer;
@@ -235,14 +240,18 @@ std::vector<Button*> addGameService(Scene& s, GameObject& root, GameObject& wind
     gps.achievementsPanel = achievementsLayer;
 
     // The buttons, in a row that closes up round the one of sign-in and sign-out that is hidden.
-    Button& showLeaders = ui::button(s, window, "LeadersButton", "LEADERS", Place::from(ui::kBottom, -320, y, 270, 110),
-                                     palette::blue, [&gps] { gps.ShowLeaders(); }, 40);
-    Button& showAwards = ui::button(s, window, "GameAchievementsButton", "ACHIEVEMENTS", Place::from(ui::kBottom, 0, y, 360, 110),
-                                    palette::teal, [&gps] { gps.ShowAchievements(); }, 33);
-    Button& signOut = ui::button(s, window, "SignOutButton", "SIGN OUT", Place::from(ui::kBottom, 320, y, 270, 110),
-                                 palette::purple, [&gps] { gps.SignOUT(); }, 40);
-    Button& signIn = ui::button(s, window, "SignInButton", "SIGN IN", Place::from(ui::kBottom, 320, y, 270, 110),
-                                palette::green, [&gps] { gps.SignIN(); }, 40);
+    Button& showLeaders = ui::button(
+        s, window, "LeadersButton", "LEADERS", Place::from(ui::kBottom, -320, y, 270, 110), palette::blue,
+        [&gps] { gps.ShowLeaders(); }, 40);
+    Button& showAwards = ui::button(
+        s, window, "GameAchievementsButton", "ACHIEVEMENTS", Place::from(ui::kBottom, 0, y, 360, 110), palette::teal,
+        [&gps] { gps.ShowAchievements(); }, 33);
+    Button& signOut = ui::button(
+        s, window, "SignOutButton", "SIGN OUT", Place::from(ui::kBottom, 320, y, 270, 110), palette::purple,
+        [&gps] { gps.SignOUT(); }, 40);
+    Button& signIn = ui::button(
+        s, window, "SignInButton", "SIGN IN", Place::from(ui::kBottom, 320, y, 270, 110), palette::green,
+        [&gps] { gps.SignIN(); }, 40);
     SignInSwitch& sw = window.add<SignInSwitch>();
     sw.signOut = signOut.gameObject();
     sw.signIn = signIn.gameObject();

@@ -38,8 +38,8 @@ protected:
 
 // Makes `buy` a buy button with the look and the answers above: a tap the balance does not cover
 // shakes it and shows "Not enough coins" (and still calls its operation, which buys nothing), one
-// on an upgrade at its top level says "Fully upgraded!"; a tap that buys plays "Power". `confirm`, when given, is asked before the operation runs and may run it
-// later itself (the runner prompt).
+// on an upgrade at its top level says "Fully upgraded!"; a tap that buys plays "Power". `confirm`, when given, is asked
+// before the operation runs and may run it later itself (the runner prompt).
 AffordLook& makeBuyButton(Button& buy, std::function<std::optional<std::int32_t>()> price, ui::Notice& notice,
                           const std::function<bool(std::function<void()>)>& confirm = nullptr);
 

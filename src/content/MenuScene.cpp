@@ -9,10 +9,10 @@
 #include "content/GameServicePanels.h"
 #include "content/MenuCoins.h"
 #include "content/MenuStage.h"
-#include "content/Sky.h"
 #include "content/MissionsPanel.h"
 #include "content/PickupPictures.h"
 #include "content/RunnerClips.h"
+#include "content/Sky.h"
 #include "content/Sounds.h"
 #include "content/UiArt.h"
 #include "content/UiBehaviours.h"
@@ -24,18 +24,18 @@
 #include "meta/ShopMenu.h"
 #include "meta/ShopRewardAd.h"
 #include "pickups/GPSManager.h"
-#include "run/AnimationManager.h"
 #include "platform/Engine.h"
 #include "platform/Render.h"
 #include "platform/Settings.h"
+#include "run/AnimationManager.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
 using ui::Place;
 namespace palette = ui::palette;
@@ -243,8 +243,9 @@ void buildMenuScene(Scene& s) {
         previewAnim.animationState = &AnimationManager::Select;
     });
 
-    Button& play = ui::button(s, main, "PlayButton", "PLAY", Place::from(ui::kBottom, 0, 640, 660, 210), palette::green,
-                              [&menu] { menu.Play(); }, 100, uiart::icon("play"));
+    Button& play = ui::button(
+        s, main, "PlayButton", "PLAY", Place::from(ui::kBottom, 0, 640, 660, 210), palette::green, [&menu] { menu.Play(); },
+        100, uiart::icon("play"));
     menu.playButton = play.gameObject();
 
     // Windows over the menu, each closed until its button opens it.
@@ -258,30 +259,38 @@ void buildMenuScene(Scene& s) {
     menu.storeWindow = storeLayer;
     menu.characterStore = shopWin;
     menu.achivementPanel = achievementsLayer;
-    ui::button(s, main, "StoreButton", "UPGRADES", Place::from(ui::kBottom, -245, 430, 470, 136), palette::blue,
-               [&storeLayer, mainPtr] {
-                   storeLayer.setActive(true);
-                   mainPtr->setActive(false);
-               }, 50);
-    ui::button(s, main, "ShopButton", "RUNNERS", Place::from(ui::kBottom, 245, 430, 470, 136), palette::orange,
-               [&shopWin, &shop, mainPtr] {
-                   shopWin.setActive(true);
-                   mainPtr->setActive(false);
-                   shop.isMenuOn();
-               }, 50);
-    ui::button(s, main, "AchievementsButton", "MISSIONS", Place::from(ui::kBottom, -245, 275, 470, 120), palette::teal,
-               [&achievementsLayer, mainPtr] {
-                   achievementsLayer.setActive(true);
-                   mainPtr->setActive(false);
-               }, 46);
-    ui::button(s, main, "QuitButton", "QUIT", Place::from(ui::kBottom, 245, 275, 470, 120), palette::red,
-               [&menu] { menu.quitPanel->setActive(true); }, 46);
+    ui::button(
+        s, main, "StoreButton", "UPGRADES", Place::from(ui::kBottom, -245, 430, 470, 136), palette::blue,
+        [&storeLayer, mainPtr] {
+            storeLayer.setActive(true);
+            mainPtr->setActive(false);
+        },
+        50);
+    ui::button(
+        s, main, "ShopButton", "RUNNERS", Place::from(ui::kBottom, 245, 430, 470, 136), palette::orange,
+        [&shopWin, &shop, mainPtr] {
+            shopWin.setActive(true);
+            mainPtr->setActive(false);
+            shop.isMenuOn();
+        },
+        50);
+    ui::button(
+        s, main, "AchievementsButton", "MISSIONS", Place::from(ui::kBottom, -245, 275, 470, 120), palette::teal,
+        [&achievementsLayer, mainPtr] {
+            achievementsLayer.setActive(true);
+            mainPtr->setActive(false);
+        },
+        46);
+    ui::button(
+        s, main, "QuitButton", "QUIT", Place::from(ui::kBottom, 245, 275, 470, 120), palette::red,
+        [&menu] { menu.quitPanel->setActive(true); }, 46);
 
     // The small round buttons along the top: the sound switch (two buttons in one place, each
     // swapping for the other when pressed), rating and the privacy policy.
     const Place topLeft = Place::from(ui::kTopLeft, 100, -96, 128, 128);
     Button& soundOn = ui::iconButton(s, mainPanel, "SoundOnButton", uiart::icon("soundOn"), topLeft, palette::blue, nullptr);
-    Button& soundOff = ui::iconButton(s, mainPanel, "SoundOffButton", uiart::icon("soundOff"), topLeft, palette::red, nullptr);
+    Button& soundOff = ui::iconButton(s, mainPanel, "SoundOffButton", uiart::icon("soundOff"), topLeft, palette::red,
+                                      nullptr);
     soundOff.gameObject().setActive(false);
     soundOn.onClick = [&menu, &soundOn, &soundOff] {
         menu.Mute();
@@ -309,14 +318,15 @@ void buildMenuScene(Scene& s) {
     gift.timeServiceUser = setting("gift.time_service_user");
     GameObject& giftPill = ui::panel(s, main, "GiftPill", Place::from(ui::kTop, 0, -530, 920, 104), palette::hudPill, 52);
     ui::picture(s, giftPill, "Icon", Place::from(ui::kLeft, 58, 4, 96, 96), uiart::icon("gift"));
-    Text& giftText = ui::raisedLabel(s, giftPill, "GiftText", "Come back tomorrow for a gift!", {{0, 0}, {1, 1}, {116, 4}, {-36, -4}},
-                                     40, palette::text);
+    Text& giftText = ui::raisedLabel(s, giftPill, "GiftText", "Come back tomorrow for a gift!",
+                                     {{0, 0}, {1, 1}, {116, 4}, {-36, -4}}, 40, palette::text);
     gift.giftText = giftText;
     GameObject& giftPanel = ui::window(s, frame, "GiftPanel", Place::from(ui::kTop, 0, -870, 900, 400), "DAILY GIFT!");
     giftPanel.get<Image>()->raycastTarget = false;  // a notice: the menu under it stays live
     ui::picture(s, giftPanel, "Glow", Place::from(ui::kLeft, 150, 0, 330, 330), uiart::glow(), {1, 0.9f, 0.4f, 0.7f});
     ui::picture(s, giftPanel, "Icon", Place::from(ui::kLeft, 150, 0, 200, 200), uiart::icon("gift"));
-    Text& giftEcho = ui::raisedLabel(s, giftPanel, "Message", "", {{0, 0.38f}, {1, 1}, {270, 0}, {-40, -70}}, 48, palette::accent);
+    Text& giftEcho = ui::raisedLabel(s, giftPanel, "Message", "", {{0, 0.38f}, {1, 1}, {270, 0}, {-40, -70}}, 48,
+                                     palette::accent);
     giftEcho.gameObject().add<ui::TextEcho>().source = &giftText;
     ui::raisedLabel(s, giftPanel, "Coins", "Come back tomorrow for more!", {{0, 0}, {1, 0.38f}, {270, 40}, {-30, 0}}, 32,
                     palette::dim);
@@ -326,7 +336,8 @@ void buildMenuScene(Scene& s) {
     {
         GameObject& balance = ui::panel(s, store, "Balance", Place::from(ui::kTop, 0, -150, 460, 100), palette::card, 50);
         ui::picture(s, balance, "Icon", Place::from(ui::kLeft, 52, 0, 96, 96), uiart::icon("coin"));
-        Text& storeCoins = ui::raisedLabel(s, balance, "Coins", "0", {{0, 0}, {1, 1}, {110, 0}, {-30, 0}}, 56, palette::accent);
+        Text& storeCoins = ui::raisedLabel(s, balance, "Coins", "0", {{0, 0}, {1, 1}, {110, 0}, {-30, 0}}, 56,
+                                           palette::accent);
         menu.coins = storeCoins;
         menucoins::countOn(storeCoins);
         struct Row {
@@ -352,20 +363,27 @@ void buildMenuScene(Scene& s) {
             ui::raisedLabel(s, line, "Caption", r.caption, {{0, 0.5f}, {1, 1}, {200, -10}, {-300, -16}}, 42, palette::text,
                             TextAnchor::MiddleLeft);
             *r.bar = ui::bar(s, line, "Level", {{0, 0.5f}, {1, 0.5f}, {200, -66}, {-310, -14}}, palette::accent, 5);
-            Button& buy = ui::button(s, line, std::string(r.name) + "Buy", "1000", Place::from(ui::kRight, -150, 0, 270, 150),
-                                     palette::green, [&menu, f = r.buy] { (menu.*f)(); }, 46, uiart::icon("coin"));
+            Button& buy = ui::button(
+                s, line, std::string(r.name) + "Buy", "1000", Place::from(ui::kRight, -150, 0, 270, 150), palette::green,
+                [&menu, f = r.buy] { (menu.*f)(); }, 46, uiart::icon("coin"));
             Text& priceLabel = ui::buttonText(buy);
             *r.price = priceLabel;
             buy.gameObject().add<FullMark>().bind(buy);
-            menucoins::makeBuyButton(buy, [label = Ref<Text>(&priceLabel)]() -> std::optional<std::int32_t> {
-                return label ? menucoins::labelPrice(label->text) : std::nullopt;
-            }, notice);
+            menucoins::makeBuyButton(
+                buy,
+                [label = Ref<Text>(&priceLabel)]() -> std::optional<std::int32_t> {
+                    return label ? menucoins::labelPrice(label->text) : std::nullopt;
+                },
+                notice);
         }
         GameObject* storePtr = &storeLayer;
-        Button& storeBack = ui::button(s, store, "StoreClose", "BACK", Place::from(ui::kBottom, 0, 120, 420, 130), palette::red, [storePtr, mainPtr] {
-            storePtr->setActive(false);
-            mainPtr->setActive(true);
-        }, 54, uiart::icon("arrowLeft"));
+        Button& storeBack = ui::button(
+            s, store, "StoreClose", "BACK", Place::from(ui::kBottom, 0, 120, 420, 130), palette::red,
+            [storePtr, mainPtr] {
+                storePtr->setActive(false);
+                mainPtr->setActive(true);
+            },
+            54, uiart::icon("arrowLeft"));
         menu.backButtons.push_back(&storeBack);
         storeLayer.setActive(false);
     }
@@ -375,7 +393,8 @@ void buildMenuScene(Scene& s) {
         ui::raisedLabel(s, shopWin, "Caption", "RUNNERS", Place::from(ui::kTop, 0, -150, 900, 150), 110, palette::accent);
         RunnerCard& card = shopWin.add<RunnerCard>();
         card.shop = shop;
-        GameObject& plate = ui::panel(s, shopWin, "NamePlate", Place::from(ui::kTop, 0, -270, 620, 96), palette::hudPill, 48);
+        GameObject& plate = ui::panel(s, shopWin, "NamePlate", Place::from(ui::kTop, 0, -270, 620, 96), palette::hudPill,
+                                      48);
         card.name = ui::raisedLabel(s, plate, "Name", "", {{0, 0}, {1, 1}, {40, 0}, {-220, 0}}, 52, palette::text,
                                     TextAnchor::MiddleLeft);
         card.place = ui::raisedLabel(s, plate, "Place", "", {{1, 0}, {1, 1}, {-220, 0}, {-36, 0}}, 38, palette::dim,
@@ -383,37 +402,44 @@ void buildMenuScene(Scene& s) {
         menucoins::balancePill(s, shopWin, "Balance", Place::from(ui::kTop, 0, -372, 400, 92), 50);
         ui::raisedLabel(s, shopWin, "Hint", "Drag the runner to turn it", Place::from(ui::kTop, 0, -462, 900, 64), 36,
                         palette::text);
-        Button& prev = ui::iconButton(s, shopWin, "PrevRunner", uiart::icon("arrowLeft"), Place::from(ui::kLeft, 120, 160, 150, 150),
-                                      palette::blue, [&shop] { shop.lRow(); });
-        Button& next = ui::iconButton(s, shopWin, "NextRunner", uiart::icon("arrowRight"), Place::from(ui::kRight, -120, 160, 150, 150),
-                                      palette::blue, [&shop] { shop.rRow(); });
+        Button& prev = ui::iconButton(s, shopWin, "PrevRunner", uiart::icon("arrowLeft"),
+                                      Place::from(ui::kLeft, 120, 160, 150, 150), palette::blue, [&shop] { shop.lRow(); });
+        Button& next = ui::iconButton(s, shopWin, "NextRunner", uiart::icon("arrowRight"),
+                                      Place::from(ui::kRight, -120, 160, 150, 150), palette::blue, [&shop] { shop.rRow(); });
         ShopArrows& arrows = shopWin.add<ShopArrows>();
         arrows.shop = shop;
         arrows.prev = prev.gameObject();
         arrows.next = next.gameObject();
         shop.SkinName = ui::raisedLabel(s, shopWin, "SkinName", "", Place::from(ui::kBottom, 0, 660, 800, 80), 50);
 
-        GameObject& sheet = ui::window(s, shopWin, "Sheet", Place::from(ui::kBottom, 0, ui::kBannerStrip + 20 + 210, 1000, 420));
-        Button& buyBtn = ui::button(s, sheet, "BuyButton", "10 000", Place::from(ui::kTop, 0, -110, 600, 150), palette::green,
-                                    [&shop] { shop.BuyButton(); }, 60, uiart::icon("coin"));
+        GameObject& sheet = ui::window(s, shopWin, "Sheet",
+                                       Place::from(ui::kBottom, 0, ui::kBannerStrip + 20 + 210, 1000, 420));
+        Button& buyBtn = ui::button(
+            s, sheet, "BuyButton", "10 000", Place::from(ui::kTop, 0, -110, 600, 150), palette::green,
+            [&shop] { shop.BuyButton(); }, 60, uiart::icon("coin"));
         shop.price = ui::buttonText(buyBtn);
         shop.buyBtn = buyBtn.gameObject();
         // A runner over 10 000 coins is bought only after a yes on the prompt.
         const Modal confirmModal = modal(s, root, "RunnerConfirm", 900, 560, "BUY RUNNER?", 700);
         GameObject* confirmLayer = &confirmModal.layer;
-        Text& question = ui::raisedLabel(s, confirmModal.window, "Question", "", Place::from(ui::kTop, 0, -210, 820, 180), 54);
+        Text& question = ui::raisedLabel(s, confirmModal.window, "Question", "", Place::from(ui::kTop, 0, -210, 820, 180),
+                                         54);
         confirmLayer->setActive(false);
         auto pending = std::make_shared<std::function<void()>>();
-        ui::button(s, confirmModal.window, "ConfirmYes", "YES", Place::from(ui::kBottom, -190, 130, 320, 140), palette::green,
-                   [confirmLayer, pending] {
-                       confirmLayer->setActive(false);
-                       if (auto buy = std::exchange(*pending, nullptr)) buy();
-                   }, 56);
-        Button& confirmNo = ui::button(s, confirmModal.window, "ConfirmNo", "NO", Place::from(ui::kBottom, 190, 130, 320, 140),
-                                       palette::red, [confirmLayer, pending] {
-                                           confirmLayer->setActive(false);
-                                           *pending = nullptr;
-                                       }, 56);
+        ui::button(
+            s, confirmModal.window, "ConfirmYes", "YES", Place::from(ui::kBottom, -190, 130, 320, 140), palette::green,
+            [confirmLayer, pending] {
+                confirmLayer->setActive(false);
+                if (auto buy = std::exchange(*pending, nullptr)) buy();
+            },
+            56);
+        Button& confirmNo = ui::button(
+            s, confirmModal.window, "ConfirmNo", "NO", Place::from(ui::kBottom, 190, 130, 320, 140), palette::red,
+            [confirmLayer, pending] {
+                confirmLayer->setActive(false);
+                *pending = nullptr;
+            },
+            56);
         // The prompt stands over the shop: the back key says no before it leaves the shop.
         menu.backButtons.insert(menu.backButtons.begin(), &confirmNo);
         menucoins::makeBuyButton(
@@ -428,26 +454,31 @@ void buildMenuScene(Scene& s) {
                 confirmLayer->setActive(true);
                 return true;
             });
-        Button& selectBtn = ui::button(s, sheet, "SelectButton", "Select", Place::from(ui::kTop, 0, -110, 600, 150),
-                                       palette::blue, [&shop] { shop.SelectButton(); }, 60);
+        Button& selectBtn = ui::button(
+            s, sheet, "SelectButton", "Select", Place::from(ui::kTop, 0, -110, 600, 150), palette::blue,
+            [&shop] { shop.SelectButton(); }, 60);
         shop.selectButtonText = ui::buttonText(selectBtn);
         shop.selectBtn = selectBtn.gameObject();
         selectBtn.gameObject().setActive(false);
         ShopRewardAd& rewardAd = menuObj.add<ShopRewardAd>();
         rewardAd.shop = shop;
-        Button& reward = ui::button(s, sheet, "RewardButton", "FREE GOLD", Place::from(ui::kBottom, -222, 118, 430, 130),
-                                    palette::orange, [&rewardAd, &notice] {
-                                        rewardAd.Request();
-                                        if (!rewardAd.awaiting()) notice.show("No video right now: try again soon");
-                                    }, 44, uiart::icon("video"));
+        Button& reward = ui::button(
+            s, sheet, "RewardButton", "FREE GOLD", Place::from(ui::kBottom, -222, 118, 430, 130), palette::orange,
+            [&rewardAd, &notice] {
+                rewardAd.Request();
+                if (!rewardAd.awaiting()) notice.show("No video right now: try again soon");
+            },
+            44, uiart::icon("video"));
         shop.rewardButton = reward.gameObject();
         GameObject* shopWinPtr = &shopWin;
-        Button& shopBack = ui::button(s, sheet, "ShopClose", "BACK", Place::from(ui::kBottom, 222, 118, 430, 130), palette::red,
-                   [&shop, shopWinPtr, mainPtr] {
-                       shopWinPtr->setActive(false);
-                       mainPtr->setActive(true);
-                       shop.isMenuOff();
-                   }, 50, uiart::icon("arrowLeft"));
+        Button& shopBack = ui::button(
+            s, sheet, "ShopClose", "BACK", Place::from(ui::kBottom, 222, 118, 430, 130), palette::red,
+            [&shop, shopWinPtr, mainPtr] {
+                shopWinPtr->setActive(false);
+                mainPtr->setActive(true);
+                shop.isMenuOff();
+            },
+            50, uiart::icon("arrowLeft"));
         menu.backButtons.push_back(&shopBack);
         // BACK moves to the middle when the free-gold button is gone.
         ui::CentredRow& sheetRow = sheet.add<ui::CentredRow>();
@@ -458,9 +489,11 @@ void buildMenuScene(Scene& s) {
         // The bonus of a watched video, over the runner for a few seconds.
         GameObject& rewardWindow = ui::window(s, frame, "RewardWindow", Place::from(ui::kTop, 0, -760, 860, 400));
         rewardWindow.get<Image>()->raycastTarget = false;
-        ui::picture(s, rewardWindow, "Rays", Place::from(ui::kLeft, 160, 0, 420, 420), uiart::rays(), {1, 0.95f, 0.6f, 0.8f});
+        ui::picture(s, rewardWindow, "Rays", Place::from(ui::kLeft, 160, 0, 420, 420), uiart::rays(),
+                    {1, 0.95f, 0.6f, 0.8f});
         ui::picture(s, rewardWindow, "Coin", Place::from(ui::kLeft, 160, 0, 190, 190), uiart::icon("coin"));
-        shop.rewardInfo = ui::raisedLabel(s, rewardWindow, "Info", "", {{0, 0}, {1, 1}, {300, 30}, {-40, -20}}, 60, palette::accent);
+        shop.rewardInfo = ui::raisedLabel(s, rewardWindow, "Info", "", {{0, 0}, {1, 1}, {300, 30}, {-40, -20}}, 60,
+                                          palette::accent);
         shop.rewardWindow = rewardWindow;
     }
 
@@ -475,11 +508,13 @@ void buildMenuScene(Scene& s) {
         // The missions list sets up a first start's keys and pays finished missions as the menu starts.
         achievementsLayer.add<ui::HideAfterStart>();
         GameObject* achievementsPtr = &achievementsLayer;
-        Button& achievementsBack = ui::button(s, achievements, "AchievementsClose", "BACK", Place::from(ui::kBottom, 0, 112, 300, 124), palette::red,
-                   [achievementsPtr, mainPtr] {
-                       achievementsPtr->setActive(false);
-                       mainPtr->setActive(true);
-                   }, 50);
+        Button& achievementsBack = ui::button(
+            s, achievements, "AchievementsClose", "BACK", Place::from(ui::kBottom, 0, 112, 300, 124), palette::red,
+            [achievementsPtr, mainPtr] {
+                achievementsPtr->setActive(false);
+                mainPtr->setActive(true);
+            },
+            50);
         menu.backButtons.push_back(&achievementsBack);
     }
 
@@ -489,12 +524,17 @@ void buildMenuScene(Scene& s) {
         GameObject& quit = quitModal.window;
         GameObject& quitLayer = quitModal.layer;
         ui::raisedLabel(s, quit, "Question", "Quit the game?", Place::from(ui::kTop, 0, -200, 760, 120), 64);
-        ui::button(s, quit, "QuitYes", "YES", Place::from(ui::kBottom, -190, 130, 320, 140), palette::red, [&menu] { menu.Quit(); }, 56);
+        ui::button(
+            s, quit, "QuitYes", "YES", Place::from(ui::kBottom, -190, 130, 320, 140), palette::red, [&menu] { menu.Quit(); },
+            56);
         GameObject* quitPtr = &quitLayer;
-        Button& quitNo = ui::button(s, quit, "QuitNo", "NO", Place::from(ui::kBottom, 190, 130, 320, 140), palette::green, [quitPtr, mainPtr] {
-            quitPtr->setActive(false);
-            mainPtr->setActive(true);
-        }, 56);
+        Button& quitNo = ui::button(
+            s, quit, "QuitNo", "NO", Place::from(ui::kBottom, 190, 130, 320, 140), palette::green,
+            [quitPtr, mainPtr] {
+                quitPtr->setActive(false);
+                mainPtr->setActive(true);
+            },
+            56);
         menu.backButtons.insert(menu.backButtons.begin(), &quitNo);  // the prompt stands over the rest
         quitLayer.setActive(false);
         menu.quitPanel = quitLayer;
@@ -503,7 +543,8 @@ void buildMenuScene(Scene& s) {
     // ---- loading screen ----
     {
         GameObject& loading = ui::node(s, root, "LoadingScreen", Place::fill());
-        ui::gradientImage(s, loading, "Sky", Place::fill(), {0.22f, 0.46f, 0.95f, 1}, {0.56f, 0.82f, 1.0f, 1}).raycastTarget = true;
+        ui::gradientImage(s, loading, "Sky", Place::fill(), {0.22f, 0.46f, 0.95f, 1}, {0.56f, 0.82f, 1.0f, 1})
+            .raycastTarget = true;
         GameObject& inner = ui::frame(s, loading);
         logo(s, inner, -620, 190);
         // What a run holds: coins and the four power-ups, each on a light badge.
@@ -516,16 +557,18 @@ void buildMenuScene(Scene& s) {
             badge.get<UIRect>()->offsetMax -= Vector2(6);
             ui::picture(s, badge, "Picture", Place::inset(14), i == 0 ? uiart::icon("coin") : pickupPicture(goodies[i]));
         }
-        ui::raisedLabel(s, inner, "Tip", "Swipe up to jump, down to roll,\nleft and right to change lanes", Place::from(ui::kBottom, 0, 820, 960, 160),
-                        44, palette::text);
+        ui::raisedLabel(s, inner, "Tip", "Swipe up to jump, down to roll,\nleft and right to change lanes",
+                        Place::from(ui::kBottom, 0, 820, 960, 160), 44, palette::text);
         menu.lineBar = ui::bar(s, inner, "Bar", Place::from(ui::kBottom, 0, 560, 860, 84), palette::green);
-        menu.progressText = ui::raisedLabel(s, inner, "Progress", "Loading 0%", Place::from(ui::kBottom, 0, 440, 860, 100), 60);
+        menu.progressText = ui::raisedLabel(s, inner, "Progress", "Loading 0%", Place::from(ui::kBottom, 0, 440, 860, 100),
+                                            60);
         menu.backgroundBar = loading;
 
         // The gift's notice and the short notices, over everything else of the menu.
         GameObject& top = ui::frame(s, root, "NoticeFrame");
         giftPanel.setParent(&top, false);
-        GameObject& pill = ui::panel(s, top, "Notice", Place::from(ui::kBottom, 0, 760, 960, 150), {0.05f, 0.07f, 0.2f, 0.86f}, 60);
+        GameObject& pill = ui::panel(s, top, "Notice", Place::from(ui::kBottom, 0, 760, 960, 150),
+                                     {0.05f, 0.07f, 0.2f, 0.86f}, 60);
         notice.pill = pill;
         notice.text = ui::raisedLabel(s, pill, "Text", "", Place::inset(10), 42, palette::text);
         pill.setActive(false);

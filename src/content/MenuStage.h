@@ -5,8 +5,8 @@
 #include "platform/Scene.h"
 
 struct StageOptions {
-    bool podium = true;     // the stand at the origin, for the menu's runner
-    float length = 96;      // street length ahead of z = 0; the houses repeat every kStagePeriod
+    bool podium = true;  // the stand at the origin, for the menu's runner
+    float length = 96;   // street length ahead of z = 0; the houses repeat every kStagePeriod
 };
 
 // The street repeats its houses and trees every this many units along z, so a camera gliding

@@ -13,7 +13,7 @@ namespace {
 
 struct Line {
     Ref<Text> MissionsList::*text;
-    const char* tag;      // the kind's picture
+    const char* tag;  // the kind's picture
     const char* caption;
 };
 
@@ -78,7 +78,8 @@ MissionsList& buildMissionsPanel(Scene& scene, GameObject* parent) {
         const Line& line = kLines[i];
         const float x0 = i < kRows ? 0.0f : 0.5f;
         const float top = 1 - float(i % kRows) * kRowHeight;
-        GameObject& row = ui::card(scene, panel, line.caption, {{x0, top - kRowHeight}, {x0 + 0.5f, top}, {8, 5}, {-8, -5}}, 24);
+        GameObject& row = ui::card(scene, panel, line.caption, {{x0, top - kRowHeight}, {x0 + 0.5f, top}, {8, 5}, {-8, -5}},
+                                   24);
         GameObject& badge = ui::panel(scene, row, "Badge", {{0, 0.5f}, {0, 0.5f}, {8, -38}, {84, 38}},
                                       {0.98f, 0.96f, 0.86f, 1}, 38);
         ui::picture(scene, badge, "Picture", ui::Place::inset(6), pickupPicture(line.tag));

@@ -48,13 +48,15 @@ void addFace(Mesh& m, std::vector<Vector3> poly, Vector3 outward) {
 }  // namespace
 
 glm::mat4 at(Vector3 position, Vector3 euler, Vector3 scale) {
-    return glm::translate(glm::mat4(1), position) * glm::mat4_cast(mathf::fromEuler(euler)) * glm::scale(glm::mat4(1), scale);
+    return glm::translate(glm::mat4(1), position) * glm::mat4_cast(mathf::fromEuler(euler)) *
+           glm::scale(glm::mat4(1), scale);
 }
 
 Ring roundedRect(float y, float hx, float hz, float bevel, Vector2 o) {
     const float b = std::clamp(bevel, 0.0005f, std::max(std::min(hx, hz) - 0.0005f, 0.0005f));
-    return {{o.x + hx, y, o.y + hz - b}, {o.x + hx - b, y, o.y + hz}, {o.x - hx + b, y, o.y + hz}, {o.x - hx, y, o.y + hz - b},
-            {o.x - hx, y, o.y - hz + b}, {o.x - hx + b, y, o.y - hz}, {o.x + hx - b, y, o.y - hz}, {o.x + hx, y, o.y - hz + b}};
+    return {{o.x + hx, y, o.y + hz - b}, {o.x + hx - b, y, o.y + hz}, {o.x - hx + b, y, o.y + hz},
+            {o.x - hx, y, o.y + hz - b}, {o.x - hx, y, o.y - hz + b}, {o.x - hx + b, y, o.y - hz},
+            {o.x + hx - b, y, o.y - hz}, {o.x + hx, y, o.y - hz + b}};
 }
 
 Ring ellipse(float y, float rx, float rz, int n, Vector2 o) {
@@ -91,8 +93,7 @@ Mesh loft(const std::vector<Ring>& rings, bool caps) {
     }
     if (caps && rings.size() >= 2) {
         if (rings.front().size() >= 3) addFace(m, rings.front(), centroid(rings.front()) - centroid(rings[1]));
-        if (rings.back().size() >= 3)
-            addFace(m, rings.back(), centroid(rings.back()) - centroid(rings[rings.size() - 2]));
+        if (rings.back().size() >= 3) addFace(m, rings.back(), centroid(rings.back()) - centroid(rings[rings.size() - 2]));
     }
     return m;
 }

@@ -24,11 +24,11 @@ struct PickupVolumes {
 PickupVolumes addPickupVolumes(Scene& scene, GameObject& player, GameObject* hud = nullptr);
 
 // The effect templates; each copy removes itself after a moment.
-Template coinEffect();                                        // a coin taken
-Template bootsEffect();                                       // the jump boots taken
-Template doubleCoinsEffect();                                 // double coins taken
-Template magnetEffect();                                      // the magnet taken
-Template itemEffect(std::shared_ptr<Material> material);      // a collectible or potato: shows the material's texture
+Template coinEffect();                                    // a coin taken
+Template bootsEffect();                                   // the jump boots taken
+Template doubleCoinsEffect();                             // double coins taken
+Template magnetEffect();                                  // the magnet taken
+Template itemEffect(std::shared_ptr<Material> material);  // a collectible or potato: shows the material's texture
 // One entry of the power-up list: a panel with the draining ring "Icon" and the picture "Icon2".
 Template powerUpEntry();
 

@@ -10,8 +10,8 @@ namespace {
 // The power-up HUD pictures by their short names, as the pickup component's fields call them.
 const std::map<std::string, const char*>& hudFields() {
     static const std::map<std::string, const char*> fields = {
-        {"magnet", "magnetIco"},     {"fly", "koverIco"},       {"boots", "botIco"},    {"star", "starIco"},
-        {"magnetLoad", "mLoad"},     {"flyLoad", "kvLoad"},     {"bootsLoad", "bLoad"}, {"starLoad", "sLoad"},
+        {"magnet", "magnetIco"}, {"fly", "koverIco"},   {"boots", "botIco"},    {"star", "starIco"},
+        {"magnetLoad", "mLoad"}, {"flyLoad", "kvLoad"}, {"bootsLoad", "bLoad"}, {"starLoad", "sLoad"},
     };
     return fields;
 }

@@ -62,9 +62,7 @@ void gloss(Raster& r, V centre, V radii, float angle = -35, float alpha = 0.75f)
     r.fill(shape::ellipse(centre, radii).rotated(angle, centre), Color{1, 1, 1, alpha});
 }
 
-void sparkle(Raster& r, V centre, float size) {
-    r.fill(shape::star(centre, size, size * 0.22f, 4), Color{1, 1, 1, 0.95f});
-}
+void sparkle(Raster& r, V centre, float size) { r.fill(shape::star(centre, size, size * 0.22f, 4), Color{1, 1, 1, 0.95f}); }
 
 // A glyph: white with a dark edge, drawn outside the strokes so they keep their weight.
 void glyph(Raster& r, const Shape& s, Color fill = kWhite) {
@@ -261,7 +259,8 @@ void egg(Raster& r) {
     const Shape e = shape::egg({64, 70}, 38, 52, 40);
     part(r, e, {rgb(255, 252, 240), rgb(248, 226, 190), rgb(206, 160, 118)}, 10);
     const float spots[][3] = {{78, 48, 3}, {86, 66, 2.2f}, {52, 92, 2.6f}, {74, 90, 3.2f}, {92, 84, 2}, {60, 36, 2}};
-    for (const auto& s : spots) r.fill(shape::ellipse({s[0], s[1]}, {s[2], s[2] * 0.75f}), withAlpha(rgb(196, 140, 96), 0.75f));
+    for (const auto& s : spots)
+        r.fill(shape::ellipse({s[0], s[1]}, {s[2], s[2] * 0.75f}), withAlpha(rgb(196, 140, 96), 0.75f));
     gloss(r, {48, 44}, {7, 13}, 20, 0.8f);
 }
 
@@ -281,12 +280,13 @@ void firewood(Raster& r) {
         const Shape log = shape::capsule(e, e + back, 22);
         part(r, log, bark, 4, false);
         for (float k : {-11.0f, 0.0f, 11.0f})
-            r.fill(log.grown(-kLine) & shape::capsule(e + V(4, k - 4), e + back + V(4, k - 4), 1.3f), withAlpha(bark.dark, 0.8f));
+            r.fill(log.grown(-kLine) & shape::capsule(e + V(4, k - 4), e + back + V(4, k - 4), 1.3f),
+                   withAlpha(bark.dark, 0.8f));
     }
     for (const V& e : ends) {
         r.draw(shape::circle(e, 22), bark.base, kInk, kLine);
-        r.draw(shape::circle(e, 17), paint::radial(e - V(4, 4), 20, rgb(255, 226, 170), rgb(226, 170, 104)), withAlpha(bark.dark, 1),
-               1.8f);
+        r.draw(shape::circle(e, 17), paint::radial(e - V(4, 4), 20, rgb(255, 226, 170), rgb(226, 170, 104)),
+               withAlpha(bark.dark, 1), 1.8f);
         for (float rr : {11.0f, 5.5f}) r.fill(shape::ring(e + V(0.5f, 0.5f), rr, 1.5f), rgb(196, 132, 76));
         r.fill(shape::circle(e + V(0.5f, 0.5f), 1.6f), rgb(170, 110, 60));
         r.fill(shape::capsule(e + V(2, -2), e + V(13, -12), 1), withAlpha(rgb(150, 95, 50), 0.8f));
@@ -326,15 +326,18 @@ void basket(Raster& r) {
     for (float y = 70; y < 116; y += 11, ++row)
         for (float x = (row % 2) ? 10.0f : 18.0f; x < 120; x += 16)
             r.fill(inside & shape::roundRect({x, y}, {6, 3.8f}, 3.8f), withAlpha(wicker.light, 0.7f));
-    for (float y = 75.5f; y < 116; y += 11) r.fill(inside & shape::capsule({0, y}, {128, y}, 0.8f), withAlpha(wicker.dark, 0.9f));
+    for (float y = 75.5f; y < 116; y += 11)
+        r.fill(inside & shape::capsule({0, y}, {128, y}, 0.8f), withAlpha(wicker.dark, 0.9f));
     part(r, shape::roundRect({64, 61}, {49, 7}, 7), wicker, 3, false);
     for (float x = 22; x < 108; x += 9) r.fill(shape::capsule({x, 57}, {x + 5, 65}, 1), withAlpha(wicker.dark, 0.8f));
 }
 
 void potato(Raster& r) {
     const Tone skin{rgb(252, 220, 146), rgb(228, 170, 90), rgb(168, 108, 50)};
-    const Shape body = shape::ellipse({62, 74}, {45, 36}).rotated(-14, {62, 74}).blend(shape::circle({30, 60}, 20), 10).blend(
-        shape::circle({92, 88}, 18), 10);
+    const Shape body = shape::ellipse({62, 74}, {45, 36})
+                           .rotated(-14, {62, 74})
+                           .blend(shape::circle({30, 60}, 20), 10)
+                           .blend(shape::circle({92, 88}, 18), 10);
     part(r, body, skin, 9);
     const float spots[][2] = {{26, 80}, {96, 68}, {66, 102}, {44, 98}, {84, 102}};
     for (const auto& s : spots) r.fill(shape::ellipse({s[0], s[1]}, {3, 2}), withAlpha(skin.dark, 0.8f));
@@ -360,8 +363,10 @@ void mallet(Raster& r) {
 void meat(Raster& r) {
     auto R = [](const Shape& s) { return s.rotated(-32, kMid); };
     auto boneEnd = [&](V at, float dir) {
-        part(r, R(shape::capsule(at, at + V(dir * 16, 0), 5.5f).blend(shape::circle(at + V(dir * 19, -7), 8), 4).blend(
-                  shape::circle(at + V(dir * 19, 7), 8), 4)),
+        part(r,
+             R(shape::capsule(at, at + V(dir * 16, 0), 5.5f)
+                   .blend(shape::circle(at + V(dir * 19, -7), 8), 4)
+                   .blend(shape::circle(at + V(dir * 19, 7), 8), 4)),
              kBone, 3, false);
     };
     boneEnd({92, 64}, 1);
@@ -457,10 +462,14 @@ void amethyst(Raster& r) {
     };
     const std::vector<V> outline = T({{64, 6}, {94, 34}, {94, 92}, {64, 122}, {34, 92}, {34, 34}});
     std::vector<Facet> f{
-        {T({{64, 6}, {34, 34}, {52, 40}}), 0.9f},   {T({{64, 6}, {52, 40}, {76, 40}}), 1.0f},
-        {T({{64, 6}, {76, 40}, {94, 34}}), 0.6f},   {T({{34, 34}, {52, 40}, {52, 88}, {34, 92}}), 0.7f},
-        {T({{52, 40}, {76, 40}, {76, 88}, {52, 88}}), 0.55f}, {T({{76, 40}, {94, 34}, {94, 92}, {76, 88}}), 0.3f},
-        {T({{34, 92}, {52, 88}, {64, 122}}), 0.4f},  {T({{52, 88}, {76, 88}, {64, 122}}), 0.25f},
+        {T({{64, 6}, {34, 34}, {52, 40}}), 0.9f},
+        {T({{64, 6}, {52, 40}, {76, 40}}), 1.0f},
+        {T({{64, 6}, {76, 40}, {94, 34}}), 0.6f},
+        {T({{34, 34}, {52, 40}, {52, 88}, {34, 92}}), 0.7f},
+        {T({{52, 40}, {76, 40}, {76, 88}, {52, 88}}), 0.55f},
+        {T({{76, 40}, {94, 34}, {94, 92}, {76, 88}}), 0.3f},
+        {T({{34, 92}, {52, 88}, {64, 122}}), 0.4f},
+        {T({{52, 88}, {76, 88}, {64, 122}}), 0.25f},
         {T({{76, 88}, {94, 92}, {64, 122}}), 0.1f},
     };
     gem(r, outline, f, {rgb(236, 176, 255), rgb(160, 64, 226), rgb(70, 10, 120)});
@@ -485,8 +494,8 @@ void sword(Raster& r) {
     r.fill(R(shape::capsule({64, 24}, {64, 84}, 1.5f)), withAlpha(kSteel.dark, 0.9f));
     part(r, R(shape::roundRect({64, 104}, {5.5f, 11}, 3)), tone(rgb(70, 90, 190)), 2, false);
     for (float y : {98.0f, 104.0f, 110.0f}) r.fill(R(shape::capsule({59, y + 2}, {69, y - 2}, 1)), withAlpha(kInk, 0.8f));
-    part(r, R(shape::roundRect({64, 91}, {22, 5.5f}, 4) | shape::circle({40, 91}, 6.5f) | shape::circle({88, 91}, 6.5f)), kGold, 3,
-         false);
+    part(r, R(shape::roundRect({64, 91}, {22, 5.5f}, 4) | shape::circle({40, 91}, 6.5f) | shape::circle({88, 91}, 6.5f)),
+         kGold, 3, false);
     part(r, R(shape::circle({64, 120}, 7.5f)), kGold, 2, false);
     r.fill(R(shape::circle({64, 120}, 3)), rgb(230, 40, 60));
 }
@@ -494,16 +503,17 @@ void sword(Raster& r) {
 void coinFace(Raster& r, V c, float radius) {
     part(r, shape::circle(c, radius), kGold, radius * 0.16f);
     r.fill(shape::ring(c, radius * 0.76f, std::max(1.5f, radius * 0.07f)), withAlpha(kGold.dark, 0.9f));
-    r.draw(shape::star(c + V(0, 1), radius * 0.46f, radius * 0.2f, 5).grown(-1).grown(1), kGold.light, withAlpha(kGold.dark, 1),
-           std::max(1.5f, radius * 0.05f));
-    r.fill(shape::circle(c, radius - kLine) & shape::capsule(c + V(-radius, radius * 0.1f), c + V(radius * 0.1f, -radius), radius * 0.12f),
+    r.draw(shape::star(c + V(0, 1), radius * 0.46f, radius * 0.2f, 5).grown(-1).grown(1), kGold.light,
+           withAlpha(kGold.dark, 1), std::max(1.5f, radius * 0.05f));
+    r.fill(shape::circle(c, radius - kLine) &
+               shape::capsule(c + V(-radius, radius * 0.1f), c + V(radius * 0.1f, -radius), radius * 0.12f),
            Color{1, 1, 1, 0.5f});
 }
 
 void lyingCoin(Raster& r, V c, float radius) {
     r.draw(shape::ellipse(c + V(0, 3), {radius, radius * 0.42f}), kGold.dark, kInk, 2.5f);
-    r.draw(shape::ellipse(c, {radius, radius * 0.42f}), paint::linear(c - V(radius, 0), c + V(radius, 0), kGold.light, kGold.base), kInk,
-           2.5f);
+    r.draw(shape::ellipse(c, {radius, radius * 0.42f}),
+           paint::linear(c - V(radius, 0), c + V(radius, 0), kGold.light, kGold.base), kInk, 2.5f);
     r.fill(shape::ellipse(c, {radius * 0.6f, radius * 0.24f}), withAlpha(kGold.dark, 0.5f));
 }
 
@@ -575,8 +585,9 @@ void springBoots(Raster& r) {
     r.fill(spring.grown(2.2f), kInk);
     r.fill(spring, paint::linear({50, 0}, {84, 0}, kSteel.light, kSteel.dark));
     part(r, shape::roundRect({67, 122}, {24, 4}, 2), kSteel, 2, false);
-    const Shape boot = shape::roundRect({47, 52}, {20, 40}, 8).blend(
-        shape::roundRect({74, 82}, {38, 12}, 10).blend(shape::ellipse({94, 80}, {20, 14}), 10), 10);
+    const Shape boot = shape::roundRect({47, 52}, {20, 40}, 8)
+                           .blend(shape::roundRect({74, 82}, {38, 12}, 10).blend(shape::ellipse({94, 80}, {20, 14}), 10),
+                                  10);
     part(r, boot, tone(rgb(40, 150, 240)), 8);
     r.fill(boot.grown(-kLine + 0.5f) & shape::roundRect({48, 20}, {24, 6}, 0), kWhite);
     r.fill(boot.grown(-kLine + 0.5f) & shape::capsule({20, 60}, {70, 64}, 3.5f), rgb(255, 220, 60));
@@ -597,10 +608,12 @@ void plane(Raster& r) {
     part(r, wings, wing, 5);
     const Shape tips = R(shape::halfPlane({24, 0}, {1, 0}) | shape::halfPlane({104, 0}, {-1, 0}));
     r.fill(wings.grown(-kLine + 0.5f) & tips, rgb(236, 60, 56));
-    r.fill(wings.grown(-kLine + 0.5f) & R(edge(shape::halfPlane({24, 0}, {1, 0}) | shape::halfPlane({104, 0}, {-1, 0}), 1.5f)), kInk);
+    r.fill(wings.grown(-kLine + 0.5f) &
+               R(edge(shape::halfPlane({24, 0}, {1, 0}) | shape::halfPlane({104, 0}, {-1, 0}), 1.5f)),
+           kInk);
     part(r, R(shape::capsule({64, 28}, {64, 110}, 14, 6)), body, 6);
-    r.draw(R(shape::ellipse({64, 48}, {7.5f, 11})), paint::linear(at({56, 38}), at({72, 58}), rgb(230, 250, 255), rgb(110, 180, 230)),
-           kInk, 2.5f);
+    r.draw(R(shape::ellipse({64, 48}, {7.5f, 11})),
+           paint::linear(at({56, 38}), at({72, 58}), rgb(230, 250, 255), rgb(110, 180, 230)), kInk, 2.5f);
     gloss(r, at({61, 44}), {2.5f, 4}, kTurn, 0.8f);
     // The propeller in front of the nose: a blur with its blade across it.
     r.fill(R(shape::ellipse({64, 16}, {26, 5})), Color{0.85f, 0.9f, 0.95f, 0.5f});
@@ -613,7 +626,8 @@ void doubleStar(Raster& r) {
     const Shape x = shape::capsule({33, 58}, {49, 80}, 4) | shape::capsule({49, 58}, {33, 80}, 4);
     const float a = 40 * std::numbers::pi_v<float> / 180;
     const V hook = V(73, 60) + V(std::cos(a), std::sin(a)) * 10.0f;
-    const Shape two = shape::arc({73, 60}, 10, 185, 400, 8) | shape::capsule(hook, {62, 80}, 4) | shape::capsule({62, 80}, {88, 80}, 4);
+    const Shape two = shape::arc({73, 60}, 10, 185, 400, 8) | shape::capsule(hook, {62, 80}, 4) |
+                      shape::capsule({62, 80}, {88, 80}, 4);
     glyph(r, x | two);
 }
 
@@ -642,23 +656,23 @@ void heartIcon(Raster& r) {
     gloss(r, {40, 42}, {11, 6}, -40, 0.8f);
 }
 
-Shape speaker() {
-    return shape::roundRect({30, 64}, {12, 16}, 3) | rounded({{34, 48}, {64, 22}, {64, 106}, {34, 80}}, 2);
-}
+Shape speaker() { return shape::roundRect({30, 64}, {12, 16}, 3) | rounded({{34, 48}, {64, 22}, {64, 106}, {34, 80}}, 2); }
 
 Shape restartArrow() {
     const V c{64, 66};
     const float radius = 38, end = 250 * std::numbers::pi_v<float> / 180;
     const V e = c + V(std::cos(end), std::sin(end)) * radius;
     const V t{-std::sin(end), std::cos(end)}, n{std::cos(end), std::sin(end)};
-    return shape::arc(c, radius, -20, 250, 14) | rounded({e + t * 20.0f, e + n * 20.0f - t * 2.0f, e - n * 20.0f - t * 2.0f}, 2);
+    return shape::arc(c, radius, -20, 250, 14) |
+           rounded({e + t * 20.0f, e + n * 20.0f - t * 2.0f, e - n * 20.0f - t * 2.0f}, 2);
 }
 
 Shape arrowRight() { return rounded({{18, 52}, {66, 52}, {66, 26}, {112, 64}, {66, 102}, {66, 76}, {18, 76}}, 3); }
 
 void distanceIcon(Raster& r) {
     r.draw(shape::ellipse({64, 114}, {30, 8}) - shape::ellipse({64, 114}, {14, 3.5f}), Color{1, 1, 1, 0.9f}, kInk, 2.5f);
-    const Shape pin = shape::circle({64, 44}, 32).blend(shape::polygon({{40, 62}, {88, 62}, {64, 114}}), 6) - shape::circle({64, 44}, 12);
+    const Shape pin = shape::circle({64, 44}, 32).blend(shape::polygon({{40, 62}, {88, 62}, {64, 114}}), 6) -
+                      shape::circle({64, 44}, 12);
     part(r, pin, tone(rgb(240, 56, 60)), 8);
     r.draw(shape::circle({64, 44}, 12).grown(kLine), kWhite, kInk, kLine);
 }
@@ -666,7 +680,8 @@ void distanceIcon(Raster& r) {
 void gift(Raster& r) {
     for (float s : {-1.0f, 1.0f}) {
         const V c{64 + s * 17, 32};
-        part(r, shape::ellipse(c, {17, 10}).rotated(s * 28, c) - shape::ellipse(c, {8, 3.5f}).rotated(s * 28, c), kGold, 3, false);
+        part(r, shape::ellipse(c, {17, 10}).rotated(s * 28, c) - shape::ellipse(c, {8, 3.5f}).rotated(s * 28, c), kGold, 3,
+             false);
     }
     const Tone red = tone(rgb(232, 48, 70));
     const Shape box = shape::roundRect({64, 86}, {42, 30}, 4);
@@ -679,7 +694,8 @@ void gift(Raster& r) {
 }
 
 void lock(Raster& r) {
-    const Shape shackle = shape::arc({64, 50}, 24, 180, 360, 10) | shape::capsule({40, 50}, {40, 70}, 5) | shape::capsule({88, 50}, {88, 70}, 5);
+    const Shape shackle = shape::arc({64, 50}, 24, 180, 360, 10) | shape::capsule({40, 50}, {40, 70}, 5) |
+                          shape::capsule({88, 50}, {88, 70}, 5);
     part(r, shackle, kSteel, 3, false);
     part(r, shape::roundRect({64, 88}, {40, 30}, 9), kGold, 8);
     r.fill(shape::circle({64, 82}, 7) | rounded({{60, 84}, {68, 84}, {71, 102}, {57, 102}}, 1), kInk);
@@ -727,8 +743,14 @@ const std::map<std::string, Draw>& drawings() {
         {"starFull", [](Raster& r) { starShape(r, true); }},
         {"starEmpty", [](Raster& r) { starShape(r, false); }},
         {"heart", heartIcon},
-        {"pause", [](Raster& r) { glyph(r, shape::roundRect({44, 64}, {11, 38}, 5) | shape::roundRect({84, 64}, {11, 38}, 5)); }},
-        {"play", [](Raster& r) { glyph(r, rounded({{36, 22}, {106, 64}, {36, 106}}, 6)); }},
+        {"pause",
+         [](Raster& r) {
+             glyph(r, shape::roundRect({44, 64}, {11, 38}, 5) | shape::roundRect({84, 64}, {11, 38}, 5));
+         }},
+        {"play",
+         [](Raster& r) {
+             glyph(r, rounded({{36, 22}, {106, 64}, {36, 106}}, 6));
+         }},
         {"home",
          [](Raster& r) {
              glyph(r, (rounded({{64, 14}, {118, 60}, {10, 60}}, 3) | shape::roundRect({64, 84}, {34, 30}, 4)) -
@@ -772,12 +794,13 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
 }  // namespace
 
 const std::vector<std::string>& itemFieldNames() {
-    static const std::vector<std::string> names{
-        "bookEffectIco",   "arbuzEffectIco",  "bombEffectIco",    "bowEffectIco",   "bultEffectIco",    "cakeEffectIco",
-        "cleaverEffectIco", "duckEffectIco",  "eggEffectIco",     "emeraldEffectIco", "firewoodEffectIco", "keyEffectIco",
-        "kirkaEffectIco",  "korzEffectIco",   "lifeEffectIco",    "malletEffectIco", "meatEffectIco",    "motykaEffectIco",
-        "pigEffectIco",    "rub1EffectIco",   "rub2EffectIco",    "rub3EffectIco",  "shovelEffectIco",  "swordEffectIco",
-        "bagGold"};
+    static const std::vector<std::string> names{"bookEffectIco",  "arbuzEffectIco",   "bombEffectIco",     "bowEffectIco",
+                                                "bultEffectIco",  "cakeEffectIco",    "cleaverEffectIco",  "duckEffectIco",
+                                                "eggEffectIco",   "emeraldEffectIco", "firewoodEffectIco", "keyEffectIco",
+                                                "kirkaEffectIco", "korzEffectIco",    "lifeEffectIco",     "malletEffectIco",
+                                                "meatEffectIco",  "motykaEffectIco",  "pigEffectIco",      "rub1EffectIco",
+                                                "rub2EffectIco",  "rub3EffectIco",    "shovelEffectIco",   "swordEffectIco",
+                                                "bagGold"};
     return names;
 }
 
@@ -788,8 +811,8 @@ const std::vector<std::string>& powerUpFieldNames() {
 }
 
 const std::vector<std::string>& iconNames() {
-    static const std::vector<std::string> names{"coin",    "starFull", "starEmpty", "heart",     "pause",      "play",
-                                                "home",    "restart",  "soundOn",   "soundOff",  "arrowLeft",  "arrowRight",
+    static const std::vector<std::string> names{"coin",    "starFull", "starEmpty", "heart",    "pause",     "play",
+                                                "home",    "restart",  "soundOn",   "soundOff", "arrowLeft", "arrowRight",
                                                 "arrowUp", "distance", "gift",      "lock"};
     return names;
 }
@@ -810,16 +833,31 @@ std::shared_ptr<Texture> itemPicture(const std::string& fieldName) {
 }
 
 std::shared_ptr<Texture> pictureForTag(const std::string& tag) {
-    static const std::map<std::string, std::string> fields{
-        {"Sword", "swordEffectIco"},     {"Pig", "pigEffectIco"},       {"Korz", "korzEffectIco"},
-        {"Emerald", "emeraldEffectIco"}, {"Book", "bookEffectIco"},     {"Bomb", "bombEffectIco"},
-        {"Bow", "bowEffectIco"},         {"Butl", "bultEffectIco"},     {"Cake", "cakeEffectIco"},
-        {"Cleaver", "cleaverEffectIco"}, {"Duck", "duckEffectIco"},     {"Egg", "eggEffectIco"},
-        {"Firewood", "firewoodEffectIco"}, {"Key", "keyEffectIco"},     {"Kirpa", "kirkaEffectIco"},
-        {"Mallet", "malletEffectIco"},   {"Meat", "meatEffectIco"},     {"Motyka", "motykaEffectIco"},
-        {"Rub1", "rub1EffectIco"},       {"Rub2", "rub2EffectIco"},     {"Rub3", "rub3EffectIco"},
-        {"Shovel", "shovelEffectIco"},   {"Arbuz", "arbuzEffectIco"},   {"Potato", "lifeEffectIco"},
-        {"GoldPack", "bagGold"}};
+    static const std::map<std::string, std::string> fields{{"Sword", "swordEffectIco"},
+                                                           {"Pig", "pigEffectIco"},
+                                                           {"Korz", "korzEffectIco"},
+                                                           {"Emerald", "emeraldEffectIco"},
+                                                           {"Book", "bookEffectIco"},
+                                                           {"Bomb", "bombEffectIco"},
+                                                           {"Bow", "bowEffectIco"},
+                                                           {"Butl", "bultEffectIco"},
+                                                           {"Cake", "cakeEffectIco"},
+                                                           {"Cleaver", "cleaverEffectIco"},
+                                                           {"Duck", "duckEffectIco"},
+                                                           {"Egg", "eggEffectIco"},
+                                                           {"Firewood", "firewoodEffectIco"},
+                                                           {"Key", "keyEffectIco"},
+                                                           {"Kirpa", "kirkaEffectIco"},
+                                                           {"Mallet", "malletEffectIco"},
+                                                           {"Meat", "meatEffectIco"},
+                                                           {"Motyka", "motykaEffectIco"},
+                                                           {"Rub1", "rub1EffectIco"},
+                                                           {"Rub2", "rub2EffectIco"},
+                                                           {"Rub3", "rub3EffectIco"},
+                                                           {"Shovel", "shovelEffectIco"},
+                                                           {"Arbuz", "arbuzEffectIco"},
+                                                           {"Potato", "lifeEffectIco"},
+                                                           {"GoldPack", "bagGold"}};
     const auto it = fields.find(tag);
     return it == fields.end() ? nullptr : picture(it->second);
 }

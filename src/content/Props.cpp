@@ -81,8 +81,10 @@ GameObject& buildJetPack(Scene& scene, GameObject& model) {
         GameObject& glow = kit::node(scene, flame, "Glow", {0, 0.02f, 0});
         draw(glow, paint(kit::cylinder(0.09f, 0, 0.42f, 8), hex(0xFF6A1A)), kit::transparent({1, 1, 1, 0.45f}), "Glow");
         const float a = s < 0 ? 0 : 0.04f;  // the two flames out of step
-        flicker.push_back({name, Prop::Scale,
-                           {{0, {1, 1, 1}}, {0.04f + a, {0.85f, 1.3f, 0.85f}}, {0.08f + a, {1.05f, 0.85f, 1.05f}}, {0.16f, {1, 1, 1}}}});
+        flicker.push_back(
+            {name,
+             Prop::Scale,
+             {{0, {1, 1, 1}}, {0.04f + a, {0.85f, 1.3f, 0.85f}}, {0.08f + a, {1.05f, 0.85f, 1.05f}}, {0.16f, {1, 1, 1}}}});
     }
     loopClip(pack, "JetFlame", 0.16f, std::move(flicker));
     return pack;
@@ -92,12 +94,16 @@ GameObject& buildPlane(Scene& scene, GameObject& model) {
     // Under the hips: the runner sits on the fuselage with its legs down inside.
     GameObject& plane = prop(scene, model, Hips, "Plane", {0, -0.12f, 0});
     // A fuselage ring across the length: z along the plane, its half width and height, its centre.
-    auto ring = [](float z, float w, float h, float cy) { return kit::roundedRect(z, w, h, std::min(w, h) * 0.45f, {0, -cy}); };
+    auto ring = [](float z, float w, float h, float cy) {
+        return kit::roundedRect(z, w, h, std::min(w, h) * 0.45f, {0, -cy});
+    };
     const glm::mat4 lengthwise = at({0, 0, 0}, {90, 0, 0});  // a loft up y becomes a loft along +z
     Mesh body;
-    kit::add(body, paint(kit::loft({ring(-1.25f, 0.04f, 0.07f, 0.02f), ring(-0.7f, 0.15f, 0.15f, -0.12f), ring(-0.2f, 0.24f, 0.22f, -0.18f),
-                                    ring(0.35f, 0.26f, 0.24f, -0.2f), ring(0.75f, 0.22f, 0.2f, -0.2f), ring(0.92f, 0.17f, 0.16f, -0.2f)}),
-                         kYellow),
+    kit::add(body,
+             paint(kit::loft({ring(-1.25f, 0.04f, 0.07f, 0.02f), ring(-0.7f, 0.15f, 0.15f, -0.12f),
+                              ring(-0.2f, 0.24f, 0.22f, -0.18f), ring(0.35f, 0.26f, 0.24f, -0.2f),
+                              ring(0.75f, 0.22f, 0.2f, -0.2f), ring(0.92f, 0.17f, 0.16f, -0.2f)}),
+                   kYellow),
              lengthwise);
     // The cowl and the spinner.
     kit::add(body, paint(kit::loft({ring(0.9f, 0.18f, 0.17f, -0.2f), ring(1.06f, 0.16f, 0.15f, -0.2f)}), kRed), lengthwise);
@@ -108,12 +114,17 @@ GameObject& buildPlane(Scene& scene, GameObject& model) {
     // Low wings tipped up a little, with white tips and roundels.
     for (float s : {-1.0f, 1.0f}) {
         kit::add(body, paint(kit::block({1.2f, 0.06f, 0.5f}, 0.025f), kRed), at({s * 0.68f, -0.32f, 0.25f}, {0, 0, s * 5}));
-        kit::add(body, paint(kit::block({0.12f, 0.066f, 0.5f}, 0.025f), hex(0xF5F5F5)), at({s * 1.3f, -0.267f, 0.25f}, {0, 0, s * 5}));
-        kit::add(body, paint(kit::cylinder(0.13f, 0.13f, 0.012f, 12), hex(0xF5F5F5)), at({s * 0.85f, -0.28f, 0.25f}, {0, 0, s * 5}));
-        kit::add(body, paint(kit::cylinder(0.075f, 0.075f, 0.016f, 12), hex(0x1E63D6)), at({s * 0.85f, -0.28f, 0.25f}, {0, 0, s * 5}));
+        kit::add(body, paint(kit::block({0.12f, 0.066f, 0.5f}, 0.025f), hex(0xF5F5F5)),
+                 at({s * 1.3f, -0.267f, 0.25f}, {0, 0, s * 5}));
+        kit::add(body, paint(kit::cylinder(0.13f, 0.13f, 0.012f, 12), hex(0xF5F5F5)),
+                 at({s * 0.85f, -0.28f, 0.25f}, {0, 0, s * 5}));
+        kit::add(body, paint(kit::cylinder(0.075f, 0.075f, 0.016f, 12), hex(0x1E63D6)),
+                 at({s * 0.85f, -0.28f, 0.25f}, {0, 0, s * 5}));
         // Wheels on struts.
-        kit::add(body, paint(kit::block({0.035f, 0.24f, 0.035f}), kDarkMetal), at({s * 0.45f, -0.46f, 0.42f}, {0, 0, s * -8}));
-        kit::add(body, paint(kit::cylinder(0.09f, 0.09f, 0.06f, 10), hex(0x25262B)), at({s * 0.49f - s * 0.03f, -0.6f, 0.42f}, {0, 0, 90}));
+        kit::add(body, paint(kit::block({0.035f, 0.24f, 0.035f}), kDarkMetal),
+                 at({s * 0.45f, -0.46f, 0.42f}, {0, 0, s * -8}));
+        kit::add(body, paint(kit::cylinder(0.09f, 0.09f, 0.06f, 10), hex(0x25262B)),
+                 at({s * 0.49f - s * 0.03f, -0.6f, 0.42f}, {0, 0, 90}));
     }
     // The tail.
     kit::add(body, paint(kit::block({0.9f, 0.045f, 0.28f}, 0.02f), kRed), at({0, 0.02f, -1.08f}));
@@ -121,7 +132,8 @@ GameObject& buildPlane(Scene& scene, GameObject& model) {
     draw(plane, std::move(body), kit::lit(), "Plane");
 
     GameObject& screen = kit::node(scene, plane, "Windscreen", {0, 0.12f, 0.48f}, {-30, 0, 0});
-    draw(screen, paint(kit::block({0.36f, 0.18f, 0.02f}, 0.01f), hex(0xBFE8FF)), kit::transparent({1, 1, 1, 0.5f}), "Windscreen");
+    draw(screen, paint(kit::block({0.36f, 0.18f, 0.02f}, 0.01f), hex(0xBFE8FF)), kit::transparent({1, 1, 1, 0.5f}),
+         "Windscreen");
 
     GameObject& prop = kit::node(scene, plane, "Propeller", {0, -0.2f, 1.16f});
     Mesh blades;
@@ -129,8 +141,10 @@ GameObject& buildPlane(Scene& scene, GameObject& model) {
     kit::add(blades, paint(kit::ball(0.045f, 8, 4), kMetal));
     draw(prop, std::move(blades), kit::lit(), "Propeller");
     GameObject& disc = kit::node(scene, plane, "PropDisc", {0, -0.2f, 1.15f}, {90, 0, 0});
-    draw(disc, paint(kit::cylinder(0.34f, 0.34f, 0.004f, 16), hex(0xFFFFFF)), kit::transparent({1, 1, 1, 0.16f}), "PropDisc");
-    loopClip(plane, "Propeller", 0.09f, {{"Propeller", Prop::Rotation, {{0, {0, 0, 0}}, {0.045f, {0, 0, 180}}, {0.09f, {0, 0, 360}}}}});
+    draw(disc, paint(kit::cylinder(0.34f, 0.34f, 0.004f, 16), hex(0xFFFFFF)), kit::transparent({1, 1, 1, 0.16f}),
+         "PropDisc");
+    loopClip(plane, "Propeller", 0.09f,
+             {{"Propeller", Prop::Rotation, {{0, {0, 0, 0}}, {0.045f, {0, 0, 180}}, {0.09f, {0, 0, 360}}}}});
     return plane;
 }
 
@@ -149,7 +163,8 @@ GameObject& buildMagnet(Scene& scene, GameObject& model) {
     bend.emplace_back(r, -0.15f, 0);
     radii.assign(bend.size(), 0.032f);
     kit::add(body, paint(kit::tube(bend, radii, 6), kRed));
-    for (float s : {-1.0f, 1.0f}) kit::add(body, paint(kit::block({0.07f, 0.06f, 0.07f}, 0.01f), hex(0xEDEFF2)), at({s * r, -0.18f, 0}));
+    for (float s : {-1.0f, 1.0f})
+        kit::add(body, paint(kit::block({0.07f, 0.06f, 0.07f}, 0.01f), hex(0xEDEFF2)), at({s * r, -0.18f, 0}));
     // Larger than life, so that it reads on a phone.
     draw(magnet, kit::placed(body, glm::scale(glm::mat4(1), Vector3(1.4f))), kit::lit(), "MagnetProp");
 
@@ -157,10 +172,13 @@ GameObject& buildMagnet(Scene& scene, GameObject& model) {
     GameObject& sparks = kit::node(scene, magnet, "Sparks", {0, -0.36f, 0});
     Mesh spark;
     for (int i = 0; i < 3; ++i)
-        kit::add(spark, paint(kit::ellipsoid({0.024f, 0.055f, 0.024f}, 4, 2), hex(0x9FF3FF)), at({-0.085f + 0.085f * float(i), -0.03f * float(i % 2), 0}, {0, 0, 30.0f * float(i - 1)}));
+        kit::add(spark, paint(kit::ellipsoid({0.024f, 0.055f, 0.024f}, 4, 2), hex(0x9FF3FF)),
+                 at({-0.085f + 0.085f * float(i), -0.03f * float(i % 2), 0}, {0, 0, 30.0f * float(i - 1)}));
     draw(sparks, std::move(spark), kit::unlit(), "Sparks");
     loopClip(magnet, "MagnetSparks", 0.3f,
-             {{"Sparks", Prop::Scale, {{0, {1, 1, 1}}, {0.1f, {0.4f, 0.4f, 0.4f}}, {0.2f, {1.3f, 1.3f, 1.3f}}, {0.3f, {1, 1, 1}}}}});
+             {{"Sparks",
+               Prop::Scale,
+               {{0, {1, 1, 1}}, {0.1f, {0.4f, 0.4f, 0.4f}}, {0.2f, {1.3f, 1.3f, 1.3f}}, {0.3f, {1, 1, 1}}}}});
     return magnet;
 }
 
@@ -169,14 +187,18 @@ GameObject& buildBoot(Scene& scene, GameObject& model, bool left) {
     using kit::roundedRect;
     Mesh m;
     const Color green = hex(0x6BD12E);
-    kit::add(m, paint(kit::loft({roundedRect(-0.108f, 0.079f, 0.143f, 0.045f, {0, 0.05f}), roundedRect(-0.04f, 0.081f, 0.146f, 0.05f, {0, 0.055f}),
-                                 roundedRect(0.02f, 0.071f, 0.1f, 0.04f, {0, 0.025f}), roundedRect(0.1f, 0.066f, 0.07f, 0.03f)}),
+    kit::add(m, paint(kit::loft({roundedRect(-0.108f, 0.079f, 0.143f, 0.045f, {0, 0.05f}),
+                                 roundedRect(-0.04f, 0.081f, 0.146f, 0.05f, {0, 0.055f}),
+                                 roundedRect(0.02f, 0.071f, 0.1f, 0.04f, {0, 0.025f}),
+                                 roundedRect(0.1f, 0.066f, 0.07f, 0.03f)}),
                       green));
-    kit::add(m, paint(kit::loft({roundedRect(0.07f, 0.07f, 0.074f, 0.03f), roundedRect(0.11f, 0.07f, 0.074f, 0.03f)}), kYellow));
+    kit::add(m, paint(kit::loft({roundedRect(0.07f, 0.07f, 0.074f, 0.03f), roundedRect(0.11f, 0.07f, 0.074f, 0.03f)}),
+                      kYellow));
     for (float s : {-1.0f, 1.0f})
         kit::add(m, paint(kit::block({0.01f, 0.03f, 0.12f}), kYellow), at({s * 0.08f, -0.05f, 0.06f}, {0, 0, 0}));
     // The spring under the heel and its rubber pad.
-    for (int i = 0; i < 3; ++i) kit::add(m, paint(kit::torus(0.045f, 0.011f, 10, 4), kMetal), at({0, -0.12f - 0.022f * float(i), -0.01f}));
+    for (int i = 0; i < 3; ++i)
+        kit::add(m, paint(kit::torus(0.045f, 0.011f, 10, 4), kMetal), at({0, -0.12f - 0.022f * float(i), -0.01f}));
     kit::add(m, paint(kit::cylinder(0.065f, 0.06f, 0.025f, 10), hex(0xE53935)), at({0, -0.2f, -0.01f}));
     // Sized over the runner's shoe.
     draw(boot, kit::placed(m, glm::scale(glm::mat4(1), Vector3(1.17f, 1.03f, 1.12f))), kit::lit(), left ? "BootL" : "BootR");
@@ -214,13 +236,20 @@ GameObject& buildShieldEffect(Scene& scene, GameObject& model) {
     GameObject& ring = kit::node(scene, shield, "Ring", {0, 0, 0}, {12, 0, 0});
     draw(ring, paint(kit::torus(0.97f, 0.02f, 24, 4), hex(0xB8F2FF)), kit::transparent({1, 1, 1, 0.7f}), "Ring");
     GameObject& glint = kit::node(scene, shield, "Glint", {-0.42f, 0.55f, -0.68f}, {20, 30, 20});
-    draw(glint, paint(kit::ellipsoid({0.16f, 0.08f, 0.02f}, 8, 4), hex(0xFFFFFF)), kit::transparent({1, 1, 1, 0.55f}), "Glint");
+    draw(glint, paint(kit::ellipsoid({0.16f, 0.08f, 0.02f}, 8, 4), hex(0xFFFFFF)), kit::transparent({1, 1, 1, 0.55f}),
+         "Glint");
     loopClip(shield, "ShieldPulse", 1.2f,
              {{"Bubble", Prop::Scale, {{0, {1, 1, 1}}, {0.6f, {1.04f, 1.03f, 1.04f}}, {1.2f, {1, 1, 1}}}},
               {"Ring", Prop::Rotation, {{0, {12, 0, 0}}, {0.4f, {12, 120, 0}}, {0.8f, {12, 240, 0}}, {1.2f, {12, 360, 0}}}},
               // The ring sweeps up and down the bubble, narrowing with it.
               {"Ring", Prop::Position, {{0, {0, -0.5f, 0}}, {0.6f, {0, 0.5f, 0}}, {1.2f, {0, -0.5f, 0}}}},
-              {"Ring", Prop::Scale, {{0, {0.89f, 1, 0.89f}}, {0.3f, {1, 1, 1}}, {0.6f, {0.89f, 1, 0.89f}}, {0.9f, {1, 1, 1}}, {1.2f, {0.89f, 1, 0.89f}}}}});
+              {"Ring",
+               Prop::Scale,
+               {{0, {0.89f, 1, 0.89f}},
+                {0.3f, {1, 1, 1}},
+                {0.6f, {0.89f, 1, 0.89f}},
+                {0.9f, {1, 1, 1}},
+                {1.2f, {0.89f, 1, 0.89f}}}}});
     return shield;
 }
 

@@ -142,7 +142,7 @@ Shape polygon(std::vector<Vector2> v) {
                     const Vector2 e = v[j] - v[i], w = p - v[i];
                     const Vector2 q = w - e * clamp01(glm::dot(w, e) / glm::dot(e, e));
                     d = std::min(d, glm::dot(q, q));
-                    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+                    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
                     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
                 }
                 return s * std::sqrt(d);
@@ -243,7 +243,8 @@ Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 
 // ---- the canvas ----
 
-Raster::Raster(int width, int height) : w_(std::max(width, 1)), h_(std::max(height, 1)), px_(size_t(w_) * size_t(h_), Vector4(0)) {}
+Raster::Raster(int width, int height)
+    : w_(std::max(width, 1)), h_(std::max(height, 1)), px_(size_t(w_) * size_t(h_), Vector4(0)) {}
 
 template <class Cover>
 void Raster::paintOver(const Bounds& b, Cover&& coverAt) {
@@ -294,7 +295,8 @@ void Raster::dropShadow(Vector2 offset, float blur, Color c) {
     for (int y = 0; y < h_; ++y)
         for (int x = 0; x < w_; ++x) {
             const int sx = x - dx, sy = y - dy;
-            if (sx >= 0 && sy >= 0 && sx < w_ && sy < h_) a[size_t(y) * size_t(w_) + size_t(x)] = px_[size_t(sy) * size_t(w_) + size_t(sx)].a;
+            if (sx >= 0 && sy >= 0 && sx < w_ && sy < h_)
+                a[size_t(y) * size_t(w_) + size_t(x)] = px_[size_t(sy) * size_t(w_) + size_t(sx)].a;
         }
     // Two box passes each way come close to a gaussian.
     const int r = std::max(0, int(std::lround(blur / 2)));
@@ -302,7 +304,9 @@ void Raster::dropShadow(Vector2 offset, float blur, Color c) {
     auto pass = [&](bool across) {
         const int n = across ? w_ : h_, lines = across ? h_ : w_;
         for (int l = 0; l < lines; ++l) {
-            auto idx = [&](int i) { return across ? size_t(l) * size_t(w_) + size_t(i) : size_t(i) * size_t(w_) + size_t(l); };
+            auto idx = [&](int i) {
+                return across ? size_t(l) * size_t(w_) + size_t(i) : size_t(i) * size_t(w_) + size_t(l);
+            };
             float sum = 0;
             for (int i = -r; i <= r; ++i)
                 if (i >= 0 && i < n) sum += a[idx(i)];

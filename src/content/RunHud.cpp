@@ -61,19 +61,25 @@ RunHud addRunHud(Scene& s) {
     GameObject& paused = ui::shade(s, root, "PausePanel");
     const Ref<GameObject> pausedRef = &paused;
     GameObject& pauseWin = ui::window(s, paused, "PauseWindow", Place::at(0.5f, 0.52f, 780, 720), "PAUSED");
-    ui::button(s, pauseWin, "ContinueButton", "CONTINUE", Place::from(ui::kTop, 0, -220, 600, 160), palette::green,
-               [gc, pausedRef] {
-                   if (gc) gc->isContinue();
-                   if (pausedRef) pausedRef->setActive(false);
-               }, 60, uiart::icon("play"));
-    ui::button(s, pauseWin, "RestartButton", "RESTART", Place::from(ui::kTop, 0, -410, 600, 150), palette::orange,
-               [gc] {
-                   if (gc) gc->isRestart();
-               }, 54, uiart::icon("restart"));
-    ui::button(s, pauseWin, "MainMenuButton", "MAIN MENU", Place::from(ui::kTop, 0, -590, 600, 150), palette::blue,
-               [gc] {
-                   if (gc) gc->isMainMenu();
-               }, 54, uiart::icon("home"));
+    ui::button(
+        s, pauseWin, "ContinueButton", "CONTINUE", Place::from(ui::kTop, 0, -220, 600, 160), palette::green,
+        [gc, pausedRef] {
+            if (gc) gc->isContinue();
+            if (pausedRef) pausedRef->setActive(false);
+        },
+        60, uiart::icon("play"));
+    ui::button(
+        s, pauseWin, "RestartButton", "RESTART", Place::from(ui::kTop, 0, -410, 600, 150), palette::orange,
+        [gc] {
+            if (gc) gc->isRestart();
+        },
+        54, uiart::icon("restart"));
+    ui::button(
+        s, pauseWin, "MainMenuButton", "MAIN MENU", Place::from(ui::kTop, 0, -590, 600, 150), palette::blue,
+        [gc] {
+            if (gc) gc->isMainMenu();
+        },
+        54, uiart::icon("home"));
     ui::iconButton(s, inRun, "PauseButton", uiart::icon("pause"), Place::from(ui::kTopRight, -100, -92, 128, 128),
                    palette::blue, [gc, pausedRef] {
                        if (gc) gc->isPause();
@@ -97,13 +103,14 @@ RunHud addRunHud(Scene& s) {
         if (gc) gc->SaveLife();
     });
     saveObj.add<ui::PressDip>().depth = 8;
-    Image& face = ui::gradientImage(s, saveObj, "Face", Place::inset(40), ui::tone(palette::green, 0.35f), palette::green, 200);
+    Image& face = ui::gradientImage(s, saveObj, "Face", Place::inset(40), ui::tone(palette::green, 0.35f), palette::green,
+                                    200);
     ui::image(s, face.gameObject(), "Gloss", Place::from(ui::kTop, 0, -88, 270, 130), {1, 1, 1, 0.18f}).cornerRadius = 65;
     ui::picture(s, face.gameObject(), "Potato", Place::at(0.5f, 0.6f, 170, 170), pickupPicture("Potato"));
     ui::raisedLabel(s, face.gameObject(), "Caption", "Use 1 extra life", Place::at(0.5f, 0.3f, 392, 80), 40);
     // How many extra lives the player has, under the dial.
-    offer.add<LivesLeft>().text =
-        &ui::raisedLabel(s, offerBox, "Hint", "", Place::from(ui::kBottom, 0, 70, 900, 90), 50, palette::text);
+    offer.add<LivesLeft>().text = &ui::raisedLabel(s, offerBox, "Hint", "", Place::from(ui::kBottom, 0, 70, 900, 90), 50,
+                                                   palette::text);
     flow.saveButton = &save.gameObject();
 
     // Game over.
@@ -120,33 +127,40 @@ RunHud addRunHud(Scene& s) {
         const StarSlot& st = slots[i];
         ui::picture(s, win, std::string(st.name) + "Slot", Place::from(ui::kTop, st.dx, st.dy, st.size, st.size),
                     uiart::icon("starEmpty"));
-        Image& star = ui::picture(s, win, st.name, Place::from(ui::kTop, st.dx, st.dy, st.size, st.size), uiart::icon("starFull"));
+        Image& star = ui::picture(s, win, st.name, Place::from(ui::kTop, st.dx, st.dy, st.size, st.size),
+                                  uiart::icon("starFull"));
         star.gameObject().setActive(false);
         flow.starsRate[size_t(i)] = &star.gameObject();
     }
     flow.goCoin = &resultRow(s, win, "Coins", "COINS", -440, coinIcon, palette::accent);
     flow.goScore = &resultRow(s, win, "Score", "SCORE", -566, uiart::icon("distance"), palette::text);
     flow.goBScore = &resultRow(s, win, "Best", "BEST", -692, uiart::icon("starFull"), palette::text);
-    ui::button(s, win, "RestartButton", "RESTART", Place::from(ui::kTop, 0, -862, 620, 150), palette::green,
-               [gc] {
-                   if (gc) gc->isRestart();
-               }, 58, uiart::icon("restart"));
-    ui::button(s, win, "MainMenuButton", "MAIN MENU", Place::from(ui::kTop, 0, -1030, 620, 140), palette::blue,
-               [gc] {
-                   if (gc) gc->isMainMenu();
-               }, 52, uiart::icon("home"));
+    ui::button(
+        s, win, "RestartButton", "RESTART", Place::from(ui::kTop, 0, -862, 620, 150), palette::green,
+        [gc] {
+            if (gc) gc->isRestart();
+        },
+        58, uiart::icon("restart"));
+    ui::button(
+        s, win, "MainMenuButton", "MAIN MENU", Place::from(ui::kTop, 0, -1030, 620, 140), palette::blue,
+        [gc] {
+            if (gc) gc->isMainMenu();
+        },
+        52, uiart::icon("home"));
     // The two advert buttons pay nothing: they say so, and each shows only while its advert can
     // play (the adverts are capped), the other closing up to the middle.
-    Button& videoAd = ui::button(s, win, "VideoAdButton", "SUPPORT US", Place::from(ui::kTop, -210, -1184, 410, 110),
-                                 palette::purple,
-                                 [gc] {
-                                     if (gc) gc->ShowINTERTITIALVIDEO();
-                                 }, 38, uiart::icon("heart"));
-    Button& rewardedAd = ui::button(s, win, "RewardedAdButton", "WATCH VIDEO", Place::from(ui::kTop, 210, -1184, 410, 110),
-                                    palette::purple,
-                                    [gc] {
-                                        if (gc) gc->ShowREWARDED();
-                                    }, 38, uiart::icon("video"));
+    Button& videoAd = ui::button(
+        s, win, "VideoAdButton", "SUPPORT US", Place::from(ui::kTop, -210, -1184, 410, 110), palette::purple,
+        [gc] {
+            if (gc) gc->ShowINTERTITIALVIDEO();
+        },
+        38, uiart::icon("heart"));
+    Button& rewardedAd = ui::button(
+        s, win, "RewardedAdButton", "WATCH VIDEO", Place::from(ui::kTop, 210, -1184, 410, 110), palette::purple,
+        [gc] {
+            if (gc) gc->ShowREWARDED();
+        },
+        38, uiart::icon("video"));
     auto& videoReady = win.add<ui::ShowWhenAdReady>();
     videoReady.target = videoAd.gameObject();
     videoReady.kind = AdKind::Video;

@@ -6,7 +6,7 @@ class GameObject;
 class Scene;
 
 struct RunHud {
-    GameObject& canvas;      // carries GameControll
+    GameObject& canvas;  // carries GameControll
     GameControll& flow;
     GameObject& powerPanel;  // the power-up timers go in here
 };

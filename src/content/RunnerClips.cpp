@@ -43,8 +43,9 @@ Pose mirrored(const Pose& p) {
     return m;
 }
 
-std::shared_ptr<const AnimationClip> poseClip(const std::string& name, float length, WrapMode wrap, const std::vector<PoseKey>& keys,
-                                              const std::string& root, const std::array<Vector3, kJointCount>& pivots) {
+std::shared_ptr<const AnimationClip> poseClip(const std::string& name, float length, WrapMode wrap,
+                                              const std::vector<PoseKey>& keys, const std::string& root,
+                                              const std::array<Vector3, kJointCount>& pivots) {
     auto clip = std::make_shared<AnimationClip>();
     clip->name = name;
     clip->length = length;
@@ -143,7 +144,8 @@ void addRun(std::vector<PoseKey>& keys, float start, int cycles, float cycle, bo
         for (int half = 0; half < 2; ++half)
             for (int k = 0; k < 4; ++k) {
                 const Pose p = half == 0 ? stride[k] : mirrored(stride[k]);
-                keys.push_back({start + cycle * (float(c) + float(half) * 0.5f + float(k) * 0.125f), over ? turnedOver(p) : p});
+                keys.push_back(
+                    {start + cycle * (float(c) + float(half) * 0.5f + float(k) * 0.125f), over ? turnedOver(p) : p});
             }
     keys.push_back({start + cycle * float(cycles), over ? turnedOver(runContact()) : runContact()});
 }
@@ -309,7 +311,8 @@ constexpr float kRollSquash = 0.7f, kRollHeight = 0.3f;
 
 std::vector<PoseKey> rollKeys() {
     std::vector<PoseKey> k = {{0, runContact()}, {0.06f, rolling(20, 0.85f, 0.5f)}};
-    for (int i = 1; i <= 7; ++i) k.push_back({0.06f + 0.05f * float(i), rolling(20 + 48 * float(i), kRollSquash, kRollHeight)});
+    for (int i = 1; i <= 7; ++i)
+        k.push_back({0.06f + 0.05f * float(i), rolling(20 + 48 * float(i), kRollSquash, kRollHeight)});
     // Up out of the ball onto the feet, and on into the run.
     Pose rise = turnedOver(crouch(0.2f));
     rise.size = Vector3(0.9f);

@@ -23,7 +23,8 @@ void SaveNotice::Update() {
 GameObject& addSaveNotice(Scene& s) {
     s.beginBuild();
     GameObject& root = ui::canvas(s, "SaveNotice", 100);
-    GameObject& panel = ui::panel(s, root, "SaveNoticePanel", ui::Place::from(ui::kBottom, 0, 860, 900, 130), ui::palette::shade, 36);
+    GameObject& panel = ui::panel(s, root, "SaveNoticePanel", ui::Place::from(ui::kBottom, 0, 860, 900, 130),
+                                  ui::palette::shade, 36);
     Text& text = ui::label(s, panel, "SaveNoticeText", "", ui::Place::inset(16), 54);
     panel.setActive(false);
     SaveNotice& notice = root.add<SaveNotice>();

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr float kDistance = 300;        // in front of the camera, within its far plane
-constexpr float kHalfHeight = 200;      // beyond the 30 degrees above and below the view's middle
-constexpr float kHalfWidth = 420;       // wide enough for a landscape screen
+constexpr float kDistance = 300;    // in front of the camera, within its far plane
+constexpr float kHalfHeight = 200;  // beyond the 30 degrees above and below the view's middle
+constexpr float kHalfWidth = 420;   // wide enough for a landscape screen
 constexpr int kWidth = 512, kHeight = 256;
 const Color kZenith{0.29f, 0.56f, 0.93f, 1};
 
@@ -42,15 +42,16 @@ std::shared_ptr<Texture> paintSky(float pitch, Color horizon) {
         float x, up, rx, ry;  // centre (texture column, degrees above the horizon), radii in pixels
     };
     const Puff puffs[] = {
-        {40, 2.2f, 38, 11},  {78, 3.0f, 30, 12},  {110, 2.0f, 26, 8},   {205, 4.2f, 44, 13}, {245, 5.0f, 34, 14},
-        {282, 4.0f, 28, 10}, {350, 1.8f, 30, 8},  {380, 2.6f, 26, 10},  {440, 3.6f, 40, 12}, {478, 4.4f, 30, 12},
-        {150, 6.5f, 22, 7},  {318, 7.0f, 20, 6},
+        {40, 2.2f, 38, 11},  {78, 3.0f, 30, 12},  {110, 2.0f, 26, 8}, {205, 4.2f, 44, 13},
+        {245, 5.0f, 34, 14}, {282, 4.0f, 28, 10}, {350, 1.8f, 30, 8}, {380, 2.6f, 26, 10},
+        {440, 3.6f, 40, 12}, {478, 4.4f, 30, 12}, {150, 6.5f, 22, 7}, {318, 7.0f, 20, 6},
     };
     // The first row above the horizon, and how many rows a degree takes there.
     int horizonRow = 0;
     while (horizonRow < kHeight - 1 && elevation(horizonRow, pitch) < 0) ++horizonRow;
-    const float rowsPerDegree =
-        horizonRow + 1 < kHeight ? 1 / std::max(elevation(horizonRow + 1, pitch) - elevation(horizonRow, pitch), 1e-3f) : 1.0f;
+    const float rowsPerDegree = horizonRow + 1 < kHeight
+                                    ? 1 / std::max(elevation(horizonRow + 1, pitch) - elevation(horizonRow, pitch), 1e-3f)
+                                    : 1.0f;
     const Color white{1, 1, 1, 1}, shade{0.86f, 0.9f, 0.97f, 1};
     for (const Puff& p : puffs) {
         const float cy = float(horizonRow) + p.up * rowsPerDegree;

@@ -274,7 +274,8 @@ Samples marimba(float f, float vel) {
     Decay da(4.5f), db(20), dc(45);
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = float(i) * kDt;
-        const float v = sine(a.step(f)) * da.next() + 0.45f * sine(b.step(f * 4)) * db.next() + 0.12f * sine(c.step(f * 9.9f)) * dc.next();
+        const float v = sine(a.step(f)) * da.next() + 0.45f * sine(b.step(f * 4)) * db.next() +
+                        0.12f * sine(c.step(f * 9.9f)) * dc.next();
         s[i] = vel * v * std::min(1.0f, t / 0.002f);
     }
     fadeOut(s, 0.05f);
@@ -412,7 +413,8 @@ Samples crash(float vel) {
 
 class Song {
 public:
-    Song(float bpm, int beats) : beat_(60.0 / double(bpm) * kRate), out_(size_t(std::llround(double(beats) * beat_)), 0.0f) {}
+    Song(float bpm, int beats)
+        : beat_(60.0 / double(bpm) * kRate), out_(size_t(std::llround(double(beats) * beat_)), 0.0f) {}
 
     // Lays the samples in from `beat` on; what runs past the end continues at the start.
     void add(double beat, const Samples& s, float gain = 1) {
@@ -490,14 +492,14 @@ Samples menuSong() {
     room.add(31.5, snareLight, 0.14f);
     room.add(31.75, snareHit, 0.18f);
     const Note tune[] = {
-        {0, 1, 76},     {1, 0.5f, 79},  {1.5f, 0.5f, 76}, {2, 1, 74},       {3, 1, 72},       // C
-        {4, 1, 69},     {5, 0.5f, 72},  {5.5f, 1.5f, 76}, {7, 1, 74},                          // Am
-        {8, 0.5f, 72},  {8.5f, 0.5f, 74}, {9, 1, 77},     {10, 1, 76},      {11, 1, 72},       // F
-        {12, 1.5f, 74}, {13.5f, 0.5f, 71}, {14, 2, 67},                                        // G
-        {16, 1, 76},    {17, 1, 79},    {18, 1, 81},      {19, 1, 79},                         // C
-        {20, 1, 79},    {21, 1, 76},    {22, 1, 71},      {23, 1, 76},                         // Em
-        {24, 1, 77},    {25, 0.5f, 76}, {25.5f, 0.5f, 74}, {26, 1, 72},     {27, 1, 69},       // F
-        {28, 1, 71},    {29, 1, 74},    {30, 1.5f, 79},                                        // G
+        {0, 1, 76},     {1, 0.5f, 79},     {1.5f, 0.5f, 76},  {2, 1, 74},  {3, 1, 72},   // C
+        {4, 1, 69},     {5, 0.5f, 72},     {5.5f, 1.5f, 76},  {7, 1, 74},                // Am
+        {8, 0.5f, 72},  {8.5f, 0.5f, 74},  {9, 1, 77},        {10, 1, 76}, {11, 1, 72},  // F
+        {12, 1.5f, 74}, {13.5f, 0.5f, 71}, {14, 2, 67},                                  // G
+        {16, 1, 76},    {17, 1, 79},       {18, 1, 81},       {19, 1, 79},               // C
+        {20, 1, 79},    {21, 1, 76},       {22, 1, 71},       {23, 1, 76},               // Em
+        {24, 1, 77},    {25, 0.5f, 76},    {25.5f, 0.5f, 74}, {26, 1, 72}, {27, 1, 69},  // F
+        {28, 1, 71},    {29, 1, 74},       {30, 1.5f, 79},                               // G
     };
     for (const Note& n : tune) room.add(n.beat, mallets.note(n.pitch, 0), 0.3f);
     Samples& s = dry.samples();
@@ -516,7 +518,8 @@ Samples runSong() {
         std::array<float, 3> chord;
     };
     const Bar cycle[4] = {{45, {57, 60, 64}}, {41, {57, 60, 65}}, {36, {55, 60, 64}}, {43, {55, 59, 62}}};
-    Instrument bass(pluckBass), stabs(synthStab), square(squareLead), arp([](float f, float, float v) { return pluckArp(f, v); });
+    Instrument bass(pluckBass), stabs(synthStab), square(squareLead),
+        arp([](float f, float, float v) { return pluckArp(f, v); });
     room.add(0, crash(0.16f));
     const Samples kickHit = kick(1), clapHit = clap(1);
     std::array<Samples, 4> open, closed, roll;
@@ -548,17 +551,19 @@ Samples runSong() {
     for (size_t x = 0; x < 4; ++x) room.add(63 + double(x) * 0.25, roll[x]);
     // Four bars of tune, its first two bars again, and an answer; all of it twice.
     const Note phrase[] = {
-        {0, 0.5f, 69},    {0.5f, 0.5f, 72}, {1, 1, 76},       {2, 0.5f, 74},    {2.5f, 0.5f, 72}, {3, 1, 74},  // Am
-        {4, 1, 72},       {5, 0.5f, 69},    {5.5f, 0.5f, 72}, {6, 1, 77},       {7, 1, 76},                    // F
-        {8, 0.5f, 76},    {8.5f, 0.5f, 79}, {9, 0.5f, 76},    {9.5f, 0.5f, 74}, {10, 1, 72},      {11, 1, 76}, // C
-        {12, 1.5f, 74},   {13.5f, 0.5f, 71}, {14, 2, 67},                                                      // G
+        {0, 0.5f, 69},  {0.5f, 0.5f, 72},  {1, 1, 76},       {2, 0.5f, 74},    {2.5f, 0.5f, 72}, {3, 1, 74},   // Am
+        {4, 1, 72},     {5, 0.5f, 69},     {5.5f, 0.5f, 72}, {6, 1, 77},       {7, 1, 76},                     // F
+        {8, 0.5f, 76},  {8.5f, 0.5f, 79},  {9, 0.5f, 76},    {9.5f, 0.5f, 74}, {10, 1, 72},      {11, 1, 76},  // C
+        {12, 1.5f, 74}, {13.5f, 0.5f, 71}, {14, 2, 67},                                                        // G
     };
     constexpr int kFirstTwoBars = 11;
     const Note answer[] = {
-        {0, 0.5f, 76}, {0.5f, 0.5f, 79}, {1, 1, 81}, {2, 0.5f, 79}, {2.5f, 0.5f, 76}, {3, 1, 79},  // C
-        {4, 1, 74},    {5, 1, 79},       {6, 1.5f, 83}, {7.5f, 0.5f, 81},                            // G
+        {0, 0.5f, 76}, {0.5f, 0.5f, 79}, {1, 1, 81},    {2, 0.5f, 79},    {2.5f, 0.5f, 76}, {3, 1, 79},  // C
+        {4, 1, 74},    {5, 1, 79},       {6, 1.5f, 83}, {7.5f, 0.5f, 81},                                // G
     };
-    auto sing = [&](double at, const Note& n) { lead.add(at + n.beat, square.note(n.pitch, lead.seconds(n.length * 0.9)), 0.2f); };
+    auto sing = [&](double at, const Note& n) {
+        lead.add(at + n.beat, square.note(n.pitch, lead.seconds(n.length * 0.9)), 0.2f);
+    };
     for (int half = 0; half < 2; ++half) {
         const double base = double(half) * 32;
         for (const Note& n : phrase) sing(base, n);
@@ -615,7 +620,8 @@ Samples wind() {
         if (i % 32 == 0) bp.tune(520 + 260 * sine(3 * t / length) + 120 * sine(7 * t / length + 0.3f), 2.2f);
         bp.run(raw[i]);
         air.run(raw[i]);
-        const float gust = 0.55f + 0.45f * (0.5f + 0.5f * sine(2 * t / length + 0.1f)) * (0.7f + 0.3f * sine(5 * t / length));
+        const float gust = 0.55f +
+                           0.45f * (0.5f + 0.5f * sine(2 * t / length + 0.1f)) * (0.7f + 0.3f * sine(5 * t / length));
         return gust * (bp.band + 0.08f * air.band);
     });
     scaleToPeak(s, 0.6f);
@@ -665,7 +671,8 @@ Samples coin() {
         const float t = float(i) * kDt;
         float v = 0;
         if (t < split + 0.02f) {
-            const float env = std::min(1.0f, t / 0.002f) * std::exp(-t * 18) * std::max(0.0f, 1 - std::max(0.0f, t - split) / 0.02f);
+            const float env = std::min(1.0f, t / 0.002f) * std::exp(-t * 18) *
+                              std::max(0.0f, 1 - std::max(0.0f, t - split) / 0.02f);
             v += env * (sine(a1.step(f1)) + 0.25f * sine(a2.step(f1 * 3)));
         }
         if (t >= split) {
@@ -690,7 +697,8 @@ Samples power() {
         const float f = midi(notes[k]);
         for (size_t i = start; i < s.size(); ++i) {
             const float t = float(i - start) * kDt;
-            s[i] += 0.32f * std::min(1.0f, t / 0.002f) * std::exp(-t * 9) * (sine(p.step(f)) + 0.3f * sine(q.step(f * 2.76f)) * std::exp(-t * 20));
+            s[i] += 0.32f * std::min(1.0f, t / 0.002f) * std::exp(-t * 9) *
+                    (sine(p.step(f)) + 0.3f * sine(q.step(f * 2.76f)) * std::exp(-t * 20));
         }
     }
     Phase sweep;
@@ -736,7 +744,8 @@ Samples item() {
     const float g = midi(86);  // D6
     for (size_t i = samplesIn(0.03f); i < s.size(); ++i) {
         const float t = float(i) * kDt - 0.03f;
-        s[i] += 0.3f * std::min(1.0f, t / 0.002f) * std::exp(-t * 7) * (sine(c1.step(g)) + 0.25f * sine(c2.step(g * 3.01f)) * std::exp(-t * 15));
+        s[i] += 0.3f * std::min(1.0f, t / 0.002f) * std::exp(-t * 7) *
+                (sine(c1.step(g)) + 0.25f * sine(c2.step(g * 3.01f)) * std::exp(-t * 15));
     }
     s[0] = 0;
     for (size_t i = 0; i < std::min<size_t>(s.size(), 44); ++i) s[i] *= float(i) / 44;
@@ -796,7 +805,8 @@ Samples jump() {
     Filter lp(3000, 0.8f);
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = float(i) * kDt;
-        const float f = 260 * std::exp2(std::min(t, 0.14f) / 0.14f * 1.55f) * (1 + 0.05f * std::exp(-t * 12) * sine(w.step(26)));
+        const float f = 260 * std::exp2(std::min(t, 0.14f) / 0.14f * 1.55f) *
+                        (1 + 0.05f * std::exp(-t * 12) * sine(w.step(26)));
         const float ph = p.step(f);
         const float tri = 4 * std::abs(ph - 0.5f) - 1;
         const float v = lp.run(0.7f * tri + 0.3f * pulse(ph, f, 0.5f));
@@ -861,8 +871,9 @@ Samples push() {
     struct Horn {
         float start, length, note, gain;
     };
-    const Horn horns[] = {{0, 0.11f, 67, 0.5f},    {0.11f, 0.11f, 72, 0.5f}, {0.22f, 0.11f, 76, 0.5f}, {0.33f, 0.62f, 79, 0.5f},
-                          {0.33f, 0.62f, 76, 0.35f}, {0.33f, 0.62f, 72, 0.35f}, {0.33f, 0.62f, 60, 0.3f}};
+    const Horn horns[] = {{0, 0.11f, 67, 0.5f},     {0.11f, 0.11f, 72, 0.5f},  {0.22f, 0.11f, 76, 0.5f},
+                          {0.33f, 0.62f, 79, 0.5f}, {0.33f, 0.62f, 76, 0.35f}, {0.33f, 0.62f, 72, 0.35f},
+                          {0.33f, 0.62f, 60, 0.3f}};
     for (const Horn& h : horns) {
         const size_t start = samplesIn(h.start);
         const float f = midi(h.note);
@@ -897,7 +908,8 @@ Samples cop() {
     Filter lp(2600, 0.8f);
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = float(i) * kDt;
-        const float f = t < 0.17f ? 620 + 700 * std::sin(0.5f * kPi * t / 0.17f) : 650 + 670 * std::cos(0.5f * kPi * (t - 0.17f) / 0.25f);
+        const float f = t < 0.17f ? 620 + 700 * std::sin(0.5f * kPi * t / 0.17f)
+                                  : 650 + 670 * std::cos(0.5f * kPi * (t - 0.17f) / 0.25f);
         const float ph = p.step(f);
         const float tri = 4 * std::abs(ph - 0.5f) - 1;
         s[i] = lp.run(0.75f * tri + 0.25f * pulse(ph, f, 0.5f)) * std::min(1.0f, t / 0.01f);
@@ -915,11 +927,11 @@ struct Made {
 
 const std::map<std::string, Made>& makers() {
     static const std::map<std::string, Made> table{
-        {"Coin", {coin, 0.46f, false}},         {"Power", {power, 0.53f, false}},  {"Item", {item, 0.56f, false}},
-        {"Life", {life, 0.43f, false}},         {"Cop", {cop, 0.16f, false}},      {"Swipe", {swipe, 0.39f, false}},
-        {"Jump", {jump, 0.53f, false}},         {"Hit", {hit, 0.36f, false}},      {"Zomb", {zomb, 0.21f, false}},
-        {"Push", {push, 1.0f, false}},          {"MenuMusic", {menuSong, 0.76f, true}}, {"RunMusic", {runSong, 0.22f, true}},
-        {"CityHum", {cityHum, 0.12f, true}},   {"Wind", {wind, 0.085f, true}},    {"Traffic", {traffic, 0.096f, true}},
+        {"Coin", {coin, 0.46f, false}},      {"Power", {power, 0.53f, false}},       {"Item", {item, 0.56f, false}},
+        {"Life", {life, 0.43f, false}},      {"Cop", {cop, 0.16f, false}},           {"Swipe", {swipe, 0.39f, false}},
+        {"Jump", {jump, 0.53f, false}},      {"Hit", {hit, 0.36f, false}},           {"Zomb", {zomb, 0.21f, false}},
+        {"Push", {push, 1.0f, false}},       {"MenuMusic", {menuSong, 0.76f, true}}, {"RunMusic", {runSong, 0.22f, true}},
+        {"CityHum", {cityHum, 0.12f, true}}, {"Wind", {wind, 0.085f, true}},         {"Traffic", {traffic, 0.096f, true}},
     };
     return table;
 }
@@ -932,8 +944,8 @@ float volumeOf(const std::string& name) {
 }  // namespace
 
 const std::vector<std::string>& names() {
-    static const std::vector<std::string> all{"Coin", "Power", "Item", "Life",    "Cop",      "Swipe", "Jump",   "Hit",
-                                              "Zomb", "Push",  "MenuMusic", "RunMusic", "CityHum", "Wind", "Traffic"};
+    static const std::vector<std::string> all{"Coin", "Power", "Item",      "Life",     "Cop",     "Swipe", "Jump",   "Hit",
+                                              "Zomb", "Push",  "MenuMusic", "RunMusic", "CityHum", "Wind",  "Traffic"};
     return all;
 }
 

@@ -2,11 +2,11 @@
 // gets ready, and a bar fills over the splash's six seconds.
 #include "content/SplashScene.h"
 
+#include "content/Characters.h"
 #include "content/MenuStage.h"
+#include "content/RunnerClips.h"
 #include "content/SaveNotice.h"
 #include "content/Sky.h"
-#include "content/Characters.h"
-#include "content/RunnerClips.h"
 #include "content/UiArt.h"
 #include "content/UiKit.h"
 #include "meta/AdsManager.h"

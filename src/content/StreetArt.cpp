@@ -17,7 +17,7 @@ namespace {
 
 using V = Vector2;
 
-constexpr float kDiscRadius = 57;     // the rim's outer edge; the dark edge lies round it
+constexpr float kDiscRadius = 57;       // the rim's outer edge; the dark edge lies round it
 constexpr float kPictureScale = 0.84f;  // the picture over the disc, so its corners stay inside the cell
 const V kMid{kCell / 2.0f, kCell / 2.0f};
 
@@ -105,10 +105,11 @@ float smoothstep(float a, float b, float x) {
 }  // namespace
 
 const std::vector<std::string>& pickupTags() {
-    static const std::vector<std::string> tags{
-        "Magnet", "Fly",    "Plane",  "Bots",     "Star", "Potato",  "GoldPack", "Sword",  "Pig",    "Korz",
-        "Emerald", "Book",  "Bomb",   "Bow",      "Butl", "Cake",    "Cleaver",  "Duck",   "Egg",    "Firewood",
-        "Key",    "Kirpa",  "Mallet", "Meat",     "Motyka", "Rub1",  "Rub2",     "Rub3",   "Shovel", "Arbuz"};
+    static const std::vector<std::string> tags{"Magnet",   "Fly",      "Plane", "Bots",  "Star",    "Potato",
+                                               "GoldPack", "Sword",    "Pig",   "Korz",  "Emerald", "Book",
+                                               "Bomb",     "Bow",      "Butl",  "Cake",  "Cleaver", "Duck",
+                                               "Egg",      "Firewood", "Key",   "Kirpa", "Mallet",  "Meat",
+                                               "Motyka",   "Rub1",     "Rub2",  "Rub3",  "Shovel",  "Arbuz"};
     return tags;
 }
 
@@ -158,7 +159,8 @@ std::shared_ptr<Texture> drawLava() {
     auto wrap = [](int i) { return ((i % kGrid) + kGrid) % kGrid; };
     auto seed = [&](int i, int j) {
         const int wi = wrap(i), wj = wrap(j);
-        return V((float(i) + 0.2f + 0.6f * hash01(wi, wj, 0)) * kPlate, (float(j) + 0.2f + 0.6f * hash01(wi, wj, 1)) * kPlate);
+        return V((float(i) + 0.2f + 0.6f * hash01(wi, wj, 0)) * kPlate,
+                 (float(j) + 0.2f + 0.6f * hash01(wi, wj, 1)) * kPlate);
     };
     const Color crust = rgb(104, 14, 6), deep = rgb(170, 30, 8), hot = rgb(248, 104, 16), vein = rgb(255, 204, 52),
                 core = rgb(255, 248, 190);

@@ -25,7 +25,7 @@ std::shared_ptr<Texture> pickupPicture(const std::string& tag);
 // (blue for a power-up, violet for a life or the bag of gold, gold for a collectible). Outside the
 // disc and the picture the card is transparent.
 struct PickupAtlas {
-    std::shared_ptr<Texture> texture;  // kAtlasColumns x kAtlasRows cells of kCell pixels
+    std::shared_ptr<Texture> texture;   // kAtlasColumns x kAtlasRows cells of kCell pixels
     std::map<std::string, Rect> cells;  // by tag, as texture coordinates (0..1, y up)
 
     // The cell of a tag, or nothing.

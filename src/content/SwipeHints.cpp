@@ -17,8 +17,8 @@ namespace palette = ui::palette;
 
 namespace {
 
-constexpr float kStroke = 1.1f;    // seconds of one stroke of the hand
-constexpr float kReach = 180;      // canvas units the hand travels in one stroke
+constexpr float kStroke = 1.1f;  // seconds of one stroke of the hand
+constexpr float kReach = 180;    // canvas units the hand travels in one stroke
 constexpr float kHandSize = 190;
 
 // A pointing hand, white with a dark outline, its fingertip at the top.

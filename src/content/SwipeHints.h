@@ -32,8 +32,8 @@ public:
 
     Ref<GameObject> panel;  // the hint's object, shown while a hint is up
     Ref<Text> text;
-    Ref<GameObject> hand;   // moves along the swipe it shows
-    Ref<Image> handImage;   // fades in and out with each stroke
+    Ref<GameObject> hand;  // moves along the swipe it shows
+    Ref<Image> handImage;  // fades in and out with each stroke
 
 protected:
     void Start() override;

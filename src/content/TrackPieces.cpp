@@ -346,13 +346,14 @@ void addGate(Parts& parts, const StreetLook& look, const char* name, float x0, f
     add(parts, look, {"GateSign", {cx, 2.45f, z}, {std::min(4.0f, w - 0.2f), 0.9f, 0.2f}, "sign", Role::Look, name});
     for (float end : {x0, x1})
         if (std::abs(end) >= kStreetHalfWidth)
-            add(parts, look, {"GatePost", {end < 0 ? -3.7f : 3.7f, 1.5f, z}, {0.35f, 3.0f, 0.35f}, "post", Role::Look, name});
+            add(parts, look,
+                {"GatePost", {end < 0 ? -3.7f : 3.7f, 1.5f, z}, {0.35f, 3.0f, 0.35f}, "post", Role::Look, name});
 }
 
 // A tall block over x0..x1 from z0 to z1 that no jump clears (`height` above the road): a wagon,
 // a tram, a stack of containers. `trim` paints a band along its sides and its roof.
-void addBlock(Parts& parts, const StreetLook& look, const char* name, float x0, float x1, float z0, float z1,
-              float height, const char* paint, const char* trim) {
+void addBlock(Parts& parts, const StreetLook& look, const char* name, float x0, float x1, float z0, float z1, float height,
+              const char* paint, const char* trim) {
     const float cx = 0.5f * (x0 + x1), w = x1 - x0, cz = 0.5f * (z0 + z1), d = z1 - z0;
     add(parts, look,
         {
@@ -403,7 +404,8 @@ void addHazardTrigger(Scene& s, GameObject& piece, float triggerZ, std::initiali
 void addMammoth(ObstacleKit& kit, const StreetLook& look, float x, float z0, float triggerZ) {
     // The model spans z = -1.55 (tail) .. 2.5 (tusks) facing +Z; turned round, the tusks lead.
     constexpr float kTusks = 2.5f, kLength = 4.05f;
-    kit.extra = [x, z0, triggerZ, with = creatureMaterials(look), before = std::move(kit.extra)](Scene& s, GameObject& piece, const Built& built) {
+    kit.extra = [x, z0, triggerZ, with = creatureMaterials(look), before = std::move(kit.extra)](Scene& s, GameObject& piece,
+                                                                                                 const Built& built) {
         if (before) before(s, piece, built);
         GameObject& beast = characters::buildMammoth(s, &piece, with);
         beast.withTag("Obstracles");
@@ -423,8 +425,13 @@ void addBoomGates(ObstacleKit& kit, const StreetLook& look, float z, float trigg
     constexpr float kUnder = 0.61f, kTop = characters::kGateHeight + 0.1f;
     for (int lane : {L, R})
         add(kit.parts, look,
-            {lane == L ? "BoomLeft" : "BoomRight", {kLaneX[lane], 0.5f * (kUnder + kTop), z + kArmZ}, {2 * kLaneHalf, kTop - kUnder, 0.3f}, nullptr, Role::Obstacle});
-    kit.extra = [z, triggerZ, with = creatureMaterials(look), before = std::move(kit.extra)](Scene& s, GameObject& piece, const Built& built) {
+            {lane == L ? "BoomLeft" : "BoomRight",
+             {kLaneX[lane], 0.5f * (kUnder + kTop), z + kArmZ},
+             {2 * kLaneHalf, kTop - kUnder, 0.3f},
+             nullptr,
+             Role::Obstacle});
+    kit.extra = [z, triggerZ, with = creatureMaterials(look), before = std::move(kit.extra)](Scene& s, GameObject& piece,
+                                                                                             const Built& built) {
         if (before) before(s, piece, built);
         GameObject& left = characters::buildBoomGate(s, &piece, with);
         left.setLocalPosition({-kPostX, 0, z});
@@ -482,7 +489,8 @@ std::shared_ptr<const StreetLook> makeStreetLook() {
     auto look = std::make_shared<StreetLook>();
     look->street = std::make_shared<Material>("curved", Color::white());
     for (const Paint& p : kPaints) look->colors[p.name] = p.color;
-    for (const char* name : kOwnMaterials) look->ownMaterials[name] = std::make_shared<Material>("curved", look->color(name));
+    for (const char* name : kOwnMaterials)
+        look->ownMaterials[name] = std::make_shared<Material>("curved", look->color(name));
     look->ownMaterials["beast"]->mainTexture = characters::mammothSkin();
 
     // The pickups' cards: one atlas on one material, lit well towards full brightness so that the
@@ -518,7 +526,8 @@ std::shared_ptr<const StreetLook> makeStreetLook() {
     spin->name = "CoinSpin";
     spin->length = 0.8f;
     spin->wrapMode = WrapMode::Loop;
-    spin->curves.push_back({"Face", AnimationCurve::Property::Rotation, {{0, {90, 0, 0}}, {0.4f, {90, 180, 0}}, {0.8f, {90, 360, 0}}}});
+    spin->curves.push_back(
+        {"Face", AnimationCurve::Property::Rotation, {{0, {90, 0, 0}}, {0.4f, {90, 180, 0}}, {0.8f, {90, 360, 0}}}});
     look->coinSpin = spin;
 
     // A pickup's card rises and sinks gently above its middle, once every 1.6 s.
@@ -769,7 +778,7 @@ Template terracePiece(const Look& look) {
                 d.box("roof", {cx, h + 0.2f + 0.4f * float(k), z}, {kDeep + 0.3f - 1.6f * float(k), 0.4f, kWide - 0.05f});
             d.box("lampPost", {cx + side * 1.2f, h + 1.2f, z + 0.6f}, {0.4f, 1.2f, 0.4f});
             d.box("roof", {side * (kFront - 0.03f), 1.0f, z - 0.5f}, {0.06f, 2.0f, 0.9f});  // door
-            d.box("kerb", {side * (kFront - 0.2f), 0.1f, z - 0.5f}, {0.4f, 0.2f, 1.1f});     // step
+            d.box("kerb", {side * (kFront - 0.2f), 0.1f, z - 0.5f}, {0.4f, 0.2f, 1.1f});    // step
             for (float y = 1.5f; y + 1.0f < h; y += 1.6f) {
                 const Vector3 at{side * (kFront - 0.03f), y + 0.4f, z + 0.55f};
                 d.box(windowPaint(at), at, {0.06f, 0.9f, 0.7f});
@@ -800,7 +809,8 @@ Template marketPiece(const Look& look) {
             // The awning in stripes across the stall.
             for (int k = 0; k < 4; ++k)
                 d.box(awnings[(i + k) % 2], {x, 2.65f, z - 0.975f + 0.65f * float(k)}, {1.9f, 0.1f, 0.65f});
-            for (int k = 0; k < 3; ++k) d.box(fruit[(i + k) % 4], {x, 1.05f, z - 0.8f + 0.8f * float(k)}, {1.1f, 0.3f, 0.6f});
+            for (int k = 0; k < 3; ++k)
+                d.box(fruit[(i + k) % 4], {x, 1.05f, z - 0.8f + 0.8f * float(k)}, {1.1f, 0.3f, 0.6f});
         }
         // The hall: walls, a long roof with a lantern on top, arched openings as dark bays.
         const float hx = side * 12.5f;
@@ -830,7 +840,8 @@ Template worksPiece(const Look& look) {
         for (int k = 0; k < 4; ++k) {
             // Each tooth: a sloping roof in steps, its steep side glazed.
             const float z = 1.5f + 3 * float(k);
-            for (int j = 0; j < 3; ++j) d.box("roof", {hx, 4.6f + 0.4f * float(j), z + 0.5f * float(j)}, {6.2f, 0.4f, 3 - float(j)});
+            for (int j = 0; j < 3; ++j)
+                d.box("roof", {hx, 4.6f + 0.4f * float(j), z + 0.5f * float(j)}, {6.2f, 0.4f, 3 - float(j)});
             d.box("glass", {hx, 5.2f, z + 1.45f}, {6.0f, 1.2f, 0.08f});
         }
         for (int k = 0; k < 3; ++k) d.box("window", {side * 6.47f, 1.8f, 2.5f + 4 * float(k)}, {0.06f, 1.6f, 2.4f});
@@ -1099,11 +1110,11 @@ const std::vector<SlotKind>& slotKinds() {
     // Power-ups, lives and the bag of gold, then the collectibles: the kinds a mission wants many
     // of come twice as often as the others.
     static const std::vector<SlotKind> kinds = {
-        {"Magnet", 4}, {"Star", 4}, {"Bots", 3}, {"Fly", 2}, {"Potato", 2}, {"Plane", 1}, {"GoldPack", 1},
-        {"Sword", 2}, {"Rub1", 2}, {"Rub2", 2}, {"Rub3", 2}, {"Cake", 2}, {"Butl", 2}, {"Firewood", 2},
-        {"Kirpa", 2}, {"Mallet", 2}, {"Bow", 2}, {"Key", 2}, {"Book", 1}, {"Cleaver", 1}, {"Arbuz", 1},
-        {"Bomb", 1}, {"Shovel", 1}, {"Korz", 1}, {"Egg", 1}, {"Pig", 1}, {"Emerald", 1}, {"Motyka", 1},
-        {"Meat", 1}, {"Duck", 1},
+        {"Magnet", 4},   {"Star", 4},     {"Bots", 3},    {"Fly", 2},    {"Potato", 2}, {"Plane", 1},
+        {"GoldPack", 1}, {"Sword", 2},    {"Rub1", 2},    {"Rub2", 2},   {"Rub3", 2},   {"Cake", 2},
+        {"Butl", 2},     {"Firewood", 2}, {"Kirpa", 2},   {"Mallet", 2}, {"Bow", 2},    {"Key", 2},
+        {"Book", 1},     {"Cleaver", 1},  {"Arbuz", 1},   {"Bomb", 1},   {"Shovel", 1}, {"Korz", 1},
+        {"Egg", 1},      {"Pig", 1},      {"Emerald", 1}, {"Motyka", 1}, {"Meat", 1},   {"Duck", 1},
     };
     return kinds;
 }
@@ -1119,9 +1130,9 @@ std::vector<std::vector<std::string>> dealSlots(int pieces) {
 
 std::vector<Template> obstaclePieces(const Look& look) {
     using Maker = Template (*)(const Look&, const std::vector<std::string>&);
-    const Maker makers[] = {barrierPiece,       gatePiece,    wagonPiece,     trucksPiece,    lavaPiece,
-                            mammothPiece,       doubleBarrierPiece, hurdlesPiece, lavaFieldPiece, tramPiece,
-                            slalomPiece,        stampedePiece, archPiece,     crossingPiece,  boomGatesPiece};
+    const Maker makers[] = {barrierPiece, gatePiece,          wagonPiece,   trucksPiece,    lavaPiece,
+                            mammothPiece, doubleBarrierPiece, hurdlesPiece, lavaFieldPiece, tramPiece,
+                            slalomPiece,  stampedePiece,      archPiece,    crossingPiece,  boomGatesPiece};
     const auto slots = dealSlots(static_cast<int>(std::size(makers)));
     std::vector<Template> out;
     for (size_t i = 0; i < std::size(makers); ++i) out.push_back(makers[i](look, slots[i]));

@@ -37,15 +37,15 @@ inline constexpr float kCardBob = 0.18f;
 // colours of its paints baked into the meshes, so the shader driver has few materials to bend. The
 // pickups are cards on one atlas and the lava glows with a material of its own.
 struct StreetLook {
-    std::shared_ptr<Material> street;            // white, curved; the meshes carry the colours
-    std::map<std::string, Color> colors;         // the paints, by name
-    std::shared_ptr<Material> pickupCards;       // curved and cut out; its main texture is the cards' atlas
+    std::shared_ptr<Material> street;                      // white, curved; the meshes carry the colours
+    std::map<std::string, Color> colors;                   // the paints, by name
+    std::shared_ptr<Material> pickupCards;                 // curved and cut out; its main texture is the cards' atlas
     std::map<std::string, std::shared_ptr<Mesh>> pickups;  // by tag: a card facing the runner, on its cell
-    std::shared_ptr<const AnimationClip> pickupBob;  // the pickups' default clip: it bobs their "Card"
-    std::shared_ptr<Material> lava;              // curved and glowing; a texture of hot cracks
-    std::shared_ptr<Material> coins;             // curved and lit towards full brightness
-    std::shared_ptr<Mesh> coinMesh;              // coloured
-    std::shared_ptr<const AnimationClip> coinSpin;  // the coins' default clip: it turns their "Face"
+    std::shared_ptr<const AnimationClip> pickupBob;        // the pickups' default clip: it bobs their "Card"
+    std::shared_ptr<Material> lava;                        // curved and glowing; a texture of hot cracks
+    std::shared_ptr<Material> coins;                       // curved and lit towards full brightness
+    std::shared_ptr<Mesh> coinMesh;                        // coloured
+    std::shared_ptr<const AnimationClip> coinSpin;         // the coins' default clip: it turns their "Face"
 
     // The colour of a paint; every name the pieces use is in the table.
     Color color(const std::string& name) const;
@@ -85,9 +85,9 @@ Template trucksPiece(const Look& look, const std::vector<std::string>& slots);  
 Template lavaPiece(const Look& look, const std::vector<std::string>& slots);     // lava patches and a low barrier
 Template mammothPiece(const Look& look, const std::vector<std::string>& slots);  // the stomping beast in a side lane
 Template doubleBarrierPiece(const Look& look, const std::vector<std::string>& slots);  // barriers over two lanes, twice
-Template hurdlesPiece(const Look& look, const std::vector<std::string>& slots);   // a low barrier in each lane in turn
-Template lavaFieldPiece(const Look& look, const std::vector<std::string>& slots); // lava over two lanes, a barrier beside
-Template tramPiece(const Look& look, const std::vector<std::string>& slots);      // a long block down the middle
+Template hurdlesPiece(const Look& look, const std::vector<std::string>& slots);        // a low barrier in each lane in turn
+Template lavaFieldPiece(const Look& look, const std::vector<std::string>& slots);  // lava over two lanes, a barrier beside
+Template tramPiece(const Look& look, const std::vector<std::string>& slots);       // a long block down the middle
 Template slalomPiece(const Look& look, const std::vector<std::string>& slots);    // blocks on both sides, then in the middle
 Template stampedePiece(const Look& look, const std::vector<std::string>& slots);  // the beast in the middle lane
 Template archPiece(const Look& look, const std::vector<std::string>& slots);      // roll under a gate between blocks

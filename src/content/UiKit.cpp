@@ -8,8 +8,8 @@ namespace ui {
 
 namespace {
 
-constexpr float kEdge = 5;     // the dark edge round buttons and windows
-constexpr float kDrop = 14;    // a window's drop shadow below it
+constexpr float kEdge = 5;            // the dark edge round buttons and windows
+constexpr float kDrop = 14;           // a window's drop shadow below it
 constexpr float kShadowDrop = 0.07f;  // a raised label's copy, lower by this share of its font size
 
 UIRect& rect(GameObject& o, const Place& p) { return o.add<UIRect>(p.anchorMin, p.anchorMax, p.offsetMin, p.offsetMax); }
@@ -98,16 +98,16 @@ Image& picture(Scene& s, GameObject& parent, const std::string& name, const Plac
     return img;
 }
 
-Image& gradientImage(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color top,
-                     Color bottom, float cornerRadius) {
+Image& gradientImage(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color top, Color bottom,
+                     float cornerRadius) {
     Image& img = image(s, parent, name, place);
     img.sprite = uiart::gradient(top, bottom);
     img.cornerRadius = cornerRadius;
     return img;
 }
 
-Text& label(Scene& s, GameObject& parent, const std::string& name, const std::string& text, const Place& place,
-            int fontSize, Color color, TextAnchor align) {
+Text& label(Scene& s, GameObject& parent, const std::string& name, const std::string& text, const Place& place, int fontSize,
+            Color color, TextAnchor align) {
     GameObject& o = node(s, parent, name, place);
     Text& t = o.add<Text>();
     t.text = text;
@@ -145,7 +145,8 @@ GameObject& window(Scene& s, GameObject& parent, const std::string& name, const 
     drop.raycastTarget = true;
     GameObject& edge = panel(s, w, "Edge", insetBy(0, kDrop, 0, 0), palette::ink, kRadius);
     Image& rim = gradientImage(s, edge, "Rim", Place::inset(kEdge), palette::rimTop, palette::rimBottom, kRadius - kEdge);
-    gradientImage(s, rim.gameObject(), "Body", Place::inset(9), palette::windowTop, palette::windowBottom, kRadius - kEdge - 9);
+    gradientImage(s, rim.gameObject(), "Body", Place::inset(9), palette::windowTop, palette::windowBottom,
+                  kRadius - kEdge - 9);
 
     if (!title.empty()) {
         // The ribbon sits across the top edge, as wide as its title needs.

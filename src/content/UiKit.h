@@ -43,10 +43,10 @@ inline constexpr float kBannerStrip = 150;
 
 // Colours of the game's UI.
 namespace palette {
-inline constexpr Color ink{0.08f, 0.10f, 0.24f, 1};          // outlines
-inline constexpr Color windowTop{0.27f, 0.51f, 0.96f, 1};    // window body, top
-inline constexpr Color windowBottom{0.15f, 0.29f, 0.72f, 1}; // window body, bottom
-inline constexpr Color rimTop{0.62f, 0.88f, 1.0f, 1};        // window rim
+inline constexpr Color ink{0.08f, 0.10f, 0.24f, 1};           // outlines
+inline constexpr Color windowTop{0.27f, 0.51f, 0.96f, 1};     // window body, top
+inline constexpr Color windowBottom{0.15f, 0.29f, 0.72f, 1};  // window body, bottom
+inline constexpr Color rimTop{0.62f, 0.88f, 1.0f, 1};         // window rim
 inline constexpr Color rimBottom{0.33f, 0.62f, 0.98f, 1};
 inline constexpr Color card{0.04f, 0.09f, 0.33f, 0.38f};     // boxes inside a window
 inline constexpr Color hudPill{0.04f, 0.07f, 0.20f, 0.55f};  // HUD counters on the street
@@ -80,8 +80,8 @@ Image& image(Scene& s, GameObject& parent, const std::string& name, const Place&
 Image& picture(Scene& s, GameObject& parent, const std::string& name, const Place& place,
                const std::shared_ptr<Texture>& texture, Color tint = Color::white());
 // An image with a vertical gradient.
-Image& gradientImage(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color top,
-                     Color bottom, float cornerRadius = 0);
+Image& gradientImage(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color top, Color bottom,
+                     float cornerRadius = 0);
 Text& label(Scene& s, GameObject& parent, const std::string& name, const std::string& text, const Place& place,
             int fontSize = 48, Color color = palette::text, TextAnchor align = TextAnchor::MiddleCenter);
 // A label over a dark copy of itself, a little lower: the raised look of titles and captions. The
@@ -95,8 +95,7 @@ GameObject& shade(Scene& s, GameObject& parent, const std::string& name, bool hi
 // A window: a drop shadow, a dark edge, a light rim and a blue body, with the title on a gold ribbon
 // across its top edge (none for an empty title). It takes the taps that land on it. What goes in
 // it is placed inside the whole window.
-GameObject& window(Scene& s, GameObject& parent, const std::string& name, const Place& place,
-                   const std::string& title = {});
+GameObject& window(Scene& s, GameObject& parent, const std::string& name, const Place& place, const std::string& title = {});
 // A dark translucent box inside a window.
 GameObject& card(Scene& s, GameObject& parent, const std::string& name, const Place& place, float cornerRadius = 26);
 
@@ -115,8 +114,7 @@ Text& buttonText(Button& b);
 GameObject& buttonFace(Button& b);
 
 // A level bar: a dark track with a fill image and `segments` marks; returns the fill image.
-Image& bar(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color fillColor,
-           int segments = 1);
+Image& bar(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color fillColor, int segments = 1);
 
 // Hides its object once everything in the scene has started: a panel built shown so that what it
 // holds wakes and starts with the scene, then closed until the player opens it.

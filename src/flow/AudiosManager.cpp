@@ -39,10 +39,8 @@ void AudiosManager::Start() {
 void AudiosManager::Update() {
     if (isMainMenu || !sourcebg) return;
     if (svalue != 0) {
-        if (Controller::iDie)
-            sourcebg->setMute(true);
-        else if (GameControll::SaveMe)
-            sourcebg->setMute(false);
+        if (Controller::iDie) sourcebg->setMute(true);
+        else if (GameControll::SaveMe) sourcebg->setMute(false);
     } else {
         sourcebg->setMute(true);
     }

@@ -25,9 +25,9 @@ public:
 
     std::vector<SoundGroup> musicClips;
     static inline AudiosManager* instance = nullptr;  // the manager that started last
-    Ref<AudioSource> sourcebg;                         // the music; its mute silences every effect
+    Ref<AudioSource> sourcebg;                        // the music; its mute silences every effect
     bool isMainMenu = false;
-    Ref<AudioSource> rate1, rate2, rate3;              // further sources of the run scene
+    Ref<AudioSource> rate1, rate2, rate3;  // further sources of the run scene
 
     // Plays the sound registered under `name`; a name the table lacks plays nothing.
     void PlayingSound(const std::string& name);

@@ -179,7 +179,8 @@ void GameControll::isMainMenu() {
 void GameControll::leaveRun() {
     if (!coinsSaved) {
         saveCoins();
-        if (Controller::Distance > ProtectedPrefs::GetFloat("HighScore")) ProtectedPrefs::SetFloat("HighScore", Controller::Distance);
+        if (Controller::Distance > ProtectedPrefs::GetFloat("HighScore"))
+            ProtectedPrefs::SetFloat("HighScore", Controller::Distance);
     }
     Time::timeScale = 1;
     pause = false;

@@ -25,12 +25,12 @@ public:
     }
 
     // Set by the scene.
-    Ref<Text> coine;          // HUD coin counter
-    Ref<Text> distance;       // HUD distance counter; flashes when the best score is beaten
-    Ref<Text> goCoin;         // game-over panel: coins of this run
-    Ref<Text> goScore;        // game-over panel: score of this run
-    Ref<Text> goBScore;       // game-over panel: best score
-    Ref<Text> potatoCount;    // HUD count of saved potatoes
+    Ref<Text> coine;                // HUD coin counter
+    Ref<Text> distance;             // HUD distance counter; flashes when the best score is beaten
+    Ref<Text> goCoin;               // game-over panel: coins of this run
+    Ref<Text> goScore;              // game-over panel: score of this run
+    Ref<Text> goBScore;             // game-over panel: best score
+    Ref<Text> potatoCount;          // HUD count of saved potatoes
     Ref<GameObject> MainMenuPanel;  // the in-run buttons; hidden while dead
     Ref<GameObject> GameOverPanel;
     Ref<GameObject> powerPanel;     // power-up timers; hidden at game over
@@ -70,15 +70,15 @@ private:
     void saveCoins();
     void leaveRun();
 
-    std::int32_t lcoin = 0;   // saved coin total read at start
-    std::int32_t pCount = 0;  // saved potato count last read
-    float timerl = 0;         // seconds the current offer has been shown
-    bool lifesave = false;    // a death with potatoes in store has opened the offer
-    Ref<Image> sl;            // the dial on saveButton
+    std::int32_t lcoin = 0;         // saved coin total read at start
+    std::int32_t pCount = 0;        // saved potato count last read
+    float timerl = 0;               // seconds the current offer has been shown
+    bool lifesave = false;          // a death with potatoes in store has opened the offer
+    Ref<Image> sl;                  // the dial on saveButton
     bool changeScorecolor = false;  // the best-score flash has finished
-    float cc = 0;             // seconds into the best-score flash
-    float dist = 0;           // run distance taken at game over
-    int rand = 0;             // advert draw of this run, in [0, 8)
-    bool coinsSaved = false;  // this run's coins are in "Coins" (game over, or leaving the run)
-    int savedCoin = 0;        // the run's coins as last saved
+    float cc = 0;                   // seconds into the best-score flash
+    float dist = 0;                 // run distance taken at game over
+    int rand = 0;                   // advert draw of this run, in [0, 8)
+    bool coinsSaved = false;        // this run's coins are in "Coins" (game over, or leaving the run)
+    int savedCoin = 0;              // the run's coins as last saved
 };

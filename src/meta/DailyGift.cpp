@@ -42,8 +42,7 @@ std::int32_t DailyGift::dayCoins(std::int32_t day) { return day >= 1 && day <= 5
 std::string DailyGift::OnlineTimeUrl() const {
     std::string base = timeServiceUrl;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + "/timezoneJSON?formatted=true&lat=47.01&lng=10.2&username=" + urlEncode(timeServiceUser) +
-           "&style=full";
+    return base + "/timezoneJSON?formatted=true&lat=47.01&lng=10.2&username=" + urlEncode(timeServiceUser) + "&style=full";
 }
 
 void DailyGift::Awake() {

@@ -51,8 +51,7 @@ const Constants& constants() {
 void ProtectedPrefs::Configure(const Settings& settings) {
     Constants c;
     c.secretKey = settings.text("prefs.secret_key");
-    if (!validSecret(c.secretKey))
-        throw SettingsError("setting prefs.secret_key must be 14 lowercase letters and digits");
+    if (!validSecret(c.secretKey)) throw SettingsError("setting prefs.secret_key must be 14 lowercase letters and digits");
     const auto key = Crypto::blockFromHex(settings.text("prefs.des_key_hex"));
     if (!key) throw SettingsError("setting prefs.des_key_hex must be 16 hexadecimal digits");
     if (Crypto::isWeakDesKey(*key)) throw SettingsError("setting prefs.des_key_hex is a weak or semi-weak DES key");

@@ -9,8 +9,8 @@ struct Collectible {
     const char* tag;       // tag of the pickup objects on the track ("Sword")
     const char* countKey;  // saved count over all runs ("Swords")
     const char* flagKey;   // saved done flag: 1 once the mission has paid ("sw")
-    std::int32_t target;        // count at which the mission is reached
-    std::int32_t popup;         // completion pop-up shown when a pickup lands exactly on the target
+    std::int32_t target;   // count at which the mission is reached
+    std::int32_t popup;    // completion pop-up shown when a pickup lands exactly on the target
 };
 
 // The catalogue in pickup dispatch order.

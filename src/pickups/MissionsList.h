@@ -10,8 +10,8 @@
 
 class MissionsList : public Behaviour {
 public:
-    Ref<Text> sword, pig, book, emerald, korz, arbuz, bomb, bow, butl, cake, cleaver, duck, egg, wood, key,
-        kirpa, mallet, meat, motyka, r1, r2, r3, shovel;
+    Ref<Text> sword, pig, book, emerald, korz, arbuz, bomb, bow, butl, cake, cleaver, duck, egg, wood, key, kirpa, mallet,
+        meat, motyka, r1, r2, r3, shovel;
 
 protected:
     void Awake() override;

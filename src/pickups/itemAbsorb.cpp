@@ -4,8 +4,8 @@
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
 #include "pickups/Catalogue.h"
-#include "platform/SafeMath.h"
 #include "platform/Physics.h"
+#include "platform/SafeMath.h"
 #include "platform/Stats.h"
 #include "platform/Time.h"
 #include "run/Controller.h"
@@ -84,8 +84,8 @@ struct itemAbsorb::PowerUpPickup {
     const char* tag;
     Template itemAbsorb::*effect;  // none for the rides
     bool* flag;
-    void (itemAbsorb::*open)();    // none for the plane
-    float* elapsed;                // none for the plane: a second plane changes nothing
+    void (itemAbsorb::*open)();  // none for the plane
+    float* elapsed;              // none for the plane: a second plane changes nothing
     const float* duration;
 };
 
@@ -122,10 +122,12 @@ void itemAbsorb::OnTriggerEnter(Collider& other) {
 
 bool itemAbsorb::takePowerUp(GameObject& pickup) {
     static const PowerUpPickup rows[] = {
-        {"Magnet", &itemAbsorb::prefmagnetDie, &Controller::iMagnet, &itemAbsorb::mg, &Controller::cM, &Controller::magnetTime},
+        {"Magnet", &itemAbsorb::prefmagnetDie, &Controller::iMagnet, &itemAbsorb::mg, &Controller::cM,
+         &Controller::magnetTime},
         {"Fly", nullptr, &Controller::iFly, &itemAbsorb::kv, &Controller::cF, &Controller::flyTime},
         {"Plane", nullptr, &Controller::iPlane, nullptr, nullptr, nullptr},
-        {"Bots", &itemAbsorb::preftapDie, &Controller::doubleJump, &itemAbsorb::bt, &Controller::cJ, &Controller::doubleJumpTime},
+        {"Bots", &itemAbsorb::preftapDie, &Controller::doubleJump, &itemAbsorb::bt, &Controller::cJ,
+         &Controller::doubleJumpTime},
         {"Star", &itemAbsorb::prefdoubleDie, &doubleCoin, &itemAbsorb::dc, &cointimer, &Controller::doubleCoinTime},
     };
     const PowerUpPickup* found = nullptr;
@@ -171,7 +173,8 @@ void itemAbsorb::takePotato(GameObject& pickup) {
 void itemAbsorb::showItemEffect(const std::shared_ptr<Texture>& picture) {
     if (itemEffectMaterial) itemEffectMaterial->mainTexture = picture;
     if (!itemEffectObject) return;
-    GameObject& effect = scene().spawn(itemEffectObject, gameObject().position() + Vector3(0, 3, 2), gameObject().rotation());
+    GameObject& effect = scene().spawn(itemEffectObject, gameObject().position() + Vector3(0, 3, 2),
+                                       gameObject().rotation());
     effect.setParent(&gameObject(), true);  // the effect travels with the player
 }
 
@@ -187,8 +190,8 @@ void itemAbsorb::bt() { openEntry(bPanel, bIco, bIco2, bLoad, botIco, 100); }
 void itemAbsorb::dc() { openEntry(sPanel, sIco, sIco2, sLoad, starIco, 100); }
 
 void itemAbsorb::openEntry(Ref<GameObject>& panel, Ref<Image>& overlay, Ref<Image>& picture,
-                           const std::shared_ptr<Texture>& overlayTexture,
-                           const std::shared_ptr<Texture>& pictureTexture, float pixelsPerUnit) {
+                           const std::shared_ptr<Texture>& overlayTexture, const std::shared_ptr<Texture>& pictureTexture,
+                           float pixelsPerUnit) {
     if (!pwEntry) return;
     // An entry left over from a power-up that ended in the frame before this pickup would otherwise stay
     // on the HUD for good, since the field now points at the new one.

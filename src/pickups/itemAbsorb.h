@@ -53,11 +53,10 @@ public:
 
     // Pictures of the bag of gold and of each kind, for the pickup effect and the pop-up.
     std::shared_ptr<Texture> bagGold;
-    std::shared_ptr<Texture> bookEffectIco, arbuzEffectIco, bombEffectIco, bowEffectIco, bultEffectIco,
-        cakeEffectIco, cleaverEffectIco, duckEffectIco, eggEffectIco, emeraldEffectIco, firewoodEffectIco,
-        keyEffectIco, kirkaEffectIco, korzEffectIco, lifeEffectIco, malletEffectIco, meatEffectIco,
-        motykaEffectIco, pigEffectIco, rub1EffectIco, rub2EffectIco, rub3EffectIco, shovelEffectIco,
-        swordEffectIco;
+    std::shared_ptr<Texture> bookEffectIco, arbuzEffectIco, bombEffectIco, bowEffectIco, bultEffectIco, cakeEffectIco,
+        cleaverEffectIco, duckEffectIco, eggEffectIco, emeraldEffectIco, firewoodEffectIco, keyEffectIco, kirkaEffectIco,
+        korzEffectIco, lifeEffectIco, malletEffectIco, meatEffectIco, motykaEffectIco, pigEffectIco, rub1EffectIco,
+        rub2EffectIco, rub3EffectIco, shovelEffectIco, swordEffectIco;
 
     // The pop-up window.
     Ref<GameObject> infoWindow;

@@ -36,12 +36,10 @@ namespace {
 constexpr Vector2 kReference{1080, 1920};
 constexpr float kBannerHeight = 150;
 constexpr Vector2 kCloseMin{-190, -190}, kCloseMax{-40, -40};  // from the top right corner
-constexpr int kSortOrder = 30000;                                // above every canvas of the game
+constexpr int kSortOrder = 30000;                              // above every canvas of the game
 constexpr float kEpsilon = 1e-5f;
 
-bool contains(const Rect& r, Vector3 p) {
-    return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
-}
+bool contains(const Rect& r, Vector3 p) { return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height; }
 
 // Brings the service into the after-update phase of the frame.
 class AdsLayer : public Component {
@@ -104,9 +102,7 @@ void AdsService::initialize() {
     else queue(Event::ConfigurationFailed, AdKind::Banner, {}, "adverts are switched off");
 }
 
-void AdsService::requestBanner(const std::string& tag, BannerSize /*size: one standard size*/) {
-    load(AdKind::Banner, tag);
-}
+void AdsService::requestBanner(const std::string& tag, BannerSize /*size: one standard size*/) { load(AdKind::Banner, tag); }
 
 void AdsService::load(AdKind kind, const std::string& tag) {
     if (!initialized_) {

@@ -53,10 +53,10 @@ struct AdReward {
 };
 
 struct AdsConfig {
-    bool enabled = true;          // off: the configuration fails to load and no advert is ever ready
-    float loadDelaySeconds = 0;   // from a load request until the advert is ready; 0: ready at once
-    float videoSeconds = 5;       // how long a video plays; a rewarded one closed after that was watched
-    float autoCloseSeconds = 0;   // > 0: a full-screen advert closes itself after this long
+    bool enabled = true;         // off: the configuration fails to load and no advert is ever ready
+    float loadDelaySeconds = 0;  // from a load request until the advert is ready; 0: ready at once
+    float videoSeconds = 5;      // how long a video plays; a rewarded one closed after that was watched
+    float autoCloseSeconds = 0;  // > 0: a full-screen advert closes itself after this long
     std::string userId = "local-player";
     AdReward reward;
     // The cap on full-screen adverts (interstitial, video, rewarded video), as a player can live with
@@ -220,13 +220,24 @@ private:
         enum State { None, Pending, Showing } state = None;
         AdKind kind = AdKind::Interstitial;
         std::string tag, userId;
-        float elapsed = 0;   // unscaled seconds on screen
+        float elapsed = 0;  // unscaled seconds on screen
         float savedTimeScale = 1;
         bool paysReward = false;  // someone pays a reward for watching this one to the end
     };
     enum class Event {
-        ConfigurationLoaded, ConfigurationFailed, Available, NotAvailable, Refreshed, RefreshFailed,
-        WillDisplay, Displayed, DisplayFailed, Clicked, Closed, Error, RewardValidated
+        ConfigurationLoaded,
+        ConfigurationFailed,
+        Available,
+        NotAvailable,
+        Refreshed,
+        RefreshFailed,
+        WillDisplay,
+        Displayed,
+        DisplayFailed,
+        Clicked,
+        Closed,
+        Error,
+        RewardValidated
     };
     struct Queued {
         Event event;
@@ -257,7 +268,7 @@ private:
     std::map<std::pair<AdKind, std::string>, Load> loads_;
     std::vector<Queued> queue_;
     Overlay overlay_;
-    std::string bannerTag_;        // the banner on screen, if any
+    std::string bannerTag_;  // the banner on screen, if any
     bool swallowUntilRelease_ = false;
     Ref<GameObject> canvas_, overlayObject_, bannerObject_, closeObject_;
     Ref<Text> kindText_, timerText_;

@@ -18,7 +18,8 @@ Vector3 AnimationCurve::evaluate(float t) const {
     return keys.back().value;
 }
 
-Animation::Animation(std::vector<std::shared_ptr<const AnimationClip>> clips, std::string def) : defaultClip(std::move(def)) {
+Animation::Animation(std::vector<std::shared_ptr<const AnimationClip>> clips, std::string def)
+    : defaultClip(std::move(def)) {
     for (auto& c : clips) addClip(std::move(c));
 }
 

@@ -51,7 +51,7 @@ public:
     struct Played {
         std::string clip;
         float volume;
-        bool atPoint;            // PlayClipAtPoint rather than a source
+        bool atPoint;  // PlayClipAtPoint rather than a source
         const AudioSource* source;
         Vector3 position{0, 0, 0};  // where it plays: the point, or the source's object
     };

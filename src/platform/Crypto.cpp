@@ -6,10 +6,10 @@
 #include <nettle/md5.h>
 #include <unicode/ustring.h>
 
+#include <sys/random.h>
 #include <cerrno>
 #include <random>
 #include <stdexcept>
-#include <sys/random.h>
 
 namespace {
 
@@ -142,8 +142,8 @@ std::optional<std::string> Crypto::utf16leToUtf8(std::string_view utf16le) {
     std::string out(3 * units.size(), '\0');  // at most 3 UTF-8 bytes per UTF-16 unit
     int32_t length = 0;
     UErrorCode err = U_ZERO_ERROR;
-    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &length, units.data(),
-                static_cast<int32_t>(units.size()), &err);
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &length, units.data(), static_cast<int32_t>(units.size()),
+                &err);
     if (U_FAILURE(err)) return std::nullopt;
     out.resize(static_cast<size_t>(length));
     return out;

@@ -3,15 +3,15 @@
 #include "platform/Crypto.h"
 #include "platform/FileSync.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -65,8 +65,10 @@ bool writeAll(int fd, const std::string& text) {
 }
 
 std::string sessionOnly(const std::string& why) {
-    std::fprintf(stderr, "lanerun: %s; this session uses a device identifier of its own, and what it saves "
-                         "will not be found next time\n", why.c_str());
+    std::fprintf(stderr,
+                 "lanerun: %s; this session uses a device identifier of its own, and what it saves "
+                 "will not be found next time\n",
+                 why.c_str());
     return randomId();
 }
 

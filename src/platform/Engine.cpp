@@ -13,8 +13,7 @@
 
 Engine* Engine::current = nullptr;
 
-Engine::Engine()
-    : physics_(std::make_unique<PhysicsWorld>()), audio_(std::make_unique<AudioOut>()) {
+Engine::Engine() : physics_(std::make_unique<PhysicsWorld>()), audio_(std::make_unique<AudioOut>()) {
     current = this;
     Time::reset();
     Input::reset();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <numeric>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
 double FramePacer::waitAfter(double now, double period) {
@@ -59,14 +59,15 @@ std::string FrameStats::text(int drawCalls) const {
     const Figure i = interval(), w = work(), s = swap(), z = sleep();
     const double fps = i.mean > 0 ? 1000.0 / i.mean : 0;
     const double scale = frames_.empty() ? 1 : frames_.back().renderScale;
-    return fmt::format("{:.1f} fps  x{:.2f}\n"
-                       "ms: mean, p99\n"
-                       "frame {:.1f} {:.1f}\n"
-                       "work {:.1f} {:.1f}\n"
-                       "swap {:.1f} {:.1f}\n"
-                       "sleep {:.1f} {:.1f}\n"
-                       "{} draws",
-                       fps, scale, i.mean, i.p99, w.mean, w.p99, s.mean, s.p99, z.mean, z.p99, drawCalls);
+    return fmt::format(
+        "{:.1f} fps  x{:.2f}\n"
+        "ms: mean, p99\n"
+        "frame {:.1f} {:.1f}\n"
+        "work {:.1f} {:.1f}\n"
+        "swap {:.1f} {:.1f}\n"
+        "sleep {:.1f} {:.1f}\n"
+        "{} draws",
+        fps, scale, i.mean, i.p99, w.mean, w.p99, s.mean, s.p99, z.mean, z.p99, drawCalls);
 }
 
 // ---- the log ----
@@ -119,8 +120,7 @@ void sleepUntilProcessMillis(double ms) {
     ts.tv_sec = time_t(at / 1e3);
     ts.tv_nsec = long((at - double(ts.tv_sec) * 1e3) * 1e6);
     ts.tv_nsec = std::clamp(ts.tv_nsec, 0L, 999'999'999L);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {}
 }
 
 // ---- render scale ----

@@ -122,10 +122,6 @@ void GameObject::setPosition(const Vector3& p) {
     localPosition_ = Vector3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1));
 }
 
-Quaternion GameObject::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
+Quaternion GameObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
-void GameObject::setRotation(const Quaternion& q) {
-    localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * q : q;
-}
+void GameObject::setRotation(const Quaternion& q) { localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * q : q; }

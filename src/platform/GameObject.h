@@ -61,7 +61,7 @@ private:
     bool constructed_ = false;  // its build step has ended, so its callbacks may run
     bool awoken_ = false;
     bool started_ = false;
-    bool live_ = false;         // enabled and active in the hierarchy: OnEnable has run, OnDisable not since
+    bool live_ = false;             // enabled and active in the hierarchy: OnEnable has run, OnDisable not since
     unsigned long long order_ = 0;  // when it was added to its scene: the order of its callbacks
 };
 

@@ -1,7 +1,7 @@
 #include "platform/GameService.h"
 
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,7 +76,8 @@ void GameService::load() {
         signedIn_ = j.value("signed_in", true);
         for (const auto& [board, list] : j.at("leaderboards").items()) {
             std::vector<Score>& scores = boards_[board];
-            for (const auto& s : list) scores.push_back({s.at("score").get<std::int64_t>(), s.at("date").get<std::string>()});
+            for (const auto& s : list)
+                scores.push_back({s.at("score").get<std::int64_t>(), s.at("date").get<std::string>()});
             std::stable_sort(scores.begin(), scores.end(), [](const Score& a, const Score& b) { return a.value > b.value; });
             if (scores.size() > kKeptScores) scores.resize(kKeptScores);
         }

@@ -34,21 +34,23 @@ namespace {
 constexpr int kSolidGroup = 1;
 constexpr int kTriggerGroup = 2;
 
-constexpr float kSkin = 0.01f;           // gap the mover keeps from solid surfaces
+constexpr float kSkin = 0.01f;  // gap the mover keeps from solid surfaces
 constexpr float kPenetrationSlop = 0.002f;
-constexpr float kGroundNormalY = 0.7f;   // surfaces up to about 45 degrees carry the mover
+constexpr float kGroundNormalY = 0.7f;  // surfaces up to about 45 degrees carry the mover
 constexpr float kMinMove = 1e-6f;
 constexpr int kSlideIterations = 4;
 constexpr int kDepenetrationIterations = 4;
-constexpr float kMaxRayLength = 1e5f;    // an endless probe is cut here
-constexpr float kMinExtent = 1e-4f;      // smallest half size, radius or height a shape gets
+constexpr float kMaxRayLength = 1e5f;  // an endless probe is cut here
+constexpr float kMinExtent = 1e-4f;    // smallest half size, radius or height a shape gets
 constexpr float kBoxMargin = 0.04f;
 
 btVector3 toBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 Vector3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
 bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool finite(const Quaternion& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool finite(const Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 // World placement of an object, composed from its chain of local transforms (no shear).
 struct Pose {
@@ -202,8 +204,7 @@ bool sameShape(const Geometry& a, const Geometry& b) {
 bool contains(const Geometry& g, const Vector3& point) {
     const Vector3 p = glm::transpose(g.axes) * (point - g.center);
     switch (g.shape) {
-    case Geometry::Box:
-        return std::abs(p.x) <= g.half.x && std::abs(p.y) <= g.half.y && std::abs(p.z) <= g.half.z;
+    case Geometry::Box: return std::abs(p.x) <= g.half.x && std::abs(p.y) <= g.half.y && std::abs(p.z) <= g.half.z;
     case Geometry::Sphere: return glm::dot(p, p) <= g.radius * g.radius;
     case Geometry::Capsule: {
         const Vector3 d = p - Vector3(0, std::clamp(p.y, -g.halfHeight, g.halfHeight), 0);
@@ -384,7 +385,7 @@ struct Tracked {
     const GameObject* parent = nullptr;  // object's parent at the last sync
     Node* node = nullptr;                // the node of `parent`
     Body* body = nullptr;
-    std::uint64_t synced = 0;            // the sync pass that last placed the body
+    std::uint64_t synced = 0;  // the sync pass that last placed the body
     Kind kind = Kind::Box;
     Params params;
     Local local;
@@ -392,13 +393,13 @@ struct Tracked {
 
 // A collider in the world: a Bullet collision object with what the world keeps of its collider.
 struct Body : btCollisionObject {
-    Collider* collider = nullptr;  // cleared when the collider leaves the world
+    Collider* collider = nullptr;       // cleared when the collider leaves the world
     const GameObject* owner = nullptr;  // the collider's object
-    std::uint64_t seq = 0;         // registration order
-    std::uint32_t slot = 0;        // its entry in the tracked array
+    std::uint64_t seq = 0;              // registration order
+    std::uint32_t slot = 0;             // its entry in the tracked array
     Kind kind = Kind::Box;
     bool trigger = false;
-    bool moved = false;            // placed or reshaped since the last overlap test
+    bool moved = false;  // placed or reshaped since the last overlap test
     Vector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};
     Geometry geometry;
     std::unique_ptr<btConvexShape> shape;
@@ -546,7 +547,6 @@ struct DeepestContact : btCollisionWorld::ContactResultCallback {
     btVector3 push{0, 0, 0};
 };
 
-
 // An overlapping pair, lower registration first.
 struct Contact {
     std::uint64_t lo, hi;
@@ -577,9 +577,9 @@ struct PhysicsWorld::Impl {
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     btCollisionObject probe;  // the mover's shape at trial positions, outside the world
 
-    std::vector<std::unique_ptr<Body>> bodies;   // in registration order
-    std::vector<Tracked> tracked;                // one per body, in any order
-    std::deque<Node> nodes;                      // stays in place as it grows
+    std::vector<std::unique_ptr<Body>> bodies;  // in registration order
+    std::vector<Tracked> tracked;               // one per body, in any order
+    std::deque<Node> nodes;                     // stays in place as it grows
     std::vector<Node*> freeNodes;
     std::unordered_map<const GameObject*, Node*> nodeOf;
     std::uint64_t pass = 1;                      // sync passes so far
@@ -588,7 +588,7 @@ struct PhysicsWorld::Impl {
     std::vector<PairKey> overlaps;               // pairs overlapping at the last step, sorted
     std::vector<Contact> contacts;               // this step's pairs (kept to reuse the storage)
     std::vector<Contact> entering;
-    std::vector<const Body*> nearby;             // solids within reach of the Move under way
+    std::vector<const Body*> nearby;  // solids within reach of the Move under way
     std::uint64_t nextSeq = 1;
     bool delivering = false;
 
@@ -688,8 +688,7 @@ struct PhysicsWorld::Impl {
         t.params = p;
         t.synced = pass;
         const Pose pose = worldPose(*t.object);
-        if (!finite(pose.position) || !finite(pose.rotation) || !finite(pose.scale) || !finite(p.center) ||
-            !finite(p.dims))
+        if (!finite(pose.position) || !finite(pose.rotation) || !finite(pose.scale) || !finite(p.center) || !finite(p.dims))
             return false;  // keeps its last good placement
         Body& b = *t.body;
         const bool regroup = b.shape && p.trigger != b.trigger;
@@ -832,8 +831,7 @@ struct PhysicsWorld::Impl {
     // With stopOnGround the slide ends on the first surface that carries the mover; with
     // flattenSteep a surface too steep to stand on is slid along as an upright wall, so the rounded
     // bottom does not climb what the step offset does not allow.
-    btVector3 slide(const Body& m, btVector3 pos, btVector3 motion, bool stopOnGround, bool flattenSteep,
-                    SlideInfo& info) {
+    btVector3 slide(const Body& m, btVector3 pos, btVector3 motion, bool stopOnGround, bool flattenSteep, SlideInfo& info) {
         std::array<btVector3, kSlideIterations> planes;
         int planeCount = 0;
         for (int i = 0; i < kSlideIterations; ++i) {

@@ -203,7 +203,9 @@ Camera* Camera::main() {
 }
 
 void Camera::OnEnable() { liveCameras().emplace_back(this); }
-void Camera::OnDisable() { std::erase_if(liveCameras(), [this](const Ref<Camera>& c) { return !c || c.get() == this; }); }
+void Camera::OnDisable() {
+    std::erase_if(liveCameras(), [this](const Ref<Camera>& c) { return !c || c.get() == this; });
+}
 
 glm::mat4 Camera::viewMatrix() const {
     const GameObject& o = gameObject();

@@ -132,7 +132,9 @@ void Scene::runStarts() {
             if (c->live_ && !c->started_) {
                 c->started_ = true;
                 const auto at = std::upper_bound(started_.begin(), started_.end(), c,
-                                                 [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+                                                 [](const Component* a, const Component* b) {
+                                                     return a->order_ < b->order_;
+                                                 });
                 started_.insert(at, c);
                 c->Start();
             }

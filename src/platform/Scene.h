@@ -63,13 +63,13 @@ public:
     const std::vector<Component*>& components() const { return components_; }
 
     // Frame phases, called by the frame loop in its fixed order.
-    void flushCreated();   // awake and enable what builders and spawns made
-    void runStarts();      // start of components live for the first time
+    void flushCreated();  // awake and enable what builders and spawns made
+    void runStarts();     // start of components live for the first time
     void runFixedUpdate();
     void runUpdate();
-    void runRoutines();    // routines and delayed calls whose wait is over
+    void runRoutines();  // routines and delayed calls whose wait is over
     void runLateUpdate();
-    void endOfFrame();     // destroys take effect
+    void endOfFrame();  // destroys take effect
     // Destroys every object that is not kept on load, at once.
     void unloadAll();
 
@@ -116,9 +116,9 @@ private:
     std::vector<Component*> components_;  // in the order they were added
     std::vector<Component*> started_;     // those that have started, in the same order: the ones the
                                           // per-frame phases call
-    std::vector<Component*> created_;    // waiting for flushCreated
-    unsigned long long added_ = 0;       // components added so far
-    bool startsPending_ = false;         // a component has become live since the last start pass began
+    std::vector<Component*> created_;     // waiting for flushCreated
+    unsigned long long added_ = 0;        // components added so far
+    bool startsPending_ = false;          // a component has become live since the last start pass began
     std::vector<GameObject*> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::deque<RoutineEntry> routines_;  // a deque keeps entries in place while routines start routines

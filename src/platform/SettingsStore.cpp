@@ -4,15 +4,15 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -39,10 +39,8 @@ bool unreadableContent(int code) {
     case SQLITE_NOTADB:
     case SQLITE_FORMAT:
     case SQLITE_ERROR:  // a prefs table of another shape
-    case SQLITE_MISMATCH:
-        return true;
-    default:
-        return false;
+    case SQLITE_MISMATCH: return true;
+    default: return false;
     }
 }
 
@@ -170,7 +168,8 @@ std::optional<std::string> writeFresh(const std::string& path, const std::unorde
     sqlite3_finalize(insert);
     if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
     std::string mode;
-    if (rc == SQLITE_OK) rc = exec(db, SettingsStore::rollbackJournal ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL", &mode);
+    if (rc == SQLITE_OK)
+        rc = exec(db, SettingsStore::rollbackJournal ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL", &mode);
     std::optional<std::string> error;
     if (rc != SQLITE_OK) error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     if (sqlite3_close(db) != SQLITE_OK && !error) error = "cannot close the new file";
@@ -262,8 +261,9 @@ private:
     sqlite3_stmt* deleteAll_ = nullptr;
 };
 
-std::unique_ptr<SettingsStore::Database> SettingsStore::Database::open(
-    const std::string& path, std::unordered_map<std::string, std::string>& entries, Failure& failure) {
+std::unique_ptr<SettingsStore::Database> SettingsStore::Database::open(const std::string& path,
+                                                                       std::unordered_map<std::string, std::string>& entries,
+                                                                       Failure& failure) {
     auto d = std::make_unique<Database>();
     d->path = path;
     int rc = sqlite3_open_v2(path.c_str(), &d->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -303,8 +303,7 @@ std::unique_ptr<SettingsStore::Database> SettingsStore::Database::open(
     if ((rc = readRows(d->db_, entries)) != SQLITE_OK) return fail(rc);
 
     if ((rc = d->prepare("BEGIN IMMEDIATE", &d->begin_)) != SQLITE_OK ||
-        (rc = d->prepare("COMMIT", &d->commit_)) != SQLITE_OK ||
-        (rc = d->prepare("ROLLBACK", &d->rollback_)) != SQLITE_OK ||
+        (rc = d->prepare("COMMIT", &d->commit_)) != SQLITE_OK || (rc = d->prepare("ROLLBACK", &d->rollback_)) != SQLITE_OK ||
         (rc = d->prepare("INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                          &d->upsert_)) != SQLITE_OK ||
@@ -425,8 +424,8 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& dataDir, A
     if (aside.empty()) {
         removeWithCompanions(fresh);
         store->entries_ = std::move(rescued);
-        return inMemory("the saved state " + path + " is damaged (" + why + ") and cannot be replaced (" +
-                        failure.message + ")");
+        return inMemory("the saved state " + path + " is damaged (" + why + ") and cannot be replaced (" + failure.message +
+                        ")");
     }
     store->db_ = Database::open(path, store->entries_, failure);
     if (!store->db_) {

@@ -2,15 +2,15 @@
 #pragma once
 
 struct Time {
-    static inline float deltaTime = 0;          // scaled frame time (the fixed step inside a physics step)
-    static inline float unscaledDeltaTime = 0;  // frame time before the time scale
-    static inline float smoothDeltaTime = 0;    // scaled frame time, smoothed over recent frames
-    static inline float timeScale = 1;          // 0 stops physics steps and makes the frame time 0
-    static inline float fixedDeltaTime = 0.02f; // physics step, in scaled time
-    static inline double time = 0;              // scaled game time at the end of this frame
+    static inline float deltaTime = 0;           // scaled frame time (the fixed step inside a physics step)
+    static inline float unscaledDeltaTime = 0;   // frame time before the time scale
+    static inline float smoothDeltaTime = 0;     // scaled frame time, smoothed over recent frames
+    static inline float timeScale = 1;           // 0 stops physics steps and makes the frame time 0
+    static inline float fixedDeltaTime = 0.02f;  // physics step, in scaled time
+    static inline double time = 0;               // scaled game time at the end of this frame
     static inline double unscaledTime = 0;
-    static inline long long frameCount = 0;     // frames are counted from 1
-    static inline int targetFrameRate = -1;     // -1: as fast as the display allows
+    static inline long long frameCount = 0;  // frames are counted from 1
+    static inline int targetFrameRate = -1;  // -1: as fast as the display allows
     static inline int vSyncCount = 1;
 
     static void reset() {

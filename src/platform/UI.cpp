@@ -50,7 +50,8 @@ bool drawsAbove(const Scene& scene, const GameObject& a, const GameObject& b) {
     if (la.front() != lb.front()) {
         const auto& objects = scene.objects();
         const auto pos = [&](const GameObject* root) {
-            return std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == root; }) - objects.begin();
+            return std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == root; }) -
+                   objects.begin();
         };
         return pos(la.front()) > pos(lb.front());
     }

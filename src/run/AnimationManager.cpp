@@ -71,16 +71,13 @@ void AnimationManager::JumpStart() {
     playAsIs(jumpStartAnimation);
     if (progress(jumpStartAnimation) > 0.9f && Controller::iJump && Controller::doubleJump)
         animationState = &AnimationManager::JumpLoop;
-    else if (progress(jumpStartAnimation) > 0.95f)
-        animationState = &AnimationManager::JumpEnd;
+    else if (progress(jumpStartAnimation) > 0.95f) animationState = &AnimationManager::JumpEnd;
 }
 
 void AnimationManager::JumpStart2() {
     play(jumpStartAnimation2);
-    if (progress(jumpStartAnimation2) > 0.9f && Controller::iJump)
-        animationState = &AnimationManager::JumpLoop;
-    else if (progress(jumpStartAnimation2) > 0.95f)
-        animationState = &AnimationManager::JumpEnd;
+    if (progress(jumpStartAnimation2) > 0.9f && Controller::iJump) animationState = &AnimationManager::JumpLoop;
+    else if (progress(jumpStartAnimation2) > 0.95f) animationState = &AnimationManager::JumpEnd;
 }
 
 void AnimationManager::JumpLoop() { playThen(jumpLoopAnimation, 0.95f, &AnimationManager::JumpEnd); }

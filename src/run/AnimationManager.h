@@ -25,10 +25,10 @@ public:
     using AnimationHandle = void (AnimationManager::*)();
 
     bool isMenu = false;  // animates the menu's character: starts in Idle2 instead of Run
-    AnimationSet idleAnimation, idleAnimation2, selectAnimation, runAnimation, turnLeftAnimation,
-        turnRightAnimation, rollAnimation, jumpStartAnimation, jumpStartAnimation2, jumpLoopAnimation,
-        jumpEndAnimation, flyAnimation, flyUpAnimation, flyLeftAnimation, flyRightAnimation, planeAnimation,
-        planeUpAnimation, planeLeftAnimation, planeRightAnimation, lavaAnimation, dieAnimation;
+    AnimationSet idleAnimation, idleAnimation2, selectAnimation, runAnimation, turnLeftAnimation, turnRightAnimation,
+        rollAnimation, jumpStartAnimation, jumpStartAnimation2, jumpLoopAnimation, jumpEndAnimation, flyAnimation,
+        flyUpAnimation, flyLeftAnimation, flyRightAnimation, planeAnimation, planeUpAnimation, planeLeftAnimation,
+        planeRightAnimation, lavaAnimation, dieAnimation;
     AnimationHandle animationState = nullptr;  // empty: nothing runs
     CharacterController* cc = nullptr;
     Animation* animationComponent = nullptr;

@@ -6,11 +6,11 @@
 
 class CameraPos : public Behaviour {
 public:
-    Ref<GameObject> target;          // the player, found at start
-    Vector3 startPos{0, 2.6f, -5};   // offset from the player; only y and z are used
-    float angle = 20;                // pitch to ease towards, degrees
-    Vector3 posCamera{0, 0, 0};      // smoothed position
-    Vector3 angleCam{0, 0, 0};       // this frame's target Euler angles
+    Ref<GameObject> target;         // the player, found at start
+    Vector3 startPos{0, 2.6f, -5};  // offset from the player; only y and z are used
+    float angle = 20;               // pitch to ease towards, degrees
+    Vector3 posCamera{0, 0, 0};     // smoothed position
+    Vector3 angleCam{0, 0, 0};      // this frame's target Euler angles
     int FPSLimit = 60;
 
 protected:

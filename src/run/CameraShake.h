@@ -11,11 +11,11 @@ class CameraShake : public Behaviour {
 public:
     enum class ShakeMode : std::int32_t { ONLY_X = 0, ONLY_Y = 1, ONLY_Z = 2, XY = 3, XZ = 4, XYZ = 5 };
 
-    static inline Ref<GameObject> _transform;     // the transform shaken
-    static inline float _elapsed = 0;             // seconds into the shake
-    static inline float _time = 0;                // length of the shake
-    static inline float _power = 0;               // largest offset, units
-    static inline float percentComplete = 1;      // 0..1; exactly 1 while no shake runs
+    static inline Ref<GameObject> _transform;  // the transform shaken
+    static inline float _elapsed = 0;          // seconds into the shake
+    static inline float _time = 0;             // length of the shake
+    static inline float _power = 0;            // largest offset, units
+    static inline float percentComplete = 1;   // 0..1; exactly 1 while no shake runs
     static inline ShakeMode _mode = ShakeMode::XYZ;
     static inline Vector3 originalPosition{0, 0, 0};  // local position shaken around
 

@@ -273,14 +273,12 @@ Controller::SwipeDirection Controller::swipeDirection() {
     fDistance = std::sqrt(inputX * inputX + inputY * inputY);
 
     if (fDistance <= float(Screen::width) / fSensitivity) return SwipeDirection::Null;
-    if ((inputX >= 0 && inputY > 0 && slope > 1) || (inputX <= 0 && inputY > 0 && slope < -1))
-        return SwipeDirection::Jump;
+    if ((inputX >= 0 && inputY > 0 && slope > 1) || (inputX <= 0 && inputY > 0 && slope < -1)) return SwipeDirection::Jump;
     if (inputX > 0 && ((inputY >= 0 && slope >= 0 && slope < 1) || (inputY <= 0 && slope > -1 && slope <= 0)))
         return SwipeDirection::Right;
     if (inputX < 0 && ((inputY >= 0 && slope > -1 && slope <= 0) || (inputY <= 0 && slope >= 0 && slope < 1)))
         return SwipeDirection::Left;
-    if ((inputX >= 0 && inputY < 0 && slope < -1) || (inputX <= 0 && inputY < 0 && slope > 1))
-        return SwipeDirection::Duck;
+    if ((inputX >= 0 && inputY < 0 && slope < -1) || (inputX <= 0 && inputY < 0 && slope > 1)) return SwipeDirection::Duck;
     return SwipeDirection::Null;
 }
 
@@ -308,12 +306,9 @@ void Controller::Jump() {
 }
 
 void Controller::laneChangeAnimation(bool toLeft) {
-    if (iFly)
-        setAnimation(toLeft ? &AnimationManager::FlyLeft : &AnimationManager::FlyRight);
-    else if (iPlane)
-        setAnimation(toLeft ? &AnimationManager::PlaneLeft : &AnimationManager::PlaneRight);
-    else
-        setAnimation(toLeft ? &AnimationManager::TurnLeft : &AnimationManager::TurnRight);
+    if (iFly) setAnimation(toLeft ? &AnimationManager::FlyLeft : &AnimationManager::FlyRight);
+    else if (iPlane) setAnimation(toLeft ? &AnimationManager::PlaneLeft : &AnimationManager::PlaneRight);
+    else setAnimation(toLeft ? &AnimationManager::TurnLeft : &AnimationManager::TurnRight);
 }
 
 void Controller::Left() {

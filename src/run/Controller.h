@@ -54,17 +54,17 @@ public:
 
     CharacterController* controller = nullptr;     // the mover on this object
     AnimationManager* animationManager = nullptr;  // the animation state machine on this object
-    Ref<GameObject> jpuckObject;     // prop of the fly ride
-    Ref<GameObject> magnetObject;    // prop of the magnet
-    Ref<GameObject> lTap, rTap;      // props of the boots
-    Ref<GameObject> planeObject;     // prop of the plane ride
-    float swipeDistance = 2;         // lane spacing: the lanes are at -swipeDistance, 0, +swipeDistance
-    float speedAddDistance = 2.5f;   // Distance of the next speed step; doubles at each step
-    Ref<GameObject> raycast;         // origin of the ray probes, a point inside the capsule
-    bool setGrav = false;            // a ride has ended: normal gravity again on the ground
-    bool canControl = false;         // input gate
-    bool flyAnimation = false;       // the fly ride's take-off animation is set
-    bool planeAnimation = false;     // the plane ride's take-off animation is set
+    Ref<GameObject> jpuckObject;                   // prop of the fly ride
+    Ref<GameObject> magnetObject;                  // prop of the magnet
+    Ref<GameObject> lTap, rTap;                    // props of the boots
+    Ref<GameObject> planeObject;                   // prop of the plane ride
+    float swipeDistance = 2;                       // lane spacing: the lanes are at -swipeDistance, 0, +swipeDistance
+    float speedAddDistance = 2.5f;                 // Distance of the next speed step; doubles at each step
+    Ref<GameObject> raycast;                       // origin of the ray probes, a point inside the capsule
+    bool setGrav = false;                          // a ride has ended: normal gravity again on the ground
+    bool canControl = false;                       // input gate
+    bool flyAnimation = false;                     // the fly ride's take-off animation is set
+    bool planeAnimation = false;                   // the plane ride's take-off animation is set
     float gravity = 30;
     float timeJumping = 0.3f;        // jump guard: counts down while jumping, never reset
     float savingTime = 0;            // seconds into the shield period

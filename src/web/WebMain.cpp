@@ -22,12 +22,12 @@
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -47,11 +47,13 @@ struct PlaySession {
 
 PlaySession* session = nullptr;
 
-// A parameter of the page's address, or nothing.
+// A parameter of the page's address, or nothing. (The formatter does not read JavaScript.)
+// clang-format off
 EM_JS(char*, pageParameter, (const char* name), {
     const v = new URLSearchParams(window.location.search).get(UTF8ToString(name));
     return v === null ? 0 : stringToNewUTF8(v);
 });
+// clang-format on
 
 // Asks the page to copy the saved state to IndexedDB (it runs one copy at a time, and one more if
 // asked meanwhile).
@@ -191,7 +193,9 @@ int main() {
     session->window->attach(engine);
     const BuildEntry* first = engine.findScene(0);
     engine.loadSceneNow(first ? first->index : engine.buildList().front().index);
-    EM_ASM({ if (Module.lanerunStarted) Module.lanerunStarted(); });
+    EM_ASM({
+        if (Module.lanerunStarted) Module.lanerunStarted();
+    });
     // The browser calls frame() before each repaint; main returns and the session stays.
     emscripten_set_main_loop(frame, 0, 0);
     return 0;

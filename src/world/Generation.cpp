@@ -26,8 +26,7 @@ void Generation::Start() {
     if (!buildPrefs.empty()) {
         for (int i = 0; i < 5; ++i) {
             newPosition.z = startPosition.z + buildLength * static_cast<float>(i);
-            if (GameObject* piece = spawnPiece(buildPrefs[draw(buildPrefs.size())], newPosition))
-                buildings.push_back(piece);
+            if (GameObject* piece = spawnPiece(buildPrefs[draw(buildPrefs.size())], newPosition)) buildings.push_back(piece);
         }
     }
 

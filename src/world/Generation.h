@@ -10,11 +10,11 @@
 
 class Generation : public Behaviour {
 public:
-    std::vector<Template> buildPrefs;      // building pieces, one drawn for every building slot
-    std::vector<Template> obstraclePrefs;  // obstacle pieces, drawn for every slot but the first two
-    Template floorPref;                    // the plain floor of the first two obstacle slots
-    std::list<Ref<GameObject>> buildings;  // live building pieces, furthest back first
-    std::list<Ref<GameObject>> obstracles; // live obstacle pieces, furthest back first
+    std::vector<Template> buildPrefs;       // building pieces, one drawn for every building slot
+    std::vector<Template> obstraclePrefs;   // obstacle pieces, drawn for every slot but the first two
+    Template floorPref;                     // the plain floor of the first two obstacle slots
+    std::list<Ref<GameObject>> buildings;   // live building pieces, furthest back first
+    std::list<Ref<GameObject>> obstracles;  // live obstacle pieces, furthest back first
 
 private:
     Vector3 newPosition{0, 0, 0};

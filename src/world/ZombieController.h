@@ -8,16 +8,16 @@
 
 class ZombieController : public Behaviour {
 private:
-    Vector3 posZombie{0, 0, 0};    // smoothed position
-    Vector3 startPos{0, 0, -1.5f}; // z: distance behind the player (-5 hidden, -1.5 chasing, -1.7 attacking)
+    Vector3 posZombie{0, 0, 0};     // smoothed position
+    Vector3 startPos{0, 0, -1.5f};  // z: distance behind the player (-5 hidden, -1.5 chasing, -1.7 attacking)
 
 public:
     Ref<GameObject> target;  // the player, found at start
 
 private:
     Animation* anim = nullptr;
-    bool audioZ = false;   // the chase sound has played for this chase
-    bool itStart = true;   // start-up grace: no chase sound in the first 1.2 s
+    bool audioZ = false;  // the chase sound has played for this chase
+    bool itStart = true;  // start-up grace: no chase sound in the first 1.2 s
 
 public:
     Ref<MeshRenderer> meshZombie;  // the zombie's visible body

@@ -23,8 +23,7 @@ SimOptions options(const std::string& scene, std::vector<std::string> presses, s
 }
 
 void runTo(Session& session, double t) {
-    while (session.clock() < t - 1e-9 && session.step()) {
-    }
+    while (session.clock() < t - 1e-9 && session.step()) {}
 }
 
 bool shown(Session& session, const char* name) { return session.engine().scene().findByName(name) != nullptr; }

@@ -35,8 +35,7 @@ TEST(MenuScene, FirstStartSetsUpTheSavedState) {
 TEST(MenuScene, RewardedVideoWatchedToTheEndPaysTheShopBonus) {
     resetGameState();
     Session session(menuOptions("auto", {"ShopButton@0.5", "RewardButton@1"}));
-    while (session.step()) {
-    }
+    while (session.step()) {}
     const int bonus = ProtectedPrefs::GetInt("Coins") - 300;
     EXPECT_TRUE(bonus == 100 || bonus == 150 || bonus == 250 || bonus == 300 || bonus == 500 || bonus == 1500) << bonus;
 }
@@ -44,8 +43,7 @@ TEST(MenuScene, RewardedVideoWatchedToTheEndPaysTheShopBonus) {
 TEST(MenuScene, NoVideoNoBonus) {
     resetGameState();
     Session session(menuOptions("off", {"ShopButton@0.5", "RewardButton@1"}));
-    while (session.step()) {
-    }
+    while (session.step()) {}
     EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 300);
     auto* reward = session.engine().scene().findObjectOfType<ShopRewardAd>();
     ASSERT_NE(reward, nullptr);

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 extern char** environ;
@@ -101,14 +101,10 @@ TEST_F(PrefsCommandTest, SetGetListDeleteClear) {
 TEST_F(PrefsCommandTest, BadRequestsWriteNothing) {
     ASSERT_EQ(prefs({"set", "Coins", "7", "--type", "int"}).code, 0);
     const std::vector<std::vector<std::string>> bad = {
-        {"set", "Coins", "abc", "--type", "int"},
-        {"set", "Coins", "2147483648", "--type", "int"},
-        {"set", "Coins", "12.5", "--type", "int"},
-        {"set", "HighScore", "1.5.2", "--type", "float"},
-        {"set", "HighScore", "1e39", "--type", "float"},
-        {"set", "Coins", "5", "--type", "float"},
-        {"set", "Coins", "5", "--type", "number"},
-        {"get", "Coins", "--type", "text"},
+        {"set", "Coins", "abc", "--type", "int"},        {"set", "Coins", "2147483648", "--type", "int"},
+        {"set", "Coins", "12.5", "--type", "int"},       {"set", "HighScore", "1.5.2", "--type", "float"},
+        {"set", "HighScore", "1e39", "--type", "float"}, {"set", "Coins", "5", "--type", "float"},
+        {"set", "Coins", "5", "--type", "number"},       {"get", "Coins", "--type", "text"},
     };
     for (const auto& args : bad) {
         const Outcome o = prefs(args);
@@ -165,9 +161,9 @@ TEST_F(PrefsCommandTest, ADataDirectoryInUseIsWrittenByNoOneElse) {
         }
         EXPECT_EQ(prefs({"get", "Coins"}).out, "1234\n");
         // A second game refuses before it opens a window.
-        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-                 {"--data-dir", data, "--config", kConfig},
-                 {"sim", "--data-dir", data, "--config", kConfig, "--frames", "1"}}) {
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"--data-dir", data, "--config", kConfig},
+                                                   {"sim", "--data-dir", data, "--config", kConfig, "--frames", "1"}}) {
             const Outcome second = lanerun(args);
             EXPECT_EQ(second.code, 1) << args[0];
             EXPECT_NE(second.err.find("in use"), std::string::npos) << second.err;

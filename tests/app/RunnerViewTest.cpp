@@ -16,7 +16,8 @@ protected:
     void SetUp() override {
         resetGameState();
         player = &e.scene().create("Player").withTag("Player");
-        mover = &player->add<CharacterController>(CharacterController::Settings{.radius = 0.25f, .height = 1.5f, .center = {0, 1.1f, 0}});
+        mover = &player->add<CharacterController>(
+            CharacterController::Settings{.radius = 0.25f, .height = 1.5f, .center = {0, 1.1f, 0}});
         GameObject& eye = e.scene().create("Main Camera");
         eye.setPosition({0, 3.8f, -5});
         eye.add<Camera>();

@@ -1,8 +1,8 @@
 // lanerun sim as a player or a tool sees it: the summary line, the trace, pointer scripts and their
 // recordings, refused input; and the session's --give and --potatoes in process.
 #include "app/Session.h"
-#include "platform/Stats.h"
 #include "flow/GameControll.h"
+#include "platform/Stats.h"
 #include "support/HeadlessGame.h"
 
 #include <fmt/format.h>
@@ -56,10 +56,27 @@ TEST_F(Sim, SummaryLineAndTraceOfAFlatRun) {
     const Result r = sim("--track flat --seconds 2 --seed 7 --ads off --trace " + file("trace.csv"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto j = nlohmann::json::parse(r.out);
-    for (const char* field : {"seed", "frames", "seconds", "distance", "coins", "died", "game_over", "revives",
-                              "saved_coins", "best", "pickups", "pieces_spawned", "max_live_objects", "sim_us_mean",
-                              "sim_us_p99", "sim_us_max", "frame_wall_us_mean", "frame_wall_us_p99",
-                              "frame_wall_us_max", "rss_kb", "runner_occluded_pct"})
+    for (const char* field : {"seed",
+                              "frames",
+                              "seconds",
+                              "distance",
+                              "coins",
+                              "died",
+                              "game_over",
+                              "revives",
+                              "saved_coins",
+                              "best",
+                              "pickups",
+                              "pieces_spawned",
+                              "max_live_objects",
+                              "sim_us_mean",
+                              "sim_us_p99",
+                              "sim_us_max",
+                              "frame_wall_us_mean",
+                              "frame_wall_us_p99",
+                              "frame_wall_us_max",
+                              "rss_kb",
+                              "runner_occluded_pct"})
         EXPECT_TRUE(j.contains(field)) << field;
     EXPECT_EQ(j["seed"], 7);
     EXPECT_EQ(j["frames"], 120);
@@ -77,7 +94,8 @@ TEST_F(Sim, SummaryLineAndTraceOfAFlatRun) {
 
     const auto rows = lines(slurp(file("trace.csv")));
     ASSERT_EQ(rows.size(), 121u);
-    EXPECT_EQ(rows[0], "frame,t,x,y,z,speed,Distance,coin,iDie,iJump,iRoll,iFly,iPlane,iMagnet,doubleJump,zombieFollow,SaveMe");
+    EXPECT_EQ(rows[0],
+              "frame,t,x,y,z,speed,Distance,coin,iDie,iJump,iRoll,iFly,iPlane,iMagnet,doubleJump,zombieFollow,SaveMe");
     EXPECT_EQ(rows[1].rfind("1,0.016667,0.000000,", 0), 0u) << rows[1];
     EXPECT_EQ(rows[120].rfind("120,2.000000,", 0), 0u) << rows[120];
 }
@@ -158,7 +176,8 @@ TEST_F(Sim, RefusesBadInputWithAClearMessage) {
 TEST_F(Sim, SavedStateGoesUnderTheDataDirectory) {
     const std::string data = file("data");
     ASSERT_EQ(sim("--frames 2 --potatoes 4 --data-dir " + data).exitCode, 0);
-    const std::string cmd = std::string(LANERUN_BINARY) + " prefs --data-dir " + data + " get Potatos --type int >" + file("out");
+    const std::string cmd = std::string(LANERUN_BINARY) + " prefs --data-dir " + data + " get Potatos --type int >" +
+                            file("out");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(slurp(file("out")), "4\n");
 }
@@ -174,8 +193,7 @@ TEST(Session, GivesAPickupAtThePlayerAndSetsPotatoesBeforeTheRun) {
     EXPECT_EQ(ProtectedPrefs::GetInt("Potatos"), 3);
     for (int frame = 1; frame < 30; ++frame) session.step();
     EXPECT_EQ(GameControll::coin, 0);
-    while (session.step()) {
-    }
+    while (session.step()) {}
     EXPECT_EQ(session.frame(), 60);
     // It reached the pickup volume and was credited like any coin.
     EXPECT_EQ(GameControll::coin, 1);
@@ -200,8 +218,10 @@ TEST_F(Sim, AudioOutWritesASecondOfTheRunAndSilenceWithTheSoundOff) {
     auto samples = [](const std::string& wav) {
         EXPECT_EQ(wav.substr(0, 4), "RIFF");
         EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
-        auto u32 = [&](size_t at) { return std::uint32_t(std::uint8_t(wav[at])) | std::uint32_t(std::uint8_t(wav[at + 1])) << 8 |
-                                           std::uint32_t(std::uint8_t(wav[at + 2])) << 16 | std::uint32_t(std::uint8_t(wav[at + 3])) << 24; };
+        auto u32 = [&](size_t at) {
+            return std::uint32_t(std::uint8_t(wav[at])) | std::uint32_t(std::uint8_t(wav[at + 1])) << 8 |
+                   std::uint32_t(std::uint8_t(wav[at + 2])) << 16 | std::uint32_t(std::uint8_t(wav[at + 3])) << 24;
+        };
         EXPECT_EQ(u32(22) & 0xFFFF, 2u);   // channels
         EXPECT_EQ(u32(24), 48000u);        // rate
         EXPECT_EQ(u32(34) & 0xFFFF, 16u);  // bits

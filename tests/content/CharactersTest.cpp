@@ -90,14 +90,27 @@ TEST(RunnerClips, TableGivesEveryManagerStateAnExistingClip) {
     useRunnerClips(anim, manager);
     using AM = AnimationManager;
     const std::map<std::string, AM::AnimationSet AM::*> members = {
-        {"idleAnimation", &AM::idleAnimation}, {"idleAnimation2", &AM::idleAnimation2}, {"selectAnimation", &AM::selectAnimation},
-        {"runAnimation", &AM::runAnimation}, {"turnLeftAnimation", &AM::turnLeftAnimation}, {"turnRightAnimation", &AM::turnRightAnimation},
-        {"rollAnimation", &AM::rollAnimation}, {"jumpStartAnimation", &AM::jumpStartAnimation},
-        {"jumpStartAnimation2", &AM::jumpStartAnimation2}, {"jumpLoopAnimation", &AM::jumpLoopAnimation},
-        {"jumpEndAnimation", &AM::jumpEndAnimation}, {"flyAnimation", &AM::flyAnimation}, {"flyUpAnimation", &AM::flyUpAnimation},
-        {"flyLeftAnimation", &AM::flyLeftAnimation}, {"flyRightAnimation", &AM::flyRightAnimation}, {"planeAnimation", &AM::planeAnimation},
-        {"planeUpAnimation", &AM::planeUpAnimation}, {"planeLeftAnimation", &AM::planeLeftAnimation},
-        {"planeRightAnimation", &AM::planeRightAnimation}, {"lavaAnimation", &AM::lavaAnimation}, {"dieAnimation", &AM::dieAnimation},
+        {"idleAnimation", &AM::idleAnimation},
+        {"idleAnimation2", &AM::idleAnimation2},
+        {"selectAnimation", &AM::selectAnimation},
+        {"runAnimation", &AM::runAnimation},
+        {"turnLeftAnimation", &AM::turnLeftAnimation},
+        {"turnRightAnimation", &AM::turnRightAnimation},
+        {"rollAnimation", &AM::rollAnimation},
+        {"jumpStartAnimation", &AM::jumpStartAnimation},
+        {"jumpStartAnimation2", &AM::jumpStartAnimation2},
+        {"jumpLoopAnimation", &AM::jumpLoopAnimation},
+        {"jumpEndAnimation", &AM::jumpEndAnimation},
+        {"flyAnimation", &AM::flyAnimation},
+        {"flyUpAnimation", &AM::flyUpAnimation},
+        {"flyLeftAnimation", &AM::flyLeftAnimation},
+        {"flyRightAnimation", &AM::flyRightAnimation},
+        {"planeAnimation", &AM::planeAnimation},
+        {"planeUpAnimation", &AM::planeUpAnimation},
+        {"planeLeftAnimation", &AM::planeLeftAnimation},
+        {"planeRightAnimation", &AM::planeRightAnimation},
+        {"lavaAnimation", &AM::lavaAnimation},
+        {"dieAnimation", &AM::dieAnimation},
     };
     ASSERT_EQ(members.size(), fields.size());
     for (const auto& s : runnerClipSets()) {
@@ -142,10 +155,10 @@ TEST(RunnerClips, SteadyStatesLoopAndTheOthersHoldPastTheirFollowUps) {
         float within;  // seconds
     };
     const Case cases[] = {
-        {"TurnLeft", 0.95f, 0.32f},   {"TurnRight", 0.95f, 0.32f}, {"JumpStart2", 0.9f, 0.3f},  {"JumpLoop", 0.95f, 0.3f},
-        {"JumpStart", 0.95f, 0.5f},   {"JumpEnd", 0.9f, 1.0f},     {"FlyUp", 0.95f, 1.05f},     {"PlaneUp", 0.95f, 1.05f},
-        {"FlyLeft", 0.95f, 0.5f},     {"FlyRight", 0.95f, 0.5f},   {"PlaneLeft", 0.95f, 0.5f},  {"PlaneRight", 0.95f, 0.5f},
-        {"Idle2", 0.95f, 2.5f},       {"Select", 0.99f, 1.7f},
+        {"TurnLeft", 0.95f, 0.32f}, {"TurnRight", 0.95f, 0.32f}, {"JumpStart2", 0.9f, 0.3f}, {"JumpLoop", 0.95f, 0.3f},
+        {"JumpStart", 0.95f, 0.5f}, {"JumpEnd", 0.9f, 1.0f},     {"FlyUp", 0.95f, 1.05f},    {"PlaneUp", 0.95f, 1.05f},
+        {"FlyLeft", 0.95f, 0.5f},   {"FlyRight", 0.95f, 0.5f},   {"PlaneLeft", 0.95f, 0.5f}, {"PlaneRight", 0.95f, 0.5f},
+        {"Idle2", 0.95f, 2.5f},     {"Select", 0.99f, 1.7f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clip);
@@ -256,13 +269,20 @@ TEST(Characters, ExtrasAndPropsStartHiddenOnTheirJoints) {
         GameObject* on;
     };
     const Case cases[] = {
-        {extras.kruk, "kruk", joint(model, HandR)},      {extras.cap, "cap", joint(model, Head)},
-        {extras.spectate, "spectate", joint(model, Head)}, {extras.hair, "hair", joint(model, Head)},
-        {extras.sword, "sword", joint(model, Torso)},    {menu.krukMenu, "krukMenu", joint(model, HandR)},
-        {menu.capMenu, "capMenu", joint(model, Head)},   {menu.spectMenu, "spectMenu", joint(model, Head)},
-        {props.jpuckObject, "FlyPack", joint(model, Torso)}, {props.planeObject, "Plane", joint(model, Hips)},
-        {props.magnetObject, "MagnetProp", joint(model, HandR)}, {props.lTap, "BootL", joint(model, FootL)},
-        {props.rTap, "BootR", joint(model, FootR)},      {props.dieEffect, "DieEffect", joint(model, Head)},
+        {extras.kruk, "kruk", joint(model, HandR)},
+        {extras.cap, "cap", joint(model, Head)},
+        {extras.spectate, "spectate", joint(model, Head)},
+        {extras.hair, "hair", joint(model, Head)},
+        {extras.sword, "sword", joint(model, Torso)},
+        {menu.krukMenu, "krukMenu", joint(model, HandR)},
+        {menu.capMenu, "capMenu", joint(model, Head)},
+        {menu.spectMenu, "spectMenu", joint(model, Head)},
+        {props.jpuckObject, "FlyPack", joint(model, Torso)},
+        {props.planeObject, "Plane", joint(model, Hips)},
+        {props.magnetObject, "MagnetProp", joint(model, HandR)},
+        {props.lTap, "BootL", joint(model, FootL)},
+        {props.rTap, "BootR", joint(model, FootR)},
+        {props.dieEffect, "DieEffect", joint(model, Head)},
         {props.shieldEffect, "ShieldEffect", &model},
     };
     for (const Case& c : cases) {
@@ -327,11 +347,12 @@ TEST(Creatures, HazardsPlayTheirDefaultClipOnceAndComeToRest) {
     struct Case {
         const char* clip;
         GameObject& (*build)(Scene&, GameObject*);
-        const char* mover;    // a part that ends where it started (or, for the gate, lowered)
+        const char* mover;  // a part that ends where it started (or, for the gate, lowered)
         Vector3 endEuler;
     };
-    const Case cases[] = {{"Mamont", [](Scene& s, GameObject* p) -> GameObject& { return buildMammoth(s, p); }, "Hips", {0, 0, 0}},
-                          {"Gate", [](Scene& s, GameObject* p) -> GameObject& { return buildBoomGate(s, p); }, "Arm", {0, 0, 0}}};
+    const Case cases[] = {
+        {"Mamont", [](Scene& s, GameObject* p) -> GameObject& { return buildMammoth(s, p); }, "Hips", {0, 0, 0}},
+        {"Gate", [](Scene& s, GameObject* p) -> GameObject& { return buildBoomGate(s, p); }, "Arm", {0, 0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clip);
         Engine e;

@@ -24,8 +24,7 @@ SimOptions menu(std::vector<std::string> presses, double seconds, const std::str
 }
 
 void runToEnd(Session& s) {
-    while (s.step()) {
-    }
+    while (s.step()) {}
 }
 
 std::string textOf(GameObject* o) {

@@ -21,8 +21,7 @@ TEST(LivesLeft, TheOfferShowsTheCountAndWhatATapSpends) {
     o.ads = "off";
     o.potatoes = 3;
     Session session(o);
-    while (session.step()) {
-    }
+    while (session.step()) {}
     GameObject* offer = session.engine().scene().findByName("SaveLifePanel");
     ASSERT_NE(offer, nullptr);
     auto textAt = [&](const char* path) {

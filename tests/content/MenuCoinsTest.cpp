@@ -26,8 +26,7 @@ struct MenuRun {
         if (coins >= 0) ProtectedPrefs::SetInt("Coins", coins);
     }
     void runToEnd() {
-        while (session.step()) {
-        }
+        while (session.step()) {}
     }
     GameObject* find(const std::string& name) { return session.engine().scene().findByName(name); }
     bool greyed(const std::string& button) {

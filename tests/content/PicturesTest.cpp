@@ -19,7 +19,8 @@ namespace {
 
 std::vector<std::string> allPictureNames() {
     std::vector<std::string> all = pictures::itemFieldNames();
-    for (const auto* list : {&pictures::powerUpFieldNames(), &pictures::iconNames()}) all.insert(all.end(), list->begin(), list->end());
+    for (const auto* list : {&pictures::powerUpFieldNames(), &pictures::iconNames()})
+        all.insert(all.end(), list->begin(), list->end());
     return all;
 }
 
@@ -182,20 +183,20 @@ TEST(Raster, ShapesCombineAndStrokesStayInside) {
     Raster r(40, 20);
     const Shape bar = shape::roundRect({20, 10}, {16, 6}, 2) - shape::circle({20, 10}, 3);
     r.draw(bar, Color{1, 1, 1, 1}, Color{0, 0, 0, 1}, 2);
-    EXPECT_FLOAT_EQ(r.at(20, 10).a, 0.0f);             // the hole
-    EXPECT_NEAR(r.at(10, 10).r, 1.0f, 1e-5f);          // fill
-    EXPECT_NEAR(r.at(4, 10).r, 0.0f, 1e-5f);           // stroke just inside the left edge
+    EXPECT_FLOAT_EQ(r.at(20, 10).a, 0.0f);     // the hole
+    EXPECT_NEAR(r.at(10, 10).r, 1.0f, 1e-5f);  // fill
+    EXPECT_NEAR(r.at(4, 10).r, 0.0f, 1e-5f);   // stroke just inside the left edge
     EXPECT_NEAR(r.at(4, 10).a, 1.0f, 1e-5f);
-    EXPECT_FLOAT_EQ(r.at(2, 10).a, 0.0f);              // nothing outside
+    EXPECT_FLOAT_EQ(r.at(2, 10).a, 0.0f);  // nothing outside
     Raster ringed = r;
     r.dropShadow({0, 2}, 2, Color{0, 0, 0, 0.5f});
-    EXPECT_GT(r.at(10, 17).a, 0.0f);                   // the shadow falls below
-    EXPECT_NEAR(r.at(10, 10).r, 1.0f, 1e-5f);          // and beneath
+    EXPECT_GT(r.at(10, 17).a, 0.0f);           // the shadow falls below
+    EXPECT_NEAR(r.at(10, 10).r, 1.0f, 1e-5f);  // and beneath
     ringed.outline(2, Color{0, 1, 0, 1});
-    EXPECT_NEAR(ringed.at(3, 10).a, 1.0f, 1e-5f);      // a band round the outside
+    EXPECT_NEAR(ringed.at(3, 10).a, 1.0f, 1e-5f);  // a band round the outside
     EXPECT_NEAR(ringed.at(3, 10).g, 1.0f, 1e-5f);
     EXPECT_FLOAT_EQ(ringed.at(0, 10).a, 0.0f);
-    EXPECT_NEAR(ringed.at(10, 10).r, 1.0f, 1e-5f);     // beneath the drawing
+    EXPECT_NEAR(ringed.at(10, 10).r, 1.0f, 1e-5f);  // beneath the drawing
 }
 
 TEST(Pictures, EveryNameGivesItsOwnCutOutPicture) {
@@ -222,9 +223,9 @@ TEST(Pictures, EveryNameGivesItsOwnCutOutPicture) {
 }
 
 TEST(Pictures, TagsFindTheirItemsPicturesAndUnknownNamesFindNothing) {
-    const std::pair<const char*, const char*> some[] = {
-        {"Butl", "bultEffectIco"}, {"Kirpa", "kirkaEffectIco"}, {"Potato", "lifeEffectIco"},
-        {"GoldPack", "bagGold"},   {"Arbuz", "arbuzEffectIco"}, {"Sword", "swordEffectIco"}};
+    const std::pair<const char*, const char*> some[] = {{"Butl", "bultEffectIco"},   {"Kirpa", "kirkaEffectIco"},
+                                                        {"Potato", "lifeEffectIco"}, {"GoldPack", "bagGold"},
+                                                        {"Arbuz", "arbuzEffectIco"}, {"Sword", "swordEffectIco"}};
     for (const auto& [tag, field] : some) EXPECT_EQ(pictures::pictureForTag(tag), pictures::itemPicture(field)) << tag;
     for (const char* bad : {"", "sword", "Coin", "magnetIco", "bookEffectIco "}) {
         EXPECT_EQ(pictures::pictureForTag(bad), nullptr) << bad;

@@ -67,7 +67,8 @@ TEST(Sounds, TheTableHoldsEveryNameTheGamePlaysWithCopFifth) {
 
 TEST(Sounds, LoopsAreThereForTheMusicSourcesAndTheThreeAmbientOnes) {
     std::set<const AudioClip*> loops;
-    for (const sounds::Loop& l : {sounds::menuMusic(), sounds::runMusic(), sounds::ambience(1), sounds::ambience(2), sounds::ambience(3)}) {
+    for (const sounds::Loop& l :
+         {sounds::menuMusic(), sounds::runMusic(), sounds::ambience(1), sounds::ambience(2), sounds::ambience(3)}) {
         ASSERT_TRUE(l.clip);
         EXPECT_TRUE(sounds::isLoop(l.clip->name)) << l.clip->name;
         EXPECT_GT(l.volume, 0.0f);

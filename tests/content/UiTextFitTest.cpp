@@ -37,7 +37,8 @@ public:
         TTF_Font*& f = fonts_[{bold, px}];
         if (!f) {
             f = TTF_OpenFont(bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-                                  : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", px);
+                                  : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             px);
             if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
         }
         int w = 0, h = 0;
@@ -56,9 +57,7 @@ bool wraps(const GameObject& o) {
     return false;
 }
 
-std::string pathOf(const GameObject& o) {
-    return o.parent() ? pathOf(*o.parent()) + "/" + o.name() : o.name();
-}
+std::string pathOf(const GameObject& o) { return o.parent() ? pathOf(*o.parent()) + "/" + o.name() : o.name(); }
 
 // The texts that do not fit their boxes, as "path: text".
 std::vector<std::string> misfits(Scene& scene, const Samples& samples) {
@@ -76,7 +75,8 @@ std::vector<std::string> misfits(Scene& scene, const Samples& samples) {
             source = echo->source.get();
         }
         std::vector<std::string> texts{t->text, source->text};
-        if (auto it = samples.find(source); it != samples.end()) texts.insert(texts.end(), it->second.begin(), it->second.end());
+        if (auto it = samples.find(source); it != samples.end())
+            texts.insert(texts.end(), it->second.begin(), it->second.end());
 
         const Rect box = r->screenRect();
         const int px = int(std::lround(float(t->fontSize) * r->canvas()->scaleFactor()));
@@ -126,9 +126,9 @@ Samples menuSamples(Session& session) {
         if (GameObject* place = o->find("Place/Text")) s[place->get<Text>()] = {"15 / 15"};
     }
     MissionsList& m = find<MissionsList>(session);
-    for (const Ref<Text>* line : {&m.sword, &m.pig, &m.book, &m.emerald, &m.korz, &m.arbuz, &m.bomb, &m.bow, &m.butl,
-                                  &m.cake, &m.cleaver, &m.duck, &m.egg, &m.wood, &m.key, &m.kirpa, &m.mallet, &m.meat,
-                                  &m.motyka, &m.r1, &m.r2, &m.r3, &m.shovel})
+    for (const Ref<Text>* line : {&m.sword,  &m.pig,  &m.book,    &m.emerald, &m.korz, &m.arbuz, &m.bomb,  &m.bow,
+                                  &m.butl,   &m.cake, &m.cleaver, &m.duck,    &m.egg,  &m.wood,  &m.key,   &m.kirpa,
+                                  &m.mallet, &m.meat, &m.motyka,  &m.r1,      &m.r2,   &m.r3,    &m.shovel})
         add(s, *line, {"119 / 120", "99 / 100", "110K gold", "SWORD ADD"});
     return s;
 }
@@ -154,7 +154,8 @@ struct ScreenSize {
 }  // namespace
 
 TEST(UiTextFit, EveryTextFitsItsBox) {
-    for (const ScreenSize size : {ScreenSize{540, 960}, ScreenSize{1080, 1920}, ScreenSize{1280, 720}, ScreenSize{1080, 2340}}) {
+    for (const ScreenSize size :
+         {ScreenSize{540, 960}, ScreenSize{1080, 1920}, ScreenSize{1280, 720}, ScreenSize{1080, 2340}}) {
         for (const char* scene : {"splash", "start", "main"}) {
             SCOPED_TRACE(std::string(scene) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h));
             resetGameState();
@@ -166,8 +167,7 @@ TEST(UiTextFit, EveryTextFitsItsBox) {
             o.screenWidth = size.w;
             o.screenHeight = size.h;
             Session session(o);
-            while (session.step()) {
-            }
+            while (session.step()) {}
             Samples samples;
             if (std::string(scene) == "start") samples = menuSamples(session);
             if (std::string(scene) == "main") samples = runSamples(session);

@@ -97,10 +97,9 @@ TEST(GameControllFlash, ColourScheduleAndBoundaries) {
         Color colour;
     };
     const Case cases[] = {
-        {{0.5f}, R},          {{1.0f}, W},          {{0.5f, 0.5f}, R},   {{1.25f}, W},
-        {{1.0f, 0.5f}, W},    {{0.5f, 1.0f}, R},    {{1.75f}, R},        {{1.75f, 0.25f}, R},
-        {{1.25f, 0.75f}, W},  {{2.25f}, W},         {{2.25f, 0.25f}, W}, {{1.75f, 0.75f}, R},
-        {{2.75f}, Y},         {{2.75f, 0.5f}, Y},   {{2.75f, 0.5f, 1.0f}, Y},
+        {{0.5f}, R},         {{1.0f}, W},         {{0.5f, 0.5f}, R},   {{1.25f}, W},        {{1.0f, 0.5f}, W},
+        {{0.5f, 1.0f}, R},   {{1.75f}, R},        {{1.75f, 0.25f}, R}, {{1.25f, 0.75f}, W}, {{2.25f}, W},
+        {{2.25f, 0.25f}, W}, {{1.75f, 0.75f}, R}, {{2.75f}, Y},        {{2.75f, 0.5f}, Y},  {{2.75f, 0.5f, 1.0f}, Y},
     };
     for (const Case& c : cases) {
         FreshState fresh;
@@ -128,8 +127,8 @@ TEST(GameControllStars, ByRunDistance) {
         float d;
         int stars;
     };
-    for (const Case c : {Case{0, 0}, Case{10, 0}, Case{10.5f, 1}, Case{50, 1}, Case{50.5f, 2}, Case{100, 2},
-                         Case{100.5f, 3}}) {
+    for (const Case c :
+         {Case{0, 0}, Case{10, 0}, Case{10.5f, 1}, Case{50, 1}, Case{50.5f, 2}, Case{100, 2}, Case{100.5f, 3}}) {
         FreshState fresh;
         Engine e;
         GameControll& gc = addRunHud(e.scene()).flow;

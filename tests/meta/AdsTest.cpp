@@ -160,8 +160,8 @@ TEST_F(AdsTest, PrivacySettingsAndMute) {
     ads->muteadsound();
     const auto& p = sdk().privacy();
     EXPECT_EQ(p.maxAdContentRating, "MA");
-    for (AdsConsent v : {p.ageRestrictedUser, p.subjectToUSPrivacy, p.usPrivacy, p.advertiserTracking, p.subjectToGDPR,
-                         p.consent})
+    for (AdsConsent v :
+         {p.ageRestrictedUser, p.subjectToUSPrivacy, p.usPrivacy, p.advertiserTracking, p.subjectToGDPR, p.consent})
         EXPECT_EQ(v, AdsConsent::True);
     EXPECT_TRUE(sdk().muted());
     EXPECT_FALSE(sdk().initialized());  // setting consent does not start the SDK

@@ -117,7 +117,8 @@ TEST_F(GiftFixture, OnlineCheckSucceedsFailsAndTimesOut) {
         LocalHttpServer server(200, "{\"time\":\"2026-12-23 09:00\"}");
         startOn({2026, 12, 23}, true, server.url());
         EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 300);
-        EXPECT_NE(server.lastRequestLine().find("/timezoneJSON?formatted=true&lat=47.01&lng=10.2&username=tester&style=full"),
+        EXPECT_NE(server.lastRequestLine().find(
+                      "/timezoneJSON?formatted=true&lat=47.01&lng=10.2&username=tester&style=full"),
                   std::string::npos);
     }
     ProtectedPrefs::DeleteAll();
@@ -142,7 +143,7 @@ TEST_F(GiftFixture, OnlineCheckSucceedsFailsAndTimesOut) {
 TEST_F(GiftFixture, LeavingWhileTheTimeRequestIsOutDoesNotWaitForIt) {
     LocalHttpServer server(200, "late", 4.0);
     const auto t0 = std::chrono::steady_clock::now();
-    const Start s = startOn({2026, 12, 23}, true, server.url(), 5);  // the scene goes after 5 frames
+    const Start s = startOn({2026, 12, 23}, true, server.url(), 5);             // the scene goes after 5 frames
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));  // the answer is 4 s away
     EXPECT_FALSE(ProtectedPrefs::HasKey("Coins"));
     EXPECT_FALSE(s.panelShown);

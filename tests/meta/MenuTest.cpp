@@ -71,7 +71,7 @@ TEST_F(MenuFixture, PurchasesFollowTheLevelTable) {
         const char* label;
     };
     const Case cases[] = {
-        {999, 0, 0, 999, 0.0f, "1000"},  {1000, 0, 1, 0, 0.2f, "3000"},  {3500, 1, 2, 500, 0.4f, "5000"},
+        {999, 0, 0, 999, 0.0f, "1000"},   {1000, 0, 1, 0, 0.2f, "3000"},  {3500, 1, 2, 500, 0.4f, "5000"},
         {6999, 3, 3, 6999, 0.6f, "7000"}, {9000, 4, 5, 0, 1.0f, "Full!"}, {50000, 5, 5, 50000, 1.0f, "Full!"},
     };
     for (const auto& c : cases) {
@@ -129,4 +129,3 @@ TEST_F(MenuFixture, PlayLoadsTheRunBehindTheProgressBar) {
     for (int i = 0; i < 10 && !runBuilt; ++i) owned->step(kFrame);
     EXPECT_TRUE(runBuilt);
 }
-

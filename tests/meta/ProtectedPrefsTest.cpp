@@ -59,8 +59,7 @@ public:
         try {
             oldGlobal_ = std::locale::global(std::locale(name));
             ok_ = std::setlocale(LC_ALL, name) != nullptr;
-        } catch (const std::runtime_error&) {
-        }
+        } catch (const std::runtime_error&) {}
     }
     ~ProcessLocale() {
         std::locale::global(oldGlobal_);
@@ -120,11 +119,21 @@ TEST_F(ProtectedPrefsTest, FloatTexts) {
         float value;
         const char* text;
     } cases[] = {
-        {123.4567f, "123.4567"},      {1234567.0f, "1234567"},  {12345678.0f, "1.234568E+07"},
-        {100.0f, "100"},              {0.1f, "0.1"},            {-2.5f, "-2.5"},
-        {0.0f, "0"},                  {0.00001f, "0.00001"},    {0.000001f, "1E-06"},
-        {1.5e-7f, "1.5E-07"},         {1e20f, "1E+20"},         {FLT_MAX, "3.402823E+38"},
-        {9999999.0f, "9999999"},      {99999999.0f, "1E+08"},   {INFINITY, "Infinity"},
+        {123.4567f, "123.4567"},
+        {1234567.0f, "1234567"},
+        {12345678.0f, "1.234568E+07"},
+        {100.0f, "100"},
+        {0.1f, "0.1"},
+        {-2.5f, "-2.5"},
+        {0.0f, "0"},
+        {0.00001f, "0.00001"},
+        {0.000001f, "1E-06"},
+        {1.5e-7f, "1.5E-07"},
+        {1e20f, "1E+20"},
+        {FLT_MAX, "3.402823E+38"},
+        {9999999.0f, "9999999"},
+        {99999999.0f, "1E+08"},
+        {INFINITY, "Infinity"},
     };
     for (const auto& c : cases) {
         ProtectedPrefs::SetFloat("HighScore", c.value);
@@ -199,13 +208,13 @@ TEST_F(ProtectedPrefsTest, UnreadableEntriesReadAsTheDefaultAndStayAsTheyAre) {
         return Crypto::base64Encode(Crypto::desCbcEncrypt(key, iv, plain));
     };
     const std::string tampered[] = {
-        "garbage!",                  // not Base64
-        "",                          // no ciphertext at all
-        "AAAA",                      // 3 bytes: not whole blocks
-        "xGnFEjrmdB7uAfdeF9MH0w",    // Base64 without its padding
+        "garbage!",                // not Base64
+        "",                        // no ciphertext at all
+        "AAAA",                    // 3 bytes: not whole blocks
+        "xGnFEjrmdB7uAfdeF9MH0w",  // Base64 without its padding
         "xGnFEjrmdB7uAfdeF9MH0w==\n",
-        "x9WA2o3dA2DeEYkzVsTwZA==",  // enciphered with another key: the padding check fails
-        enciphered("abc"),           // an odd number of UTF-16 bytes
+        "x9WA2o3dA2DeEYkzVsTwZA==",              // enciphered with another key: the padding check fails
+        enciphered("abc"),                       // an odd number of UTF-16 bytes
         enciphered(std::string("\x00\xd8", 2)),  // an unpaired surrogate
     };
     ProtectedPrefs::SetInt("Coins", 5);
@@ -232,8 +241,8 @@ TEST_F(ProtectedPrefsTest, AnotherDeviceSeesNothing) {
 }
 
 TEST_F(ProtectedPrefsTest, AnotherKeyOrIvReadsAsTheDefault) {
-    for (const Settings& other : {prefsSettings(kSecret, "133457799bbcdff1", kIvHex),
-                                  prefsSettings(kSecret, kKeyHex, "fedcba9876543211")}) {
+    for (const Settings& other :
+         {prefsSettings(kSecret, "133457799bbcdff1", kIvHex), prefsSettings(kSecret, kKeyHex, "fedcba9876543211")}) {
         ProtectedPrefs::Configure(prefsSettings(kSecret, kKeyHex, kIvHex));
         ProtectedPrefs::SetInt("Coins", 9);
         ProtectedPrefs::Configure(other);

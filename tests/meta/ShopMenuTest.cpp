@@ -129,8 +129,11 @@ TEST_F(ShopFixture, SelectedLookDressesPartsAndTheSword) {
         bool kruk, spectate, hair;
         int skin;
     };
-    const Case cases[] = {{8, true, false, false, 7}, {9, false, true, false, 8}, {13, false, true, true, 12},
-                          {14, false, true, false, 13}, {99, false, false, false, 0}};
+    const Case cases[] = {{8, true, false, false, 7},
+                          {9, false, true, false, 8},
+                          {13, false, true, true, 12},
+                          {14, false, true, false, 13},
+                          {99, false, false, false, 0}};
     build();
     for (const auto& c : cases) {
         ProtectedPrefs::SetInt("Player", c.player);
@@ -196,7 +199,7 @@ TEST(CharRotate, TurnsThreeDegreesPerFrameInTheFirstDragDirection) {
     e.step(kFrame);
     e.step(kFrame);
     EXPECT_NEAR(model.eulerAngles().y, 6, 1e-3);  // the turn starts the frame after the first movement
-    Input::pointerMove(600, 500);  // direction stays that of the first movement
+    Input::pointerMove(600, 500);                 // direction stays that of the first movement
     e.step(kFrame);
     EXPECT_NEAR(model.eulerAngles().y, 9, 1e-3);
     Input::pointerUp(600, 500);

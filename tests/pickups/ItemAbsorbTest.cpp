@@ -80,9 +80,15 @@ TEST_F(Pickups, EffectsAppearAtTheirOffsetsFromThePlayer) {
         Vector3 offset;
     };
     const Case cases[] = {
-        {"Coin", "CoinDie", {1.2f, 4, 7}},   {"Magnet", "MagnetDie", {0, 3, 2}}, {"Bots", "TapDie", {0, 3, 2}},
-        {"Star", "DoubleDie", {0, 3, 2}},    {"Fly", nullptr, {}},               {"Plane", nullptr, {}},
-        {"Pig", "ItemEffect", {0, 3, 2}},    {"Potato", "ItemEffect", {0, 3, 2}}, {"GoldPack", nullptr, {}},
+        {"Coin", "CoinDie", {1.2f, 4, 7}},
+        {"Magnet", "MagnetDie", {0, 3, 2}},
+        {"Bots", "TapDie", {0, 3, 2}},
+        {"Star", "DoubleDie", {0, 3, 2}},
+        {"Fly", nullptr, {}},
+        {"Plane", nullptr, {}},
+        {"Pig", "ItemEffect", {0, 3, 2}},
+        {"Potato", "ItemEffect", {0, 3, 2}},
+        {"GoldPack", nullptr, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -118,8 +124,8 @@ TEST_F(Pickups, ACountLandingExactlyOnItsUnpaidTargetStartsItsPopUp) {
         int before, flag;
         bool popUp;
     };
-    for (const Case& c : {Case{99, 0, true}, Case{100, 0, false}, Case{150, 0, false}, Case{99, 1, false},
-                          Case{98, 0, false}}) {
+    for (const Case& c :
+         {Case{99, 0, true}, Case{100, 0, false}, Case{150, 0, false}, Case{99, 1, false}, Case{98, 0, false}}) {
         SCOPED_TRACE(std::to_string(c.before) + " flag " + std::to_string(c.flag));
         ProtectedPrefs::SetInt("Swords", c.before);
         ProtectedPrefs::SetInt("sw", c.flag);

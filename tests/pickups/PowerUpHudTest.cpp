@@ -19,7 +19,8 @@ TEST_F(PowerUpHud, EachPowerUpOpensOneEntryWithItsPictures) {
         float pixelsPerUnit;
     };
     const Case cases[] = {
-        {"Magnet", &itemAbsorb::mPanel, &itemAbsorb::mIco, &itemAbsorb::mIco2, &itemAbsorb::mLoad, &itemAbsorb::magnetIco, 128},
+        {"Magnet", &itemAbsorb::mPanel, &itemAbsorb::mIco, &itemAbsorb::mIco2, &itemAbsorb::mLoad, &itemAbsorb::magnetIco,
+         128},
         {"Fly", &itemAbsorb::kPanel, &itemAbsorb::kIco, &itemAbsorb::kIco2, &itemAbsorb::kvLoad, &itemAbsorb::koverIco, 100},
         {"Bots", &itemAbsorb::bPanel, &itemAbsorb::bIco, &itemAbsorb::bIco2, &itemAbsorb::bLoad, &itemAbsorb::botIco, 100},
         {"Star", &itemAbsorb::sPanel, &itemAbsorb::sIco, &itemAbsorb::sIco2, &itemAbsorb::sLoad, &itemAbsorb::starIco, 100},
@@ -89,8 +90,8 @@ TEST_F(PowerUpHud, AnEntryGoesInTheFirstUnpausedFrameAfterItsPowerUpEnds) {
     Controller::iMagnet = false;  // the controller switched it off
     Controller::cJ = 5;
     step();
-    EXPECT_TRUE(magnetEntry);                                 // not removed while paused
-    EXPECT_FLOAT_EQ(absorb->bIco->fillAmount(), 1);           // nor updated
+    EXPECT_TRUE(magnetEntry);                        // not removed while paused
+    EXPECT_FLOAT_EQ(absorb->bIco->fillAmount(), 1);  // nor updated
 
     GameControll::pause = false;
     Time::timeScale = 1;

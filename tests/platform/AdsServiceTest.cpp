@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -65,10 +65,14 @@ protected:
     // Logs every event as "event kind tag".
     void listen() {
         auto log = [this](const char* what) {
-            return [this, what](const AdEventInfo& i) { events.push_back(std::string(what) + " " + adKindName(i.kind) + " " + i.tag); };
+            return [this, what](const AdEventInfo& i) {
+                events.push_back(std::string(what) + " " + adKindName(i.kind) + " " + i.tag);
+            };
         };
         ads().onConfigurationLoaded.subscribe(this, [this] { events.push_back("configuration loaded"); });
-        ads().onConfigurationFailedToLoad.subscribe(this, [this](const std::string&) { events.push_back("configuration failed"); });
+        ads().onConfigurationFailedToLoad.subscribe(this, [this](const std::string&) {
+            events.push_back("configuration failed");
+        });
         ads().onAdAvailable.subscribe(this, log("available"));
         ads().onAdNotAvailable.subscribe(this, log("not available"));
         ads().onAdRefreshed.subscribe(this, log("refreshed"));
@@ -199,8 +203,8 @@ TEST_F(AdsServiceTest, FullScreenAdvertFreezesTheGameAndTakesAllInput) {
 
     const auto log = takeEvents();
     const std::vector<std::string> expected{"available video default", "will display video default",
-                                            "displayed video default", "clicked video default", "closed video default",
-                                            "refreshed video default"};
+                                            "displayed video default", "clicked video default",
+                                            "closed video default",    "refreshed video default"};
     EXPECT_EQ(log, expected);
     EXPECT_TRUE(ads().isVideoReady("default"));  // videos load their next one after closing
 }

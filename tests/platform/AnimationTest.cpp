@@ -147,7 +147,9 @@ TEST(Animation, PosesNestedPartsAndSkipsMissingOrDestroyedOnes) {
 }
 
 TEST(Animation, CurveEvaluationHoldsTheEndsAndInterpolatesBetweenKeys) {
-    const AnimationCurve curve{"", AnimationCurve::Property::Position, {{0.5f, {2, 0, 0}}, {1.5f, {4, 0, 0}}, {1.5f, {8, 0, 0}}}};
+    const AnimationCurve curve{"",
+                               AnimationCurve::Property::Position,
+                               {{0.5f, {2, 0, 0}}, {1.5f, {4, 0, 0}}, {1.5f, {8, 0, 0}}}};
     EXPECT_EQ(curve.evaluate(0).x, 2);
     EXPECT_EQ(curve.evaluate(1).x, 3);
     EXPECT_EQ(curve.evaluate(1.5f).x, 8);  // a step: the later of two keys at one time

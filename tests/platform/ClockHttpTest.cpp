@@ -38,11 +38,11 @@ TEST(DateTime, AddsDaysAcrossMonthsYearsAndLeapDays) {
         DateTime to;
     };
     const Case cases[] = {
-        {{2026, 12, 23}, 1, {2026, 12, 24}},   {{2026, 12, 31}, 1, {2027, 1, 1}},
-        {{2024, 2, 28}, 1, {2024, 2, 29}},     {{2023, 2, 28}, 1, {2023, 3, 1}},
-        {{2027, 1, 1}, -1, {2026, 12, 31}},    {{1, 1, 2}, -1, {1, 1, 1}},
+        {{2026, 12, 23}, 1, {2026, 12, 24}}, {{2026, 12, 31}, 1, {2027, 1, 1}},  {{2024, 2, 28}, 1, {2024, 2, 29}},
+        {{2023, 2, 28}, 1, {2023, 3, 1}},    {{2027, 1, 1}, -1, {2026, 12, 31}}, {{1, 1, 2}, -1, {1, 1, 1}},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.from.addDays(c.days), c.to) << c.from.year << "-" << c.from.month << "-" << c.from.day;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.from.addDays(c.days), c.to) << c.from.year << "-" << c.from.month << "-" << c.from.day;
 }
 
 TEST(DateTime, ParsesIsoAndRefusesNonsense) {

@@ -288,8 +288,15 @@ TEST(FrameLoop, FiftyPhysicsStepsPerSecondAtSixtyFrames) {
 TEST(Scenes, LoadKeepsSurvivorsAndDestroysTheRest) {
     Engine e;
     int built = 0;
-    e.setBuildList({{0, "first", [](Scene& s) { s.create("plain"); s.keepOnLoad(s.create("keeper")); }},
-                    {3, "second", [&](Scene& s) { ++built; s.create("fresh"); }}});
+    e.setBuildList({{0, "first",
+                     [](Scene& s) {
+                         s.create("plain");
+                         s.keepOnLoad(s.create("keeper"));
+                     }},
+                    {3, "second", [&](Scene& s) {
+                         ++built;
+                         s.create("fresh");
+                     }}});
     ASSERT_TRUE(e.loadSceneNow(0));
     Ref<GameObject> plain = e.scene().findByName("plain");
     Ref<GameObject> keeper = e.scene().findByName("keeper");

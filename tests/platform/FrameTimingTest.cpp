@@ -31,7 +31,8 @@ std::vector<double> paced(int frames, Work work, double overshoot, double period
 TEST(FramePacer, DeadlinesFollowEachOtherByOnePeriodWhateverTheWakeUpsLose) {
     // 5 ms of work and a wake-up always 0.4 ms late: a pacer that sleeps a period from each frame's
     // own start would lose 0.4 ms a frame (about 58.6 fps); deadlines lose nothing.
-    const auto starts = paced(601, [](int) { return 5.0; }, 0.4);
+    const auto starts = paced(
+        601, [](int) { return 5.0; }, 0.4);
     const double fps = 600 / ((starts.back() - starts.front()) / 1000);
     EXPECT_NEAR(fps, 60.0, 0.05);
     for (size_t i = 2; i < starts.size(); ++i) EXPECT_NEAR(starts[i] - starts[i - 1], kPeriod, 1e-6) << i;
@@ -40,7 +41,7 @@ TEST(FramePacer, DeadlinesFollowEachOtherByOnePeriodWhateverTheWakeUpsLose) {
 TEST(FramePacer, ALateFrameKeepsTheCadenceAndAStallStartsItAgain) {
     struct Case {
         const char* name;
-        double lateWork;  // ms of the frame that runs over
+        double lateWork;   // ms of the frame that runs over
         double nextStart;  // of the frame after it, from the start of the late one
         double after;      // of the frame after that, from the frame after the late one
     };
@@ -51,7 +52,8 @@ TEST(FramePacer, ALateFrameKeepsTheCadenceAndAStallStartsItAgain) {
         {"stalled", 40, 40, kPeriod},
     };
     for (const Case& c : cases) {
-        const auto starts = paced(14, [&](int f) { return f == 10 ? c.lateWork : 5.0; }, 0);
+        const auto starts = paced(
+            14, [&](int f) { return f == 10 ? c.lateWork : 5.0; }, 0);
         EXPECT_NEAR(starts[11] - starts[10], c.nextStart, 1e-6) << c.name;
         EXPECT_NEAR(starts[12] - starts[11], c.after, 1e-6) << c.name;
         EXPECT_NEAR(starts[13] - starts[12], kPeriod, 1e-6) << c.name;
@@ -73,15 +75,16 @@ TEST(FramePacer, TheRateIsTheChosenOneElseTheGamesUpToTheDisplays) {
         double fps;
     };
     const Case cases[] = {
-        {0, 60, 0, 60},     // a display that does not say counts as 60 Hz
-        {0, -1, 0, 60},     // the game asks for no rate (the menu): the display's
-        {0, -1, 120, 120},  //
-        {0, 60, 120, 60},   // the game's 60 on a faster display
-        {0, 60, 50, 50},    // not above the display's
+        {0, 60, 0, 60},       // a display that does not say counts as 60 Hz
+        {0, -1, 0, 60},       // the game asks for no rate (the menu): the display's
+        {0, -1, 120, 120},    //
+        {0, 60, 120, 60},     // the game's 60 on a faster display
+        {0, 60, 50, 50},      // not above the display's
         {120, 60, 120, 120},  // --max-fps replaces the game's target
         {30, -1, 60, 30},
     };
-    for (const Case& c : cases) EXPECT_EQ(pacedFrameRate(c.maxFps, c.target, c.hz), c.fps) << c.maxFps << " " << c.target << " " << c.hz;
+    for (const Case& c : cases)
+        EXPECT_EQ(pacedFrameRate(c.maxFps, c.target, c.hz), c.fps) << c.maxFps << " " << c.target << " " << c.hz;
 }
 
 TEST(FrameLog, WritesTheHeaderAndOneRowOfMillisecondsPerFrame) {
@@ -133,9 +136,9 @@ TEST(RenderScale, DownAtOnceWhenFramesRunOverUpSlowlyWhenThereIsRoom) {
     frames(1, 16);  // a frame in budget breaks the row
     frames(2, 30);
     EXPECT_EQ(c.scale(), 1.0);
-    frames(1, 30);  // the third in a row: down by the square root of the overrun, in steps of 0.05
+    frames(1, 30);                       // the third in a row: down by the square root of the overrun, in steps of 0.05
     EXPECT_NEAR(c.scale(), 0.65, 1e-9);  // sqrt(0.85 * 16.7 / 30) = 0.69
-    frames(3, 17);  // just over: at least a tenth down
+    frames(3, 17);                       // just over: at least a tenth down
     EXPECT_NEAR(c.scale(), 0.55, 1e-9);
     frames(30, 100);  // never below half
     EXPECT_NEAR(c.scale(), 0.5, 1e-9);

@@ -22,8 +22,12 @@ GameObject& box(Engine& e, const char* name, Vector3 position, Vector3 size, boo
 // Writes every trigger callback its object receives as "<object> enter|stay <other>".
 struct TriggerLog : Behaviour {
     explicit TriggerLog(std::vector<std::string>& log) : log(&log) {}
-    void OnTriggerEnter(Collider& other) override { log->push_back(gameObject().name() + " enter " + other.gameObject().name()); }
-    void OnTriggerStay(Collider& other) override { log->push_back(gameObject().name() + " stay " + other.gameObject().name()); }
+    void OnTriggerEnter(Collider& other) override {
+        log->push_back(gameObject().name() + " enter " + other.gameObject().name());
+    }
+    void OnTriggerStay(Collider& other) override {
+        log->push_back(gameObject().name() + " stay " + other.gameObject().name());
+    }
     std::vector<std::string>* log;
 };
 
@@ -150,7 +154,6 @@ TEST(Physics, TriggerEntersOnceStaysEveryStepAndEntersAgainAfterLeaving) {
     EXPECT_EQ(stepOnce(e, log), Log{});
     block.setPosition({0, 0, 0});
     EXPECT_EQ(stepOnce(e, log), (Log{"Zone enter Block", "Block enter Zone", "Zone stay Block", "Block stay Zone"}));
-
 }
 
 TEST(Physics, HiddenOrDestroyedObjectLeavesItsOverlapsSilently) {

@@ -42,10 +42,8 @@ TEST_F(InvariantDates, WrittenAndReadBack) {
         DateTime date;
         const char* text;
     } cases[] = {
-        {{2026, 12, 23}, "Wednesday, 23 December 2026"},
-        {{2027, 1, 1}, "Friday, 01 January 2027"},
-        {{2028, 2, 29}, "Tuesday, 29 February 2028"},
-        {{1970, 1, 1}, "Thursday, 01 January 1970"},
+        {{2026, 12, 23}, "Wednesday, 23 December 2026"}, {{2027, 1, 1}, "Friday, 01 January 2027"},
+        {{2028, 2, 29}, "Tuesday, 29 February 2028"},    {{1970, 1, 1}, "Thursday, 01 January 1970"},
         {{1969, 12, 31}, "Wednesday, 31 December 1969"},
     };
     for (const auto& c : cases) {
@@ -65,7 +63,10 @@ TEST(PortableText, Utf8AndUtf16RoundTripAndBadInput) {
     EXPECT_EQ(units.size(), 2u * (6 + 1 + 1 + 1 + 1 + 2));
     EXPECT_EQ(Crypto::utf16leToUtf8(units), text);
     // Bad UTF-8 becomes the replacement character; a lone surrogate cannot be written back.
-    EXPECT_EQ(Crypto::utf16leToUtf8(Crypto::utf8ToUtf16le("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Crypto::utf16leToUtf8(Crypto::utf8ToUtf16le("a\xFF"
+                                                          "b")),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_FALSE(Crypto::utf16leToUtf8(std::string("\x00\xD8", 2)));
     EXPECT_FALSE(Crypto::utf16leToUtf8("odd"));
 }
@@ -75,9 +76,8 @@ TEST(PortableText, FloatTexts) {
         float value;
         const char* text;
         bool readsBack;  // seven digits are not always enough to give the same float
-    } cases[] = {{0.0f, "0", true},         {1.5f, "1.5", true},
-                 {123.4567f, "123.4567", true}, {-0.001f, "-0.001", true},
-                 {1e7f, "1E+07", true},       {3.4028235e38f, "3.402823E+38", false},
+    } cases[] = {{0.0f, "0", true},         {1.5f, "1.5", true},   {123.4567f, "123.4567", true},
+                 {-0.001f, "-0.001", true}, {1e7f, "1E+07", true}, {3.4028235e38f, "3.402823E+38", false},
                  {2.5e-7f, "2.5E-07", true}};
     for (const auto& c : cases) {
         EXPECT_EQ(NumberText::formatFloat(c.value), c.text) << c.value;

@@ -8,19 +8,19 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <sched.h>
-#include <sys/mount.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -61,8 +61,10 @@ TEST(SettingsStore, ChangesLandTogetherAtCommit) {
     ASSERT_TRUE(store->persistent());
     int landed = 0;
     store->onCommit = [&] { ++landed; };
-    auto onFile = [&] { return entries(*SettingsStore::open(dir.path(), SettingsStore::Access::Read),
-                                       {"a", "b", "c", "it's; DROP TABLE prefs; --"}); };
+    auto onFile = [&] {
+        return entries(*SettingsStore::open(dir.path(), SettingsStore::Access::Read),
+                       {"a", "b", "c", "it's; DROP TABLE prefs; --"});
+    };
     store->set("a", "1");
     store->set("b", "2");
     store->set("a", "3");
@@ -86,11 +88,13 @@ TEST(SettingsStore, ChangesLandTogetherAtCommit) {
         for (int i = 0; i < n; ++i) static_cast<std::vector<std::string>*>(out)->push_back(values[i] ? values[i] : "NULL");
         return 0;
     };
-    sqlite3_exec(db, "SELECT sql FROM sqlite_master WHERE name = 'prefs'; PRAGMA journal_mode;"
-                     "SELECT key, value FROM prefs WHERE key = 'a'", collect, &rows, nullptr);
+    sqlite3_exec(db,
+                 "SELECT sql FROM sqlite_master WHERE name = 'prefs'; PRAGMA journal_mode;"
+                 "SELECT key, value FROM prefs WHERE key = 'a'",
+                 collect, &rows, nullptr);
     sqlite3_close(db);
-    EXPECT_EQ(rows, (std::vector<std::string>{"CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)", "wal",
-                                              "a", "3"}));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)", "wal", "a", "3"}));
 
     // Closing lands what is pending; deleteAll empties the file.
     store->set("d", "4");
@@ -211,8 +215,13 @@ TEST(SettingsStore, AnIndexThatDisagreesWithItsTableIsFoundAndItsEntriesRescued)
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
         std::string first;
-        sqlite3_exec(db, sql, [](void* out, int, char** v, char**) { *static_cast<std::string*>(out) = v[0] ? v[0] : ""; return 0; },
-                     &first, nullptr);
+        sqlite3_exec(
+            db, sql,
+            [](void* out, int, char** v, char**) {
+                *static_cast<std::string*>(out) = v[0] ? v[0] : "";
+                return 0;
+            },
+            &first, nullptr);
         sqlite3_close(db);
         return first;
     };

@@ -16,8 +16,10 @@ TEST(Settings, ASyntaxErrorNamesTheFileAndPositionButNoSecret) {
     const std::vector<Case> cases = {
         {"{\"prefs\": {\"des_key_hex\": \"5ec12e7ab5ec12e7\" x}}", "line 1, column 46"},
         {"{\n  \"prefs\": {\n    \"des_iv_hex\": \"5ec12e7ab5ec12e7", "line 3, column 36"},  // cut off
-        {"{\"prefs\": {\"secret_key\": \"5ec12e7\\qab5ec1\"}}", "line 1, column 35"},         // a bad escape
-        {"{\"prefs\": {\"secret_key\": \"5ec12e7ab\x01" "5ec1\"}}", "line 1, column 36"},    // a control byte
+        {"{\"prefs\": {\"secret_key\": \"5ec12e7\\qab5ec1\"}}", "line 1, column 35"},        // a bad escape
+        {"{\"prefs\": {\"secret_key\": \"5ec12e7ab\x01"
+         "5ec1\"}}",
+         "line 1, column 36"},  // a control byte
         {"{\"prefs\": {\"secret_key\": 5ec12e7}}", "line 1, column 28"},
     };
     for (const Case& c : cases) {

@@ -199,11 +199,13 @@ TEST_F(Buttons, TheTopmostButtonUnderThePointerTakesTheTap) {
     // C overlaps A and is later in the hierarchy: on top of A.
     Button& c = addButton("C", {150, 150}, [&] { ++over; });
     // D is a child of B (placed in B's rectangle, at 450..650, 150..350), so drawn over it.
-    addButton("D", {50, 50}, [&] { ++child; }, &btnB.gameObject());
+    addButton(
+        "D", {50, 50}, [&] { ++child; }, &btnB.gameObject());
     // A second canvas, made last but with a lower sort order, so under everything.
     GameObject& low = e.scene().create("Low");
     low.add<Canvas>().sortOrder = -1;
-    addButton("L", {0, 0}, [&] { ++popup; }, &low);
+    addButton(
+        "L", {0, 0}, [&] { ++popup; }, &low);
     e.step(kFrame);
 
     tap(250, 250);  // A and C and L: C

@@ -7,12 +7,13 @@ namespace {
 using AM = AnimationManager;
 using Handle = AM::AnimationHandle;
 
-constexpr AM::AnimationSet AM::*kSets[] = {
-    &AM::idleAnimation, &AM::idleAnimation2, &AM::selectAnimation, &AM::runAnimation, &AM::turnLeftAnimation,
-    &AM::turnRightAnimation, &AM::rollAnimation, &AM::jumpStartAnimation, &AM::jumpStartAnimation2,
-    &AM::jumpLoopAnimation, &AM::jumpEndAnimation, &AM::flyAnimation, &AM::flyUpAnimation, &AM::flyLeftAnimation,
-    &AM::flyRightAnimation, &AM::planeAnimation, &AM::planeUpAnimation, &AM::planeLeftAnimation,
-    &AM::planeRightAnimation, &AM::lavaAnimation, &AM::dieAnimation};
+constexpr AM::AnimationSet AM::*kSets[] = {&AM::idleAnimation,       &AM::idleAnimation2,     &AM::selectAnimation,
+                                           &AM::runAnimation,        &AM::turnLeftAnimation,  &AM::turnRightAnimation,
+                                           &AM::rollAnimation,       &AM::jumpStartAnimation, &AM::jumpStartAnimation2,
+                                           &AM::jumpLoopAnimation,   &AM::jumpEndAnimation,   &AM::flyAnimation,
+                                           &AM::flyUpAnimation,      &AM::flyLeftAnimation,   &AM::flyRightAnimation,
+                                           &AM::planeAnimation,      &AM::planeUpAnimation,   &AM::planeLeftAnimation,
+                                           &AM::planeRightAnimation, &AM::lavaAnimation,      &AM::dieAnimation};
 
 struct Rig {
     Engine engine;

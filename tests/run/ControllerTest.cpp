@@ -59,7 +59,8 @@ TEST(Controller, RunStartResetsTheRunButKeepsJumpRollAndAirCoins) {
     EXPECT_EQ(Controller::Distance, 0);
     EXPECT_EQ(Controller::speed, 3.5f);
     EXPECT_TRUE(Controller::zombieFollow);
-    EXPECT_FALSE(Controller::doubleJump || Controller::iMagnet || Controller::iDie || Controller::iFly || Controller::iPlane);
+    EXPECT_FALSE(Controller::doubleJump || Controller::iMagnet || Controller::iDie || Controller::iFly ||
+                 Controller::iPlane);
     EXPECT_EQ(Controller::cM + Controller::cJ + Controller::cF + Controller::pl + Controller::rollTime, 0);
     EXPECT_TRUE(Controller::iRoll);
     EXPECT_TRUE(Controller::iJump);
@@ -315,10 +316,12 @@ TEST(Controller, AGroundJumpRisesOnceAndLandsAfterTheGuard) {
     EXPECT_EQ(game.played("Jump"), 1);
 
     float top = ground;
-    const int frames = game.stepUntil([&] {
-        top = std::max(top, game.player().position().y);
-        return !Controller::iJump;
-    }, seconds(2));
+    const int frames = game.stepUntil(
+        [&] {
+            top = std::max(top, game.player().position().y);
+            return !Controller::iJump;
+        },
+        seconds(2));
     ASSERT_GT(frames, 0);
     EXPECT_NEAR(top - ground, 10.0f * 10.0f / (2 * 30), 0.2f);  // about 1.67 up
     EXPECT_EQ(game.controller().jumpUsed, 0);

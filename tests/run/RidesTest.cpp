@@ -99,10 +99,12 @@ TEST(Rides, ADeathDuringTheClimbEndsItAndARevivePutsTheRideBack) {
     Controller::iDie = true;  // killed on the way up
     const float diedAt = game.player().position().y;
     float top = diedAt;
-    game.stepUntil([&] {
-        top = std::max(top, game.player().position().y);
-        return game.mover().isGrounded();
-    }, seconds(3));
+    game.stepUntil(
+        [&] {
+            top = std::max(top, game.player().position().y);
+            return game.mover().isGrounded();
+        },
+        seconds(3));
     EXPECT_LT(top, diedAt + 0.1f) << "the dead runner does not rise";
     EXPECT_TRUE(game.mover().isGrounded());
     EXPECT_TRUE(Controller::iFly);

@@ -50,24 +50,14 @@ TEST(Swipe, ClassifiesByLengthAndAngle) {
     };
     const Case cases[] = {
         {1080, {72, 0}, Dir::Null},  // not longer than a fifteenth of the width
-        {1080, {73, 0}, Dir::Right},
-        {1080, {-73, 0}, Dir::Left},
-        {1080, {0, 72}, Dir::Null},
-        {1080, {0, 73}, Dir::Jump},  // straight up
-        {1080, {0, -73}, Dir::Duck},  // straight down
+        {1080, {73, 0}, Dir::Right},     {1080, {-73, 0}, Dir::Left},     {1080, {0, 72}, Dir::Null},
+        {1080, {0, 73}, Dir::Jump},     // straight up
+        {1080, {0, -73}, Dir::Duck},    // straight down
         {1080, {300, 300}, Dir::Null},  // exactly 45 degrees, however long
-        {1080, {-300, 300}, Dir::Null},
-        {1080, {300, -300}, Dir::Null},
-        {1080, {-300, -300}, Dir::Null},
-        {1080, {300, 299}, Dir::Right},
-        {1080, {299, 300}, Dir::Jump},
-        {1080, {-299, 300}, Dir::Jump},
-        {1080, {-300, -299}, Dir::Left},
-        {1080, {-299, -300}, Dir::Duck},
-        {1080, {299, -300}, Dir::Duck},
-        {1080, {300, -299}, Dir::Right},
-        {540, {37, 0}, Dir::Right},
-        {540, {36, 0}, Dir::Null},
+        {1080, {-300, 300}, Dir::Null},  {1080, {300, -300}, Dir::Null},  {1080, {-300, -300}, Dir::Null},
+        {1080, {300, 299}, Dir::Right},  {1080, {299, 300}, Dir::Jump},   {1080, {-299, 300}, Dir::Jump},
+        {1080, {-300, -299}, Dir::Left}, {1080, {-299, -300}, Dir::Duck}, {1080, {299, -300}, Dir::Duck},
+        {1080, {300, -299}, Dir::Right}, {540, {37, 0}, Dir::Right},      {540, {36, 0}, Dir::Null},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.screenWidth << " wide, drag (" << c.drag.x << ", " << c.drag.y << ")");

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -53,7 +53,8 @@ TEST_F(DesktopOpenerTest, TheAddressIsOneArgumentEvenWithShellCharacters) {
 }
 
 TEST_F(DesktopOpenerTest, AddressesThatAreNotAddressesAreRefused) {
-    for (const std::string bad : {"", "--help", "-x", "https://a.example/\nrm"}) EXPECT_FALSE(DesktopOpener::open(bad)) << bad;
+    for (const std::string bad : {"", "--help", "-x", "https://a.example/\nrm"})
+        EXPECT_FALSE(DesktopOpener::open(bad)) << bad;
     DesktopOpener::program = (dir_ / "missing").string();
     EXPECT_FALSE(DesktopOpener::open("https://a.example/"));
 }

@@ -71,7 +71,8 @@ TEST(PointerMapper, MouseAndFingersBecomeThePrimaryPointerAndExtraTouches) {
         {finger(SDL_FINGERUP, 999, 0, 0), {}},  // a finger never seen
     };
     PointerMapper m;
-    for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(m.map(steps[i].event, kWindow, kWindow), steps[i].want) << "step " << i;
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(m.map(steps[i].event, kWindow, kWindow), steps[i].want) << "step " << i;
 
     // Losing the focus ends the press and cancels the extra touches.
     const std::vector<F> released = m.releaseAll();

@@ -105,7 +105,8 @@ inline RenderTestScene buildRenderTestScene(Scene& s, int pieces = 12, bool with
     head.add<MeshRenderer>(Mesh::sphere(0.3f), std::make_shared<Material>("lit", Color{0.95f, 0.78f, 0.62f, 1}));
     GameObject& shadow = s.create("ShadowPlane", &player);
     shadow.setLocalPosition({0, 0.02f, 0});
-    shadow.add<MeshRenderer>(Mesh::cylinder(0.6f, 0.01f, 24), std::make_shared<Material>("transparent", Color{0, 0, 0, 0.45f}));
+    shadow.add<MeshRenderer>(Mesh::cylinder(0.6f, 0.01f, 24),
+                             std::make_shared<Material>("transparent", Color{0, 0, 0, 0.45f}));
     GameObject& glow = s.create("Effect", &player);
     glow.setLocalPosition({0.8f, 1.2f, -0.5f});
     glow.add<MeshRenderer>(Mesh::quad({0.6f, 0.6f}), std::make_shared<Material>("unlit", Color{1, 1, 0.6f, 1}));

@@ -83,8 +83,8 @@ TEST(SdlMixdown, AToneComesOutAtTheLevelItGoesIn) {
         SCOPED_TRACE(testing::Message() << int(c.way) << " amplitude " << c.amplitude << " volume " << c.volume);
         Rig rig;
         const auto tone = sine("Tone", c.amplitude, c.way == Way::Loop ? 1 : 0.5f);
-        AudioSource& src = rig.source("Speaker", c.way == Way::Loop ? tone : nullptr, c.way == Way::OnSource ? 0.5f : c.volume,
-                                      c.way == Way::Loop);
+        AudioSource& src = rig.source("Speaker", c.way == Way::Loop ? tone : nullptr,
+                                      c.way == Way::OnSource ? 0.5f : c.volume, c.way == Way::Loop);
         rig.run(1);
         if (c.way == Way::AtPoint) AudioSource::PlayClipAtPoint(tone, {0, 0, 0}, c.volume);
         if (c.way == Way::OnSource) src.PlayOneShot(tone, c.volume / 0.5f);  // the source's volume times the scale
@@ -173,8 +173,7 @@ TEST(SdlMixdown, TheWindowsDeviceGivesTheSameLevel) {
             return error ? 0 : n;
         };
         // The device plays in real time: wait for 0.6 s of it, 5 s at most.
-        for (int i = 0; i < 500 && written() < 28800 * 4; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 500 && written() < 28800 * 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         e.setAudio(std::make_unique<AudioOut>());
     }
     std::ifstream in(raw, std::ios::binary);

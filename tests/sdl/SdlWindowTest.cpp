@@ -2,9 +2,9 @@
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/Render.h"
 #include "platform/SceneManager.h"
 #include "platform/Time.h"
-#include "platform/Render.h"
 #include "platform/UI.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
@@ -64,8 +64,8 @@ Picture load(const std::string& path) {
     p.height = c->h;
     p.rgb.resize(size_t(c->w) * size_t(c->h) * 3);
     for (int y = 0; y < c->h; ++y)
-        std::memcpy(&p.rgb[size_t(y) * size_t(c->w) * 3], static_cast<std::uint8_t*>(c->pixels) + size_t(y) * size_t(c->pitch),
-                    size_t(c->w) * 3);
+        std::memcpy(&p.rgb[size_t(y) * size_t(c->w) * 3],
+                    static_cast<std::uint8_t*>(c->pixels) + size_t(y) * size_t(c->pitch), size_t(c->w) * 3);
     SDL_FreeSurface(c);
     return p;
 }
@@ -141,10 +141,8 @@ TEST_F(SdlWindowTest, TheCurvedMaterialBendsWithTheSquareOfTheDistance) {
     };
     const double unit = 100 / (60 * std::tan(glm::radians(30.0)));
     const std::vector<Case> cases = {
-        {{0, 0, 0, 0}, 60, 0, 0},
-        {{10, 0, 0, 0}, 60, 10 * unit, 0},
-        {{0, 10, 0, 0}, 60, 0, 10 * unit},
-        {{-10, 6, 0, 0}, 120, -10 * unit / 4, 6 * unit / 4},
+        {{0, 0, 0, 0}, 60, 0, 0},          {{10, 0, 0, 0}, 60, 10 * unit, 0},
+        {{0, 10, 0, 0}, 60, 0, 10 * unit}, {{-10, 6, 0, 0}, 120, -10 * unit / 4, 6 * unit / 4},
         {{10, 10, 0, 0}, 0, 0, 0},  // no bend distance: no bend
     };
     for (const Case& c : cases) {
@@ -325,13 +323,13 @@ TEST_F(SdlWindowTest, ChangedTexturesAndMeshesAreUploadedAgain) {
         return window->readPixels(w, h);
     };
     auto centre = [](const std::vector<std::uint8_t>& px) { return px[(32 * 64 + 32) * 4 + 1]; };  // green
-    EXPECT_LT(frame()[(2 * 64 + 2) * 4 + 1], 30);  // red texture
+    EXPECT_LT(frame()[(2 * 64 + 2) * 4 + 1], 30);                                                  // red texture
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) tex->setPixel(x, y, {0, 1, 0, 1});
     EXPECT_LT(frame()[(2 * 64 + 2) * 4 + 1], 30);  // same version: the old copy
     tex->version++;
     EXPECT_GT(frame()[(2 * 64 + 2) * 4 + 1], 200);
-    img.setEnabled(false);  // the canvas draws over the scene
+    img.setEnabled(false);            // the canvas draws over the scene
     EXPECT_GT(centre(frame()), 200);  // the white cube
     for (auto& v : mesh->vertices) v.x += 100;
     EXPECT_GT(centre(frame()), 200);  // same version: the old copy
@@ -342,8 +340,8 @@ TEST_F(SdlWindowTest, ChangedTexturesAndMeshesAreUploadedAgain) {
 
 TEST_F(SdlWindowTest, ShotWritesThePictureOfTheMenu) {
     const std::string out = (dir_ / "menu.png").string();
-    const std::string cmd = std::string("'") + LANERUN_BINARY + "' shot --scene start --frames 3 --size 270x480 --out '" + out +
-                            "' 2>/dev/null";
+    const std::string cmd = std::string("'") + LANERUN_BINARY + "' shot --scene start --frames 3 --size 270x480 --out '" +
+                            out + "' 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const Picture p = load(out);
     EXPECT_EQ(p.width, 270);
@@ -400,7 +398,9 @@ TEST_F(SdlWindowTest, ShotLogsEveryFrameAndAtFullScaleDrawsWhatItAlwaysDrew) {
     while (std::getline(in, line)) {
         long long frame = 0;
         double t = 0, interval = 0, work = 0, swap = 0, sleep = 0, scale = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%lld,%lf,%lf,%lf,%lf,%lf,%lf", &frame, &t, &interval, &work, &swap, &sleep, &scale), 7)
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lld,%lf,%lf,%lf,%lf,%lf,%lf", &frame, &t, &interval, &work, &swap, &sleep,
+                              &scale),
+                  7)
             << line;
         EXPECT_EQ(frame, ++frames);
         EXPECT_GT(t, lastT);
@@ -416,7 +416,8 @@ TEST_F(SdlWindowTest, ShotLogsEveryFrameAndAtFullScaleDrawsWhatItAlwaysDrew) {
     EXPECT_EQ(frames, 30);
     // A log that cannot be written is an error before anything runs.
     const std::string cmd = std::string("'") + LANERUN_BINARY + "' shot --scene start --frames 1 --out '" +
-                            (dir_ / "x.png").string() + "' --frame-log '" + (dir_ / "no" / "log.csv").string() + "' 2>/dev/null";
+                            (dir_ / "x.png").string() + "' --frame-log '" + (dir_ / "no" / "log.csv").string() +
+                            "' 2>/dev/null";
     EXPECT_NE(std::system(cmd.c_str()), 0);
 }
 

@@ -8,10 +8,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <cstdlib>
 #include <optional>
@@ -35,10 +35,11 @@ public:
         posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
         std::string fd = std::to_string(fds[1]);
         std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::string prog = "Xvfb", a1 = "-displayfd", a3 = "-screen", a4 = "0", a6 = "-nolisten", a7 = "tcp", a8 = "-noreset", a9 = "-terminate";
+        std::string prog = "Xvfb", a1 = "-displayfd", a3 = "-screen", a4 = "0", a6 = "-nolisten", a7 = "tcp",
+                    a8 = "-noreset", a9 = "-terminate";
         // -terminate: the server ends with its last client, so a test that dies leaves none behind.
-        char* argv[] = {prog.data(), a1.data(), fd.data(), a3.data(), a4.data(), screen.data(), a6.data(),
-                        a7.data(), a8.data(), a9.data(), nullptr};
+        char* argv[] = {prog.data(), a1.data(), fd.data(), a3.data(), a4.data(), screen.data(),
+                        a6.data(),   a7.data(), a8.data(), a9.data(), nullptr};
         const int rc = posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&fa);
         close(fds[1]);

@@ -57,9 +57,11 @@ private:
             }
             ++requests_;
             const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(delay_);
-            while (!stop_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            const std::string reply = "HTTP/1.1 " + std::to_string(status_) + " X\r\nContent-Length: " +
-                                      std::to_string(body_.size()) + "\r\nConnection: close\r\n" + headers_ + "\r\n" + body_;
+            while (!stop_ && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const std::string reply = "HTTP/1.1 " + std::to_string(status_) +
+                                      " X\r\nContent-Length: " + std::to_string(body_.size()) + "\r\nConnection: close\r\n" +
+                                      headers_ + "\r\n" + body_;
             ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
             ::close(c);
         }

@@ -75,16 +75,11 @@ TEST_F(GenerationTest, RecyclesOnlyWhenThePlayerIsStrictlyFurtherThanTheThreshol
         bool building, obstacle;
     };
     const Case cases[] = {
-        {{0, 0, 16.85f}, false, false},       // exactly one obstacle length
-        {{0, 0, 16.86f}, false, true},
-        {{0, 0, 2 * 16.8f}, false, true},     // exactly two building lengths
-        {{0, 0, 33.61f}, true, true},
-        {{0, 11, 12.76f}, false, false},      // cruising: the obstacle piece goes at about 12.76
-        {{0, 11, 12.77f}, false, true},
-        {{0, 11, 31.74f}, false, true},       // and the building at about 31.75
-        {{0, 11, 31.76f}, true, true},
-        {{2, 0, 16.7f}, false, false},
-        {{2, 0, 16.74f}, false, true},
+        {{0, 0, 16.85f}, false, false},                                    // exactly one obstacle length
+        {{0, 0, 16.86f}, false, true},  {{0, 0, 2 * 16.8f}, false, true},  // exactly two building lengths
+        {{0, 0, 33.61f}, true, true},   {{0, 11, 12.76f}, false, false},  // cruising: the obstacle piece goes at about 12.76
+        {{0, 11, 12.77f}, false, true}, {{0, 11, 31.74f}, false, true},   // and the building at about 31.75
+        {{0, 11, 31.76f}, true, true},  {{2, 0, 16.7f}, false, false},    {{2, 0, 16.74f}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "player at " << c.player.x << ", " << c.player.y << ", " << c.player.z);

@@ -94,8 +94,8 @@ TEST_F(HazardsTest, TheShieldClearsOnlyObstaclesAndOnlyWhileItRunsUnpaused) {
         bool saveMe, pause, hidden;
     };
     const Case cases[] = {
-        {"Obstracles", true, false, true},  {"Obstracles", false, false, false}, {"Obstracles", true, true, false},
-        {"Floor", true, false, false},      {"Lava", true, false, false},        {"Coin", true, false, false},
+        {"Obstracles", true, false, true}, {"Obstracles", false, false, false}, {"Obstracles", true, true, false},
+        {"Floor", true, false, false},     {"Lava", true, false, false},        {"Coin", true, false, false},
     };
     ignoreColl& clearing = e.scene().create("IgnoreColl").add<ignoreColl>();
     for (const Case& c : cases) {

@@ -37,7 +37,8 @@ std::vector<Solid> solids(GameObject& piece) {
     std::vector<Solid> out;
     forEachObject(piece, [&](GameObject& o) {
         for (const auto& c : o.components())
-            if (auto* col = dynamic_cast<Collider*>(c.get()); col && !col->isTrigger) out.push_back({o.name(), o.tag(), col->bounds()});
+            if (auto* col = dynamic_cast<Collider*>(c.get()); col && !col->isTrigger)
+                out.push_back({o.name(), o.tag(), col->bounds()});
     });
     return out;
 }
@@ -60,9 +61,9 @@ Collider::Bounds drawnBounds(const MeshRenderer& r) {
 }
 
 const std::set<std::string> kAllPickupTags = {
-    "Magnet", "Fly", "Plane", "Bots", "Star", "Potato", "GoldPack",
-    "Sword", "Pig", "Korz", "Emerald", "Book", "Bomb", "Bow", "Butl", "Cake", "Cleaver", "Duck",
-    "Egg", "Firewood", "Key", "Kirpa", "Mallet", "Meat", "Motyka", "Rub1", "Rub2", "Rub3", "Shovel", "Arbuz",
+    "Magnet",  "Fly",   "Plane",  "Bots", "Star",   "Potato", "GoldPack", "Sword", "Pig",    "Korz",
+    "Emerald", "Book",  "Bomb",   "Bow",  "Butl",   "Cake",   "Cleaver",  "Duck",  "Egg",    "Firewood",
+    "Key",     "Kirpa", "Mallet", "Meat", "Motyka", "Rub1",   "Rub2",     "Rub3",  "Shovel", "Arbuz",
 };
 
 // Whether a runner can get from the start of the piece to its end: in every slice along the track a
@@ -86,7 +87,8 @@ bool passable(const std::vector<Solid>& all) {
         std::set<int> next;
         for (int lane = 0; lane < 3; ++lane) {
             if (blocked(lane, z)) continue;
-            if (reach.count(lane) || (reach.count(lane - 1) && !blocked(lane - 1, z)) || (reach.count(lane + 1) && !blocked(lane + 1, z)))
+            if (reach.count(lane) || (reach.count(lane - 1) && !blocked(lane - 1, z)) ||
+                (reach.count(lane + 1) && !blocked(lane + 1, z)))
                 next.insert(lane);
         }
         if (next.empty()) return false;
@@ -167,7 +169,8 @@ TEST_F(TrackPiecesTest, CoinsAndPickupsHangHiddenOutsideEverySolid) {
             EXPECT_TRUE(sphere->isTrigger);
             EXPECT_FLOAT_EQ(sphere->radius, 0.5f);
             EXPECT_NE(o.getInChildren<MeshRenderer>(), nullptr);
-            for (const Solid& s : all) EXPECT_FALSE(sphereTouches(o.position(), sphere->radius, s.b)) << o.name() << " in " << s.name;
+            for (const Solid& s : all)
+                EXPECT_FALSE(sphereTouches(o.position(), sphere->radius, s.b)) << o.name() << " in " << s.name;
         };
         auto checkCoins = [&](GameObject& group) {
             EXPECT_FALSE(group.activeSelf());
@@ -266,7 +269,8 @@ TEST_F(TrackPiecesTest, TheDownwardProbeFindsLavaAndRoad) {
     GameObject& piece = spawn(track::lavaPiece(look, {}));
     e.step(kFrame);
     RaycastHit hit;
-    if (!Physics::Raycast({0, kProbeAboveRoad, 2}, {0, -1, 0}, hit, 0.7f)) GTEST_SKIP() << "no collision world in this build yet";
+    if (!Physics::Raycast({0, kProbeAboveRoad, 2}, {0, -1, 0}, hit, 0.7f))
+        GTEST_SKIP() << "no collision world in this build yet";
     EXPECT_EQ(hit.gameObject->tag(), "Floor");
     ASSERT_TRUE(Physics::Raycast({0, kProbeAboveRoad, 7}, {0, -1, 0}, hit, 0.7f));
     EXPECT_EQ(hit.gameObject->tag(), "Lava");
@@ -351,7 +355,8 @@ TEST_F(TrackPiecesTest, EveryPickupShowsItsOwnCellOfTheOneAtlasOnACardFacingTheR
     const streetart::PickupAtlas atlas = streetart::makePickupAtlas();
     const auto& tex = *look->pickupCards->mainTexture;
     auto alphaAt = [&](Vector2 uv) {
-        const int x = std::clamp(int(uv.x * float(tex.width)), 0, tex.width - 1), y = std::clamp(int(uv.y * float(tex.height)), 0, tex.height - 1);
+        const int x = std::clamp(int(uv.x * float(tex.width)), 0, tex.width - 1),
+                  y = std::clamp(int(uv.y * float(tex.height)), 0, tex.height - 1);
         return tex.getPixel(x, y).a;
     };
     std::set<std::string> seen;
@@ -386,7 +391,7 @@ TEST_F(TrackPiecesTest, EveryPickupShowsItsOwnCellOfTheOneAtlasOnACardFacingTheR
             }
             EXPECT_GT(hi.x - lo.x, 0.95f * cell->width);
             EXPECT_GT(hi.y - lo.y, 0.95f * cell->height);
-            EXPECT_EQ(alphaAt((lo + hi) * 0.5f), 1.0f);  // the disc behind the picture
+            EXPECT_EQ(alphaAt((lo + hi) * 0.5f), 1.0f);        // the disc behind the picture
             EXPECT_EQ(alphaAt(lo + (hi - lo) * 0.02f), 0.0f);  // cut out at the corners
             for (const Vector3& n : r->mesh->normals) EXPECT_EQ(n, Vector3(0, 0, -1));
             const auto b = drawnBounds(*r);

@@ -6,11 +6,11 @@
 #include "content/RoadBehind.h"
 #include "content/RunScene.h"
 #include "content/TrackPieces.h"
-#include "support/HeadlessGame.h"
 #include "platform/Animation.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "run/CameraPos.h"
+#include "support/HeadlessGame.h"
 #include "world/Generation.h"
 #include "world/ObRandom.h"
 #include "world/ShaderSeting.h"
@@ -101,7 +101,9 @@ TEST_F(WorldContentTest, TheStreetKeepsStreamingAndDressingUnderARunner) {
     for (const auto& piece : gen->obstracles) {
         auto* dressing = piece->get<ObRandom>();
         ASSERT_NE(dressing, nullptr);
-        EXPECT_EQ(std::count_if(dressing->coinLine.begin(), dressing->coinLine.end(), [](const Ref<GameObject>& l) { return l->activeSelf(); }), 1);
+        EXPECT_EQ(std::count_if(dressing->coinLine.begin(), dressing->coinLine.end(),
+                                [](const Ref<GameObject>& l) { return l->activeSelf(); }),
+                  1);
     }
     // Everything the world draws bends with the street, but the sky that hangs in front of the camera.
     auto* bend = e.scene().findObjectOfType<ShaderSeting>();
@@ -120,9 +122,12 @@ TEST_F(WorldContentTest, TheRoadNeverEndsBetweenTheCameraAndTheRunner) {
     ASSERT_NE(behind, nullptr);
     // Road under a point: a streamed piece, or the copy behind them, spans it.
     auto covered = [&](float z) {
-        auto spans = [&](const GameObject& piece) { return piece.position().z <= z && z < piece.position().z + track::kObstacleLength; };
+        auto spans = [&](const GameObject& piece) {
+            return piece.position().z <= z && z < piece.position().z + track::kObstacleLength;
+        };
         if (spans(behind->gameObject())) return true;
-        return std::any_of(gen->obstracles.begin(), gen->obstracles.end(), [&](const Ref<GameObject>& p) { return p && spans(*p); });
+        return std::any_of(gen->obstracles.begin(), gen->obstracles.end(),
+                           [&](const Ref<GameObject>& p) { return p && spans(*p); });
     };
     for (int i = 0; i < 4 * 60; ++i) {
         runFor(kFrame, 15);

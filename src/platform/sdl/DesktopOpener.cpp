@@ -45,7 +45,8 @@ bool DesktopOpener::open(const std::string& url) {
         return u < 0x20 || u == 0x7f;
     });
     if (url.empty() || url.front() == '-' || control) {
-        std::fprintf(stderr, "lanerun: not opening the address \"%s\"\n", control ? "(with control characters)" : url.c_str());
+        std::fprintf(stderr, "lanerun: not opening the address \"%s\"\n",
+                     control ? "(with control characters)" : url.c_str());
         return false;
     }
     collect();

@@ -436,7 +436,8 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
 
     // Frustum planes of view space, from the projection's rows.
     const glm::mat4 pt = glm::transpose(proj);
-    std::array<glm::vec4, 6> planes = {pt[3] + pt[0], pt[3] - pt[0], pt[3] + pt[1], pt[3] - pt[1], pt[3] + pt[2], pt[3] - pt[2]};
+    std::array<glm::vec4, 6> planes = {pt[3] + pt[0], pt[3] - pt[0], pt[3] + pt[1],
+                                       pt[3] - pt[1], pt[3] + pt[2], pt[3] - pt[2]};
     for (auto& pl : planes) pl /= glm::length(Vector3(pl));
 
     opaque_.clear();
@@ -455,7 +456,8 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
         const glm::mat4 model = r->gameObject().localToWorld();
         const float det = glm::determinant(glm::mat3(model));
         if (!(std::abs(det) > 1e-12f) || !finite(model)) continue;
-        const float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])), glm::length(Vector3(model[2]))});
+        const float scale = std::max(
+            {glm::length(Vector3(model[0])), glm::length(Vector3(model[1])), glm::length(Vector3(model[2]))});
         Vector3 center = Vector3(view * model * glm::vec4(gm->center, 1));
         float radius = gm->radius * scale;
         if (kind == Kind::Curved) {
@@ -480,7 +482,7 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
         if (!visible) continue;
         const float cutoff = mat.GetFloat("_Cutoff");
         const GLuint tex = texture(mat.mainTexture);
-        Draw d{kind, det < 0, mat.backdrop, cutoff > 0, tex != white_, &mat, gm, tex, center.z, center.z - radius, model};
+        Draw d{kind, det<0, mat.backdrop, cutoff> 0, tex != white_, &mat, gm, tex, center.z, center.z - radius, model};
         (kind == Kind::Transparent ? transparent_ : opaque_).push_back(d);
     }
 
@@ -506,7 +508,8 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
         const Draw &a = opaque_[x.first], &b = opaque_[y.first];
         return std::tie(a.backdrop, a.cutout, a.nearDepth) < std::tie(b.backdrop, b.cutout, b.nearDepth);
     });
-    std::stable_sort(transparent_.begin(), transparent_.end(), [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
+    std::stable_sort(transparent_.begin(), transparent_.end(),
+                     [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
 
     instances_.resize(opaque_.size() + transparent_.size());
     size_t i = 0;

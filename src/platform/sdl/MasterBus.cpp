@@ -8,7 +8,7 @@
 namespace {
 constexpr size_t kSpan = MasterBus::kLookAhead + 1;
 constexpr float kRise = 0.5f / (MasterBus::kRelease * float(mixformat::kRate));
-}
+}  // namespace
 
 MasterBus::MasterBus() : delay_(MasterBus::kLookAhead), gains_(kSpan, 1.0f), sum_(double(kSpan)) {}
 

@@ -15,10 +15,10 @@
 
 class MasterBus {
 public:
-    static constexpr float kMakeUp = 2;         // undoes the channels' half level
-    static constexpr float kCeiling = 0.79f;    // -2 dBFS, leaving room for peaks between samples
-    static constexpr size_t kLookAhead = 96;    // 2 ms at 48 kHz
-    static constexpr float kRelease = 0.1f;     // seconds for the gain to come back from half
+    static constexpr float kMakeUp = 2;       // undoes the channels' half level
+    static constexpr float kCeiling = 0.79f;  // -2 dBFS, leaving room for peaks between samples
+    static constexpr size_t kLookAhead = 96;  // 2 ms at 48 kHz
+    static constexpr float kRelease = 0.1f;   // seconds for the gain to come back from half
 
     MasterBus();
     // Runs interleaved 16-bit stereo frames through the bus, in place.
@@ -30,11 +30,11 @@ private:
     struct Frame {
         float l = 0, r = 0;
     };
-    std::vector<Frame> delay_;     // the last kLookAhead frames, made up
-    std::vector<float> gains_;     // the released gains of the last kLookAhead + 1 frames
+    std::vector<Frame> delay_;                           // the last kLookAhead frames, made up
+    std::vector<float> gains_;                           // the released gains of the last kLookAhead + 1 frames
     std::deque<std::pair<std::uint64_t, float>> least_;  // the least needed gain of those
     std::uint64_t n_ = 0;
     float released_ = 1;
-    double sum_ = 0;               // of gains_
+    double sum_ = 0;  // of gains_
     long long clippedIn_ = 0;
 };

@@ -53,7 +53,8 @@ std::vector<std::uint8_t> convert(const AudioClip& clip, bool loop) {
     const auto length = size_t((turn + std::uint64_t(clip.sampleRate) - 1) / std::uint64_t(clip.sampleRate));
     const auto from = size_t(turn / std::uint64_t(clip.sampleRate));
     if (from + length > frames) return {};
-    return {out.begin() + std::ptrdiff_t(from * kBytesPerFrame), out.begin() + std::ptrdiff_t((from + length) * kBytesPerFrame)};
+    return {out.begin() + std::ptrdiff_t(from * kBytesPerFrame),
+            out.begin() + std::ptrdiff_t((from + length) * kBytesPerFrame)};
 }
 
 Seam seamOf(const std::vector<std::uint8_t>& pcm) {

@@ -106,7 +106,8 @@ int SdlAudio::volumeOf(float v) { return mixformat::channelVolume(v); }
 Mix_Chunk* SdlAudio::chunk(const std::shared_ptr<AudioClip>& clip, bool loop) {
     if (!clip || clip->samples.empty()) return nullptr;
     Chunk& c = chunks_[clip.get()];
-    if (c.chunk && c.source.lock() == clip && c.samples == clip->samples.size() && c.rate == clip->sampleRate && c.loop == loop)
+    if (c.chunk && c.source.lock() == clip && c.samples == clip->samples.size() && c.rate == clip->sampleRate &&
+        c.loop == loop)
         return c.chunk;
     if (c.chunk) {
         Mix_FreeChunk(c.chunk);  // halts the channels that play it

@@ -54,8 +54,8 @@ private:
     struct Channel {
         const AudioSource* source = nullptr;  // read only while `life` holds
         std::weak_ptr<void> life;
-        float scale = 1;  // the one-shot's own volume
-        bool own = false; // the source's own clip, not a one-shot
+        float scale = 1;   // the one-shot's own volume
+        bool own = false;  // the source's own clip, not a one-shot
     };
     Mix_Chunk* chunk(const std::shared_ptr<AudioClip>& clip, bool loop);
     void start(int channel, const AudioSource* source, Mix_Chunk* c, float scale, bool own, bool loop);

@@ -83,7 +83,7 @@ void SdlMixdown::sourceChanged(AudioSource& source) {
     if (ch < 0)
         for (int i = 0; i < kSourceChannels && ch < 0; ++i)
             if (!channels_[size_t(i)].source && !channels_[size_t(i)].playing) ch = i;
-    if (ch < 0) return;  // every source channel is taken
+    if (ch < 0) return;                                        // every source channel is taken
     start(ch, &source, std::move(pcm), 1, true, source.loop);  // Play starts over from the beginning
 }
 

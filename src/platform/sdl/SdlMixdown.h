@@ -66,7 +66,7 @@ private:
         bool playing = false;
         int volume = 0;  // 0..128
         Pcm pcm;
-        size_t at = 0;   // bytes played
+        size_t at = 0;  // bytes played
         long long started = 0;
     };
     struct Converted {

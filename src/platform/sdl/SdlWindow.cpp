@@ -251,7 +251,8 @@ bool SdlWindow::pumpEvents() {
             const bool down = e.type == SDL_KEYDOWN;
             if (down && e.key.repeat) break;
             const SDL_Keycode k = e.key.keysym.sym;
-            if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) down ? Input::keyDown(KeyCode::Escape) : Input::keyUp(KeyCode::Escape);
+            if (k == SDLK_ESCAPE || k == SDLK_AC_BACK)
+                down ? Input::keyDown(KeyCode::Escape) : Input::keyUp(KeyCode::Escape);
             if (k == SDLK_F3) {
                 down ? Input::keyDown(KeyCode::F3) : Input::keyUp(KeyCode::F3);
                 if (down) overlay_ = !overlay_;
@@ -334,8 +335,7 @@ std::vector<std::uint8_t> SdlWindow::readPixels(int& width, int& height) {
     // GL reads bottom row first; a picture file starts at the top. The picture is opaque.
     std::vector<std::uint8_t> out(rows.size());
     const size_t stride = size_t(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&out[size_t(height - 1 - y) * stride], &rows[size_t(y) * stride], stride);
+    for (int y = 0; y < height; ++y) std::memcpy(&out[size_t(height - 1 - y) * stride], &rows[size_t(y) * stride], stride);
     for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
     return out;
 }

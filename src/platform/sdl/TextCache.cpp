@@ -54,7 +54,8 @@ TTF_Font* TextCache::font(bool bold, int px, int outline) {
         if (k == key) return f;
     TTF_Font* f = TTF_OpenFont(bold ? kBold : kRegular, px);
     if (!f) {
-        if (!warned_) std::fprintf(stderr, "lanerun: cannot read the font %s: %s\n", bold ? kBold : kRegular, TTF_GetError());
+        if (!warned_)
+            std::fprintf(stderr, "lanerun: cannot read the font %s: %s\n", bold ? kBold : kRegular, TTF_GetError());
         warned_ = true;
         return nullptr;
     }

@@ -21,7 +21,7 @@ public:
     struct Line {
         GLuint texture = 0;  // rows top-down
         int width = 0, height = 0;
-        int pad = 0;         // outline thickness around the glyphs
+        int pad = 0;  // outline thickness around the glyphs
     };
 
     TextCache();

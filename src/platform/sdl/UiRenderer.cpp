@@ -252,7 +252,8 @@ void UiRenderer::drawImage(const Image& image, float scale) {
         if (fill <= 0) break;
         // The drawn part shrinks from the right; texture and corners stay those of the whole box.
         const float x0 = b.rect.x, y0 = b.rect.y, x1 = x0 + b.rect.width * fill, y1 = y0 + b.rect.height;
-        for (auto [x, y] : std::array<std::pair<float, float>, 6>{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}}})
+        for (auto [x, y] :
+             std::array<std::pair<float, float>, 6>{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}}})
             vertex(b, x, y);
         break;
     }
@@ -310,7 +311,8 @@ void UiRenderer::drawCanvases(const Scene& scene, int width, int height) {
         if (const auto* cv = dynamic_cast<const Canvas*>(c); cv && cv->isLive() && !cv->gameObject().destroyPending())
             canvases_.push_back(cv);
     if (canvases_.empty()) return;
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::stable_sort(canvases_.begin(), canvases_.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     begin(width, height);
     for (const Canvas* cv : canvases_) drawTree(cv->gameObject(), *cv, true);
     end();

@@ -46,7 +46,7 @@ private:
     };
     struct Box {
         Rect rect;
-        Rect uv;       // texture coordinates of the rectangle's corners (bottom-left, size)
+        Rect uv;  // texture coordinates of the rectangle's corners (bottom-left, size)
         Color color;
         float radius;  // pixels
     };
@@ -55,7 +55,8 @@ private:
     void drawTree(const GameObject& obj, const Canvas& canvas, bool root);
     void drawImage(const Image& image, float scale);
     void drawText(const Text& text, const Rect& rect, float scale);
-    void textBlock(const std::string& s, const Rect& rect, int px, bool bold, bool outline, Color color, int hAlign, int vAlign);
+    void textBlock(const std::string& s, const Rect& rect, int px, bool bold, bool outline, Color color, int hAlign,
+                   int vAlign);
     void setTexture(GLuint tex);
     // The whole box as two triangles.
     void quad(const Box& box);

@@ -28,8 +28,7 @@ std::shared_ptr<HttpGet> HttpGet::start(const std::string& url, double timeoutSe
         State& s = **held;
         if (f->status >= 200 && f->status < 300)
             s.text.assign(f->data, static_cast<size_t>(std::min<unsigned long long>(f->numBytes, kMaxAnswer)));
-        else
-            s.error = f->status == 0 ? "no answer" : "HTTP " + std::to_string(f->status);
+        else s.error = f->status == 0 ? "no answer" : "HTTP " + std::to_string(f->status);
         s.done.store(true, std::memory_order_release);
         emscripten_fetch_close(f);
         delete held;

@@ -14,8 +14,10 @@
 #include <cstring>
 #include <string>
 #include <system_error>
-#include <unistd.h>
+
+// After the standard headers: the toolchain's <sys/random.h> uses size_t without declaring it.
 #include <sys/random.h>
+#include <unistd.h>
 
 namespace std {
 

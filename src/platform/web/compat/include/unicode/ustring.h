@@ -31,11 +31,20 @@ inline UChar* u_strFromUTF8WithSub(UChar* dest, int32_t capacity, int32_t* lengt
         const unsigned char b = s[i];
         int need = 0;
         UChar32 c = 0, min = 0;
-        if (b < 0x80) { put(b); ++i; continue; }
+        if (b < 0x80) {
+            put(b);
+            ++i;
+            continue;
+        }
         if (b >= 0xC2 && b <= 0xDF) need = 1, c = b & 0x1F, min = 0x80;
         else if (b >= 0xE0 && b <= 0xEF) need = 2, c = b & 0x0F, min = 0x800;
         else if (b >= 0xF0 && b <= 0xF4) need = 3, c = b & 0x07, min = 0x10000;
-        else { put(sub); ++subs; ++i; continue; }
+        else {
+            put(sub);
+            ++subs;
+            ++i;
+            continue;
+        }
         int k = 1;
         for (; k <= need && i + k < srcLength && (s[i + k] & 0xC0) == 0x80; ++k) c = (c << 6) | (s[i + k] & 0x3F);
         if (k <= need || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
@@ -53,7 +62,8 @@ inline UChar* u_strFromUTF8WithSub(UChar* dest, int32_t capacity, int32_t* lengt
     return dest;
 }
 
-inline char* u_strToUTF8(char* dest, int32_t capacity, int32_t* length, const UChar* src, int32_t srcLength, UErrorCode* err) {
+inline char* u_strToUTF8(char* dest, int32_t capacity, int32_t* length, const UChar* src, int32_t srcLength,
+                         UErrorCode* err) {
     if (U_FAILURE(*err)) return nullptr;
     int32_t out = 0;
     auto put = [&](unsigned char c) {
@@ -72,7 +82,8 @@ inline char* u_strToUTF8(char* dest, int32_t capacity, int32_t* length, const UC
         if (c < 0x80) put((unsigned char)c);
         else if (c < 0x800) put((unsigned char)(0xC0 | (c >> 6))), put((unsigned char)(0x80 | (c & 0x3F)));
         else if (c < 0x10000)
-            put((unsigned char)(0xE0 | (c >> 12))), put((unsigned char)(0x80 | ((c >> 6) & 0x3F))), put((unsigned char)(0x80 | (c & 0x3F)));
+            put((unsigned char)(0xE0 | (c >> 12))), put((unsigned char)(0x80 | ((c >> 6) & 0x3F))),
+                put((unsigned char)(0x80 | (c & 0x3F)));
         else
             put((unsigned char)(0xF0 | (c >> 18))), put((unsigned char)(0x80 | ((c >> 12) & 0x3F))),
                 put((unsigned char)(0x80 | ((c >> 6) & 0x3F))), put((unsigned char)(0x80 | (c & 0x3F)));
