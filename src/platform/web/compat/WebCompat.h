@@ -32,9 +32,9 @@ constexpr To bit_cast(const From& from) noexcept {
 // Floats in scientific notation with a fixed count of digits: printf's %e gives the same correctly
 // rounded digits.
 inline to_chars_result to_chars(char* first, char* last, float value, chars_format format, int precision) {
-    const char* spec = format == chars_format::scientific ? "%.*e" : format == chars_format::fixed ? "%.*f" : "%.*g";
+    const char* pattern = format == chars_format::scientific ? "%.*e" : format == chars_format::fixed ? "%.*f" : "%.*g";
     char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, spec, precision, double(value));
+    const int n = std::snprintf(buf, sizeof buf, pattern, precision, double(value));
     if (n < 0 || n >= int(sizeof buf) || n > last - first) return {last, errc::value_too_large};
     std::memcpy(first, buf, size_t(n));
     return {first + n, errc()};
