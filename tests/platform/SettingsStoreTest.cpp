@@ -431,14 +431,18 @@ TEST(SettingsStore, WritesThatReturnedSurviveAKill) {
             }
         }
         close(pipeFds[1]);
+        long long value;
+        const auto note = [&] { reported["k" + std::to_string(value % kPerRound % kKeys)] = value; };
+        // Every other round kills only after a first commit has landed, so that a slow machine (a
+        // sanitizer build under load can spend the whole pause opening the store) still kills
+        // writers between commits; the other rounds also kill while the store opens.
+        if (round % 2 == 0 && read(pipeFds[0], &value, sizeof value) == sizeof value) note();
         usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(rng));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, status " << status;
-        long long value;
-        while (read(pipeFds[0], &value, sizeof value) == sizeof value)
-            reported["k" + std::to_string(value % kPerRound % kKeys)] = value;
+        while (read(pipeFds[0], &value, sizeof value) == sizeof value) note();
         close(pipeFds[0]);
 
         testing::internal::CaptureStderr();
