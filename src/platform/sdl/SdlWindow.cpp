@@ -89,17 +89,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
         error = "the OpenGL driver offers less than version 3.3";
         return nullptr;
     }
-    w->gl_ = std::make_unique<GlRenderer>();
-    if (!w->gl_->ok()) {
-        error = w->gl_->error();
-        return nullptr;
-    }
-    w->text_ = std::make_unique<TextCache>();
-    w->ui_ = std::make_unique<UiRenderer>(*w->gl_, *w->text_);
-    if (!w->ui_->ok()) {
-        error = w->ui_->error();
-        return nullptr;
-    }
+    if (!makeRenderers(w->gl_, w->text_, w->ui_, error)) return nullptr;
     w->pointer_ = std::make_unique<PointerMapper>();
     SDL_GL_SetSwapInterval(1);
     if (!w->setFrameConfig(config.frames, error)) return nullptr;

@@ -368,3 +368,19 @@ void UiRenderer::drawOverlay(const std::string& s, const Scene& scene, int width
     textBlock(s, {box.x + pad, box.y + pad, w - 2 * pad, h - 2 * pad}, px, false, false, Color::white(), 0, 0);
     end();
 }
+
+bool makeRenderers(std::unique_ptr<GlRenderer>& gl, std::unique_ptr<TextCache>& text, std::unique_ptr<UiRenderer>& ui,
+                   std::string& error) {
+    gl = std::make_unique<GlRenderer>();
+    if (!gl->ok()) {
+        error = gl->error();
+        return false;
+    }
+    text = std::make_unique<TextCache>();
+    ui = std::make_unique<UiRenderer>(*gl, *text);
+    if (!ui->ok()) {
+        error = ui->error();
+        return false;
+    }
+    return true;
+}

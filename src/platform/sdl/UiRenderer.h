@@ -10,6 +10,7 @@
 #include "platform/sdl/GlApi.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,3 +76,8 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<const Canvas*> canvases_;
 };
+
+// The three drawing parts a window needs, made in a current GL context: the scene renderer, the text
+// cache and the UI renderer. False, with the reason in `error`, when one cannot start.
+bool makeRenderers(std::unique_ptr<GlRenderer>& gl, std::unique_ptr<TextCache>& text, std::unique_ptr<UiRenderer>& ui,
+                   std::string& error);

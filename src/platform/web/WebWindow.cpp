@@ -50,17 +50,7 @@ std::unique_ptr<WebWindow> WebWindow::open(std::string& error) {
         error = fmt::format("no WebGL2 context: {}", SDL_GetError());
         return nullptr;
     }
-    w->gl_ = std::make_unique<GlRenderer>();
-    if (!w->gl_->ok()) {
-        error = w->gl_->error();
-        return nullptr;
-    }
-    w->text_ = std::make_unique<TextCache>();
-    w->ui_ = std::make_unique<UiRenderer>(*w->gl_, *w->text_);
-    if (!w->ui_->ok()) {
-        error = w->ui_->error();
-        return nullptr;
-    }
+    if (!makeRenderers(w->gl_, w->text_, w->ui_, error)) return nullptr;
     w->pointer_ = std::make_unique<PointerMapper>();
     return w;
 }
