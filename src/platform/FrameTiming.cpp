@@ -19,8 +19,8 @@ double FramePacer::waitAfter(double now, double period) {
     }
     if (period != period_) {  // a first frame, or a new pace: the cadence starts here
         period_ = period;
-        deadline_ = now + period;
-        return period;
+        deadline_ = now;
+        return 0;
     }
     deadline_ += period;
     if (deadline_ >= now) return deadline_ - now;

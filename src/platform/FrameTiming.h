@@ -1,5 +1,5 @@
 // src/platform/FrameTiming.h: what a window's frame loop needs to keep time: the pacer that
-// schedules each frame's start, the figures of recent frames (the F3 overlay), the frame log's
+// schedules when each finished frame is presented, the figures of recent frames (the F3 overlay), the frame log's
 // CSV rows and the render-scale controller. Plain arithmetic on seconds handed in by the caller, so
 // that tests drive it with a clock of their own.
 #pragma once
@@ -9,16 +9,19 @@
 #include <ostream>
 #include <string>
 
-// Schedules frame starts on absolute deadlines: each one is the one before plus a period, so time
-// lost to a late wake-up is made up on the next frame instead of adding up.
+// Schedules frame presents on absolute deadlines: each one is the one before plus a period, so time
+// lost to a late wake-up is made up on the next frame instead of adding up. The frame is presented at
+// its deadline rather than started at it, so that how long a frame's work took does not show in when
+// the player sees it: the pictures come at an even pace as long as the work fits in the period.
 class FramePacer {
 public:
-    // A frame that ended at `now` (seconds): how long to wait before the next one starts. A period
-    // of 0 or less paces nothing. A frame that ran late by less than half a period starts the next at
-    // once and keeps the cadence; later than that, the cadence starts again from `now`, so a stall is
-    // not followed by a burst of frames.
+    // A frame whose picture was finished at `now`: how long to wait before presenting it. A
+    // period of 0 or less paces nothing. The first frame of a pace is presented at once and starts the
+    // cadence. A frame late by less than half a period is presented at once and keeps the cadence;
+    // later than that, the cadence starts again from `now`, so a stall is not followed by a burst of
+    // frames.
     double waitAfter(double now, double period);
-    // The start of the next frame as last scheduled.
+    // When the frame is to be presented, as last scheduled.
     double deadline() const { return deadline_; }
 
 private:
@@ -38,7 +41,7 @@ struct FrameTimes {
     double interval = 0;  // since the frame presented before it (0 for the first)
     double work = 0;      // the frame's own work: input, the game's step and the drawing calls
     double swap = 0;      // handing the picture to the window system (and finishing the drawing)
-    double sleep = 0;     // waited before the frame started, to keep the pace
+    double sleep = 0;     // waited between finishing the picture and presenting it, to keep the pace
     double renderScale = 1;
 };
 

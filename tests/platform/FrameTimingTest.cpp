@@ -12,51 +12,53 @@ namespace {
 
 constexpr double kPeriod = 1000.0 / 60;
 
-// Runs frames that each take work(frame) ms on a fake clock, sleeping as the pacer says with a late
-// wake-up of `overshoot` ms; returns the frames' start times.
+// Runs frames that each take work(frame) ms on a fake clock, each starting as soon as the one before
+// was presented and presented when the pacer says, with a late wake-up of `overshoot` ms; returns the
+// times the frames were presented.
 template <class Work>
 std::vector<double> paced(int frames, Work work, double overshoot, double period = kPeriod) {
     FramePacer pacer;
-    std::vector<double> starts;
+    std::vector<double> presents;
     double now = 100;
     for (int f = 0; f < frames; ++f) {
-        starts.push_back(now);
         now += work(f);
         const double wait = pacer.waitAfter(now, period);
         if (wait > 0) now = pacer.deadline() + overshoot;
+        presents.push_back(now);
     }
-    return starts;
+    return presents;
 }
 
-TEST(FramePacer, DeadlinesFollowEachOtherByOnePeriodWhateverTheWakeUpsLose) {
-    // 5 ms of work and a wake-up always 0.4 ms late: a pacer that sleeps a period from each frame's
-    // own start would lose 0.4 ms a frame (about 58.6 fps); deadlines lose nothing.
-    const auto starts = paced(
-        601, [](int) { return 5.0; }, 0.4);
-    const double fps = 600 / ((starts.back() - starts.front()) / 1000);
+TEST(FramePacer, PresentsFollowEachOtherByOnePeriodWhateverTheWorkAndTheWakeUps) {
+    // Work of 5 to 14 ms and a wake-up always 0.4 ms late: a pacer that slept a period from each
+    // frame's own start would lose 0.4 ms a frame (about 58.6 fps), and one that slept before the work
+    // would show the work's changes in every interval; presents on deadlines lose nothing.
+    const auto presents = paced(
+        601, [](int f) { return f % 3 == 0 ? 14.0 : 5.0 + f % 7; }, 0.4);
+    const double fps = 600 / ((presents.back() - presents.front()) / 1000);
     EXPECT_NEAR(fps, 60.0, 0.05);
-    for (size_t i = 2; i < starts.size(); ++i) EXPECT_NEAR(starts[i] - starts[i - 1], kPeriod, 1e-6) << i;
+    for (size_t i = 2; i < presents.size(); ++i) EXPECT_NEAR(presents[i] - presents[i - 1], kPeriod, 1e-6) << i;
 }
 
 TEST(FramePacer, ALateFrameKeepsTheCadenceAndAStallStartsItAgain) {
     struct Case {
         const char* name;
-        double lateWork;   // ms of the frame that runs over
-        double nextStart;  // of the frame after it, from the start of the late one
-        double after;      // of the frame after that, from the frame after the late one
+        double lateWork;  // ms of the frame that runs over
+        double late;      // from the present before it to its own
+        double after;     // from its present to the next frame's
     };
-    // Frame 10 starts at a deadline and runs over. Slightly late (20 ms): the next starts at once, the
-    // one after on the old cadence. Far behind (40 ms): the cadence starts again from there.
+    // Frame 10 starts at a present and runs over. Slightly late (20 ms): it is presented at once, the
+    // next on the old cadence. Far behind (40 ms): the cadence starts again from there.
     const Case cases[] = {
         {"slightly late", 20, 20, 2 * kPeriod - 20},
         {"stalled", 40, 40, kPeriod},
     };
     for (const Case& c : cases) {
-        const auto starts = paced(
+        const auto presents = paced(
             14, [&](int f) { return f == 10 ? c.lateWork : 5.0; }, 0);
-        EXPECT_NEAR(starts[11] - starts[10], c.nextStart, 1e-6) << c.name;
-        EXPECT_NEAR(starts[12] - starts[11], c.after, 1e-6) << c.name;
-        EXPECT_NEAR(starts[13] - starts[12], kPeriod, 1e-6) << c.name;
+        EXPECT_NEAR(presents[10] - presents[9], c.late, 1e-6) << c.name;
+        EXPECT_NEAR(presents[11] - presents[10], c.after, 1e-6) << c.name;
+        EXPECT_NEAR(presents[12] - presents[11], kPeriod, 1e-6) << c.name;
     }
 }
 
@@ -64,9 +66,11 @@ TEST(FramePacer, NoPaceWaitsNothingAndANewPaceStartsFromNow) {
     FramePacer pacer;
     EXPECT_EQ(pacer.waitAfter(10, 0), 0);
     EXPECT_EQ(pacer.waitAfter(20, -5), 0);
-    EXPECT_NEAR(pacer.waitAfter(30, 10), 10, 1e-9);  // the first paced frame
-    EXPECT_NEAR(pacer.waitAfter(45, 10), 5, 1e-9);   // deadline 50
-    EXPECT_NEAR(pacer.waitAfter(52, 4), 4, 1e-9);    // a new pace: from now
+    EXPECT_EQ(pacer.waitAfter(30, 10), 0);          // the first paced frame goes out at once
+    EXPECT_NEAR(pacer.waitAfter(33, 10), 7, 1e-9);  // deadline 40
+    EXPECT_NEAR(pacer.waitAfter(45, 10), 5, 1e-9);  // deadline 50
+    EXPECT_EQ(pacer.waitAfter(52, 4), 0);           // a new pace: from now
+    EXPECT_NEAR(pacer.waitAfter(53, 4), 3, 1e-9);
 }
 
 TEST(FramePacer, TheRateIsTheChosenOneElseTheGamesUpToTheDisplays) {

@@ -344,22 +344,24 @@ bool SdlWindow::savePng(const std::string& path, std::string& error) {
     return ok;
 }
 
-void SdlWindow::presentTimed(double frameStart, double sleptMs, double budgetMs) {
-    // With the figures wanted, the drawing is finished before the swap, so that the swap's time is
-    // the window system's copy of the finished picture alone.
-    if (log_ || overlay_) glFinish();
+void SdlWindow::presentPaced(double frameStart, double periodMs) {
+    // The picture is finished before the wait, so that it goes out at its deadline and the swap's
+    // time is the window system's copy of the finished picture alone.
+    glFinish();
     const double drawn = processMillis();
+    if (pacer_.waitAfter(drawn, periodMs) > 0) sleepUntilProcessMillis(pacer_.deadline());
+    const double woke = processMillis();
     present();
     const double presented = processMillis();
     FrameTimes f;
     f.t = presented;
     f.interval = lastPresent_ < 0 ? 0 : presented - lastPresent_;
     f.work = drawn - frameStart;
-    f.swap = presented - drawn;
-    f.sleep = sleptMs;
+    f.swap = presented - woke;
+    f.sleep = woke - drawn;
     f.renderScale = scale_.scale();
     lastPresent_ = presented;
-    scale_.add(f.work + f.swap, budgetMs, presented);
+    scale_.add(f.work + f.swap, periodMs, presented);
     noteFrame(f);
 }
 
@@ -379,7 +381,7 @@ int SdlWindow::play(Engine& engine) {
     engine.setAudio(std::move(audio));
     int swapInterval = -100;
     const int hz = displayHz(window_);
-    double last = processMillis() - 1000.0 / 60, slept = 0;
+    double last = processMillis() - 1000.0 / 60;
     while (pumpEvents() && !engine.quitRequested) {
         const int wantSwap = std::max(Time::vSyncCount, 0);
         if (wantSwap != swapInterval) {
@@ -400,14 +402,7 @@ int SdlWindow::play(Engine& engine) {
         sound->update();
         for (const std::string& url : DesktopOpener::reap())
             if (engine.onOpenUrlFailed) engine.onOpenUrlFailed(url);
-        presentTimed(start, slept, period);
-
-        const double now = processMillis();
-        slept = 0;
-        if (pacer_.waitAfter(now, period) > 0) {
-            sleepUntilProcessMillis(pacer_.deadline());
-            slept = processMillis() - now;
-        }
+        presentPaced(start, period);
     }
     if (logFile_) logFile_->flush();
     engine.setAudio(std::make_unique<AudioOut>());

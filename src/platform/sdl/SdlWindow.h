@@ -97,9 +97,9 @@ private:
     void dropOffscreen();
     bool makeSceneTarget(int width, int height);
     void dropSceneTarget();
-    // Hands the frame to the window system and records its times; `frameStart` and `sleptMs` are
-    // those of the frame just run, in process milliseconds, `budgetMs` the pace's period.
-    void presentTimed(double frameStart, double sleptMs, double budgetMs);
+    // Finishes the frame just run (it started at `frameStart`, process milliseconds), waits for its
+    // deadline on the pace of `periodMs`, hands it to the window system and records its times.
+    void presentPaced(double frameStart, double periodMs);
     void noteFrame(const FrameTimes& f);
 
     SDL_Window* window_ = nullptr;
