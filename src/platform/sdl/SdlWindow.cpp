@@ -5,6 +5,7 @@
 #include "platform/Input.h"
 #include "platform/Time.h"
 #include "platform/sdl/DesktopOpener.h"
+#include "platform/sdl/DriverThreads.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/PointerMapper.h"
 #include "platform/sdl/SdlAudio.h"
@@ -90,6 +91,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
         return nullptr;
     }
     if (!makeRenderers(w->gl_, w->text_, w->ui_, error)) return nullptr;
+    // A software driver's drawing threads, made with the context, each on a core of its own.
+    spreadDriverThreads();
     w->pointer_ = std::make_unique<PointerMapper>();
     SDL_GL_SetSwapInterval(1);
     if (!w->setFrameConfig(config.frames, error)) return nullptr;
