@@ -52,6 +52,25 @@ void main() {
 }
 )";
 
+// One triangle over the whole target, made from the vertex's number: no vertex data to send.
+const char* kPictureVertexShader = R"(
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
+    vUV = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kPictureFragmentShader = R"(
+in vec2 vUV;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTex, vUV);
+}
+)";
+
 std::uint8_t toByte(float v) {
     if (!(v > 0)) return 0;
     if (v >= 1) return 255;
@@ -71,6 +90,28 @@ GLuint compile(GLenum type, const char* src) {
     return s;
 }
 
+// The program of two shaders; 0 when either does not compile or they do not link.
+GLuint linkProgram(const char* vertex, const char* fragment) {
+    GLuint vs = compile(GL_VERTEX_SHADER, (std::string(kGlslHead) + vertex).c_str());
+    GLuint fs = compile(GL_FRAGMENT_SHADER, (std::string(kGlslHead) + fragment).c_str());
+    GLuint p = 0;
+    if (vs && fs) {
+        p = glCreateProgram();
+        glAttachShader(p, vs);
+        glAttachShader(p, fs);
+        glLinkProgram(p);
+        GLint ok = 0;
+        glGetProgramiv(p, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(p);
+            p = 0;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return p;
+}
+
 bool finiteRect(const Rect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
 }
@@ -80,24 +121,9 @@ constexpr float kPi = 3.14159265358979f;
 }  // namespace
 
 UiRenderer::UiRenderer(GlRenderer& gl, TextCache& text) : gl_(gl), text_(text) {
-    GLuint vs = compile(GL_VERTEX_SHADER, (std::string(kGlslHead) + kVertexShader).c_str());
-    GLuint fs = compile(GL_FRAGMENT_SHADER, (std::string(kGlslHead) + kFragmentShader).c_str());
-    if (!vs || !fs) {
-        error_ = "the UI shaders did not compile";
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        error_ = "the UI shaders did not link";
+    program_ = linkProgram(kVertexShader, kFragmentShader);
+    if (!program_) {
+        error_ = "the UI shaders did not build";
         return;
     }
     screenLoc_ = glGetUniformLocation(program_, "uScreen");
@@ -122,6 +148,8 @@ UiRenderer::UiRenderer(GlRenderer& gl, TextCache& text) : gl_(gl), text_(text) {
 }
 
 UiRenderer::~UiRenderer() {
+    if (pictureVao_) glDeleteVertexArrays(1, &pictureVao_);
+    if (pictureProgram_) glDeleteProgram(pictureProgram_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (program_) glDeleteProgram(program_);
@@ -316,6 +344,34 @@ void UiRenderer::drawCanvases(const Scene& scene, int width, int height) {
     begin(width, height);
     for (const Canvas* cv : canvases_) drawTree(cv->gameObject(), *cv, true);
     end();
+}
+
+bool UiRenderer::drawPicture(GLuint texture, int width, int height, bool nearest) {
+    if (!pictureProgram_ && !pictureFailed_) {
+        pictureProgram_ = linkProgram(kPictureVertexShader, kPictureFragmentShader);
+        pictureFailed_ = !pictureProgram_;
+        if (pictureProgram_) {
+            pictureTexLoc_ = glGetUniformLocation(pictureProgram_, "uTex");
+            glGenVertexArrays(1, &pictureVao_);
+        }
+    }
+    if (!pictureProgram_) return false;
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(pictureProgram_);
+    glUniform1i(pictureTexLoc_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindVertexArray(pictureVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl_.countDraw();
+    glBindVertexArray(0);
+    return true;
 }
 
 namespace {

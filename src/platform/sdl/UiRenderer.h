@@ -33,6 +33,10 @@ public:
     const std::string& error() const { return error_; }
 
     void drawCanvases(const Scene& scene, int width, int height);
+    // A picture stretched over the whole target of width x height, in place of what was there (the
+    // 3D scene drawn below full size); `nearest` for a stretch by a whole number, else filtered.
+    // False when the driver does not build its program.
+    bool drawPicture(GLuint texture, int width, int height, bool nearest);
     // A small box of text lines at the screen's left or right edge, where it covers no live button.
     void drawOverlay(const std::string& text, const Scene& scene, int width, int height);
     // Where a box of w x h pixels goes: the first of its places that covers no live button (the
@@ -72,6 +76,10 @@ private:
     std::string error_;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0;
     GLint screenLoc_ = -1, texLoc_ = -1;
+    // The picture's program (built on first use) and its vertex array, which holds no attributes.
+    GLuint pictureProgram_ = 0, pictureVao_ = 0;
+    GLint pictureTexLoc_ = -1;
+    bool pictureFailed_ = false;
     GLuint texture_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<const Canvas*> canvases_;
