@@ -50,9 +50,11 @@ void main() {
     vec4 c = vColor;
 #endif
 #ifdef ROUNDED
-    vec2 q = abs(vLocal.xy) - vLocal.zw + vRadius;
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRadius;
-    c.a *= clamp(0.5 - d, 0.0, 1.0);
+    if (vRadius > 0.0) {  // the program for everything draws square boxes too
+        vec2 q = abs(vLocal.xy) - vLocal.zw + vRadius;
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRadius;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
 #endif
     fragColor = c;
 }
@@ -175,8 +177,13 @@ void UiRenderer::begin(int width, int height) {
 }
 
 const UiRenderer::Program* UiRenderer::program(unsigned needs) {
-    Program& p = programs_[needs & (kTextured | kRounded)];
+    constexpr unsigned kAll = kTextured | kRounded;
+    Program& p = programs_[needs & kAll];
+    // The one for everything draws the same pictures: it stands in for the others until they are
+    // built, one a frame and none in the first, so that the first frame comes as soon as it can.
+    if (!p.id && !p.failed && needs != kAll && (framesDrawn_ == 0 || builtThisFrame_)) return program(kAll);
     if (!p.id && !p.failed) {
+        builtThisFrame_ = needs != kAll;
         std::string defines;
         if (needs & kTextured) defines += "#define TEXTURED\n";
         if (needs & kRounded) defines += "#define ROUNDED\n";
@@ -188,7 +195,7 @@ const UiRenderer::Program* UiRenderer::program(unsigned needs) {
         }
     }
     // A variant the driver does not build falls back on the one that does everything.
-    if (!p.id) return needs == (kTextured | kRounded) ? nullptr : program(kTextured | kRounded);
+    if (!p.id) return needs == kAll ? nullptr : program(kAll);
     return &p;
 }
 
@@ -385,6 +392,8 @@ void UiRenderer::drawCanvases(const Scene& scene, int width, int height) {
     begin(width, height);
     for (const Canvas* cv : canvases_) drawTree(cv->gameObject(), *cv, true);
     end();
+    ++framesDrawn_;
+    builtThisFrame_ = false;
 }
 
 bool UiRenderer::drawPicture(GLuint texture, int width, int height, bool nearest) {

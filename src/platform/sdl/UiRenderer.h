@@ -90,6 +90,8 @@ private:
     std::array<Program, 4> programs_;
     const Program* current_ = nullptr;
     unsigned needs_ = 0;
+    long long framesDrawn_ = 0;  // frames of canvases
+    bool builtThisFrame_ = false;
     Vector2 screen_{1, 1};
     GLuint vao_ = 0, vbo_ = 0;
     // The picture's program (built on first use) and its vertex array, which holds no attributes.
