@@ -49,22 +49,27 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-// The calling thread limited to its first two cores (threads it starts inherit them), as a
-// two-core machine has them; put back as they were at the end.
+// The calling thread limited to its first few cores (threads it starts inherit them), two unless
+// a test says otherwise, as a two-core machine has them; put back as they were at the end.
 class DriverThreads : public ::testing::Test {
 protected:
     void SetUp() override {
         CPU_ZERO(&saved_);
         ASSERT_EQ(sched_getaffinity(0, sizeof saved_, &saved_), 0);
-        for (int c = 0; c < CPU_SETSIZE && cores_.size() < 2; ++c)
-            if (CPU_ISSET(c, &saved_)) cores_.push_back(c);
-        if (cores_.size() < 2) GTEST_SKIP() << "needs two cores";
-        cpu_set_t two;
-        CPU_ZERO(&two);
-        for (int c : cores_) CPU_SET(c, &two);
-        ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+        limit(2);
     }
     void TearDown() override { sched_setaffinity(0, sizeof saved_, &saved_); }
+
+    void limit(size_t n) {
+        cores_.clear();
+        for (int c = 0; c < CPU_SETSIZE && cores_.size() < n; ++c)
+            if (CPU_ISSET(c, &saved_)) cores_.push_back(c);
+        if (cores_.size() < n) GTEST_SKIP() << "needs " << n << " cores";
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int c : cores_) CPU_SET(c, &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    }
 
     cpu_set_t saved_;
     std::vector<int> cores_;
@@ -86,6 +91,14 @@ TEST_F(DriverThreads, MoreCoresThanThreadsAreLeftToTheScheduler) {
     EXPECT_EQ(spreadDriverThreads("dttest-"), 0);
     EXPECT_EQ(t.cores(0), cores_);
     EXPECT_EQ(spreadDriverThreads("nothing-"), 0);
+}
+
+TEST_F(DriverThreads, ManyCoresAreLeftToTheScheduler) {
+    limit(5);
+    if (IsSkipped()) return;
+    NamedThreads t({"dttest-0", "dttest-1", "dttest-2", "dttest-3", "dttest-4"});
+    EXPECT_EQ(spreadDriverThreads("dttest-"), 0);
+    EXPECT_EQ(t.cores(4), cores_);
 }
 
 }  // namespace

@@ -42,8 +42,10 @@ int spreadDriverThreads(const char* prefix) {
         if (std::from_chars(tid.data(), tid.data() + tid.size(), id).ec != std::errc()) continue;
         threads.push_back({id, index});
     }
-    // With more cores than threads the scheduler has room to spread them itself.
-    if (threads.empty() || cores.size() > threads.size()) return 0;
+    // With more cores than threads, or many cores, the scheduler has room to spread them itself,
+    // and is better left free to move a thread off a core that another program keeps busy.
+    constexpr size_t kFewCores = 4;
+    if (threads.empty() || cores.size() > threads.size() || cores.size() > kFewCores) return 0;
 
     int bound = 0;
     for (const Found& t : threads) {

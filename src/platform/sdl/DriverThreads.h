@@ -7,7 +7,7 @@
 #pragma once
 
 // Binds the process's threads named `prefix` followed by a number N to the N-th of the cores the
-// calling thread may run on (N modulo their count), when there are no more such cores than threads.
-// Returns the number of threads bound; 0 where there are more cores, no such threads, or the system
-// has no per-thread cores.
+// calling thread may run on (N modulo their count), when those cores are few (at most four) and no
+// more than the threads. Returns the number of threads bound; 0 where there are more cores, no such
+// threads, or the system has no per-thread cores.
 int spreadDriverThreads(const char* prefix = "llvmpipe-");
