@@ -18,6 +18,11 @@ namespace {
 
 // View space is the camera's own: x right, y up, z along the view. The projection turns it into
 // GL's clip space (which looks along -z), so the bend and the fog read the depth as a plain z.
+//
+// The fog is worked out per vertex and applied per pixel: its ramp is linear in the depth, so the
+// value interpolates exactly (clamped per pixel, where a face crosses the ramp's ends). So is the
+// light of a flat mesh (each face's corners share its normal, so the light is the same across the
+// face); a mesh with smooth normals (SMOOTH) is lit per pixel.
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -27,14 +32,25 @@ layout(location = 4) in mat4 aModel;
 layout(location = 8) in mat3 aNormalMatrix;
 uniform mat4 uView;
 uniform mat4 uProj;
+uniform vec2 uFogRange;  // start, 1 / (end - start)
 #ifdef CURVED
 uniform vec2 uQOffset;
 uniform float uInvDist;
 #endif
+#ifdef LIT
+#ifdef SMOOTH
 out vec3 vNormal;
+#else
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uEmission;
+out vec3 vLight;
+#endif
+#endif
 out vec2 vUV;
 out vec4 vColor;
-out float vDepth;
+out float vFog;
 void main() {
     vec4 view = uView * (aModel * vec4(aPos, 1.0));
 #ifdef CURVED
@@ -43,28 +59,41 @@ void main() {
     view.xy += uQOffset * (k * k);
 #endif
     gl_Position = uProj * view;
+#ifdef LIT
+#ifdef SMOOTH
     vNormal = aNormalMatrix * aNormal;
+#else
+    float d = max(dot(normalize(aNormalMatrix * aNormal), uToLight), 0.0);
+    vLight = mix(uAmbient + uLightColor * d, vec3(1.0), uEmission);
+#endif
+#endif
     vUV = aUV;
     vColor = aColor;
-    vDepth = view.z;
+    vFog = (view.z - uFogRange.x) * uFogRange.y;
 }
 )";
 
 const char* kFragmentShader = R"(
+#ifdef LIT
+#ifdef SMOOTH
 in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-in float vDepth;
-uniform sampler2D uTex;
-uniform vec4 uColor;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform float uEmission;
+#else
+in vec3 vLight;
+#endif
+#endif
+in vec2 vUV;
+in vec4 vColor;
+in float vFog;
+uniform sampler2D uTex;
+uniform vec4 uColor;
 uniform vec4 uFogColor;
-uniform vec2 uFogRange;  // start, 1 / (end - start)
 uniform float uCutoff;   // "_Cutoff": fragments less opaque than this are cut out
-uniform float uEmission; // "_Emission": 0 lit as usual .. 1 at full brightness whatever the light
 uniform float uNoFog;    // "_NoFog": 0 fades into the fog as usual .. 1 untouched by it (a sky)
+// "_Emission" (uEmission): 0 lit as usual .. 1 at full brightness whatever the light
 out vec4 fragColor;
 void main() {
 #ifdef TEXTURED
@@ -78,11 +107,14 @@ void main() {
     if (c.a < uCutoff) discard;
 #endif
 #ifdef LIT
+#ifdef SMOOTH
     float d = max(dot(normalize(vNormal), uToLight), 0.0);
     c.rgb *= mix(uAmbient + uLightColor * d, vec3(1.0), uEmission);
+#else
+    c.rgb *= vLight;
 #endif
-    float f = clamp((vDepth - uFogRange.x) * uFogRange.y, 0.0, 1.0) * (1.0 - uNoFog);
-    c.rgb = mix(c.rgb, uFogColor.rgb, f);
+#endif
+    c.rgb = mix(c.rgb, uFogColor.rgb, clamp(vFog, 0.0, 1.0) * (1.0 - uNoFog));
     fragColor = c;
 }
 )";
@@ -212,7 +244,7 @@ GLuint GlRenderer::texture(const std::shared_ptr<Texture>& tex) {
 GlRenderer::GlRenderer() {
     // The rest of the programs are built when first drawn with; this one tells whether the driver
     // builds them at all.
-    if (!program(Kind::Lit, false, true)) return;
+    if (!program(Kind::Lit, false, true, false)) return;
     started_ = true;
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -233,14 +265,16 @@ GlRenderer::~GlRenderer() {
         if (p.id) glDeleteProgram(p.id);
 }
 
-const GlRenderer::Program* GlRenderer::program(Kind kind, bool cutout, bool textured) {
+const GlRenderer::Program* GlRenderer::program(Kind kind, bool cutout, bool textured, bool smooth) {
     const size_t lighting = kind == Kind::Curved ? 2 : kind == Kind::Lit ? 1 : 0;  // transparent: unlit
-    const size_t i = lighting * 4 + (cutout ? 2 : 0) + (textured ? 1 : 0);
+    smooth = smooth && lighting >= 1;
+    const size_t i = lighting * 8 + (smooth ? 4 : 0) + (cutout ? 2 : 0) + (textured ? 1 : 0);
     Program& p = programs_[i];
     if (!p.id && !p.failed) {
         std::string defines;
         if (lighting >= 1) defines += "#define LIT\n";
         if (lighting == 2) defines += "#define CURVED\n";
+        if (smooth) defines += "#define SMOOTH\n";
         if (cutout) defines += "#define CUTOUT\n";
         if (textured) defines += "#define TEXTURED\n";
         p.failed = !buildProgram(p, defines.c_str());
@@ -335,6 +369,14 @@ const GlRenderer::GpuMesh* GlRenderer::mesh(const std::shared_ptr<Mesh>& src) {
     }
     g.center = (lo + hi) * 0.5f;
     g.radius = glm::length(hi - lo) * 0.5f;
+    // Flat: the corners of every face share one normal, so the face's light is worked out once.
+    auto normal = [&](size_t corner) {
+        const float* n = vs[src->indices[corner]].normal;
+        return Vector3(n[0], n[1], n[2]);
+    };
+    g.smooth = false;
+    for (size_t t = 0; t + 2 < usable && !g.smooth; t += 3)
+        g.smooth = normal(t) != normal(t + 1) || normal(t) != normal(t + 2);
 
     if (!g.vao) glGenVertexArrays(1, &g.vao);
     if (!g.vbo) glGenBuffers(1, &g.vbo);
@@ -542,7 +584,7 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
     GLuint currentTexture = 0;
     for (const auto [a, b] : batches_) {
         const Draw& d = opaque_[a];
-        const Program* pp = program(d.kind, d.cutout, d.textured);
+        const Program* pp = program(d.kind, d.cutout, d.textured, d.mesh->smooth);
         if (!pp) continue;
         const Program& p = *pp;
         if (&p != current) {
@@ -571,7 +613,7 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
         current = nullptr;
         for (size_t k = 0; k < transparent_.size(); ++k) {
             const Draw& d = transparent_[k];
-            const Program* p = program(Kind::Unlit, false, d.textured);
+            const Program* p = program(Kind::Unlit, false, d.textured, false);
             if (!p) continue;
             if (p != current) {
                 useProgram(*p, view, proj);

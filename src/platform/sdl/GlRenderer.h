@@ -55,6 +55,7 @@ private:
         GLsizei indexCount = 0;
         Vector3 center{0};
         float radius = 0;
+        bool smooth = false;  // some face's corners have different normals: lit per pixel
     };
     struct GpuTexture {
         std::weak_ptr<const Texture> source;
@@ -92,7 +93,7 @@ private:
     const GpuMesh* mesh(const std::shared_ptr<Mesh>& m);
     bool buildProgram(Program& p, const char* defines);
     // The program of a kind of material (built on first use); nothing when it does not build.
-    const Program* program(Kind kind, bool cutout, bool textured);
+    const Program* program(Kind kind, bool cutout, bool textured, bool smooth);
     void useProgram(const Program& p, const glm::mat4& view, const glm::mat4& proj);
     void setMaterial(const Program& p, Kind kind, const Material& m, GLuint texture);
     void bindInstances(const GpuMesh& m, size_t firstInstance);
@@ -100,8 +101,9 @@ private:
 
     std::string error_;
     bool started_ = false;  // past the constructor's check of the driver
-    // Unlit, lit and curved; each cutting out by "_Cutoff" or not, sampling a texture or not.
-    std::array<Program, 12> programs_;
+    // Unlit, lit and curved; each lit per vertex or (smooth meshes) per pixel, cutting out by
+    // "_Cutoff" or not, sampling a texture or not.
+    std::array<Program, 24> programs_;
     GLuint white_ = 0;
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;

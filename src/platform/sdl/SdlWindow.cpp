@@ -5,6 +5,7 @@
 #include "platform/Input.h"
 #include "platform/Time.h"
 #include "platform/sdl/DesktopOpener.h"
+#include "platform/sdl/DriverThreads.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/PointerMapper.h"
 #include "platform/sdl/SdlAudio.h"
@@ -90,6 +91,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
         return nullptr;
     }
     if (!makeRenderers(w->gl_, w->text_, w->ui_, error)) return nullptr;
+    // A software driver's drawing threads, made with the context, each on a core of its own.
+    spreadDriverThreads();
     w->pointer_ = std::make_unique<PointerMapper>();
     SDL_GL_SetSwapInterval(1);
     if (!w->setFrameConfig(config.frames, error)) return nullptr;
@@ -181,14 +184,21 @@ bool SdlWindow::makeSceneTarget(int width, int height) {
     if (sceneFbo_ && sceneW_ == width && sceneH_ == height) return true;
     dropSceneTarget();
     glGenFramebuffers(1, &sceneFbo_);
-    glGenRenderbuffers(1, &sceneColor_);
+    glGenTextures(1, &sceneColor_);
     glGenRenderbuffers(1, &sceneDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    // A texture, which the UI renderer stretches over the window. Its pixels are asked for in the
+    // window's own byte order (BGRA), so that a software driver copies them without reordering.
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -203,7 +213,7 @@ bool SdlWindow::makeSceneTarget(int width, int height) {
 
 void SdlWindow::dropSceneTarget() {
     if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
-    if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+    if (sceneColor_) glDeleteTextures(1, &sceneColor_);
     if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
     sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
     sceneW_ = sceneH_ = 0;
@@ -275,13 +285,15 @@ void SdlWindow::drawFrame(const Scene& scene) {
     if ((sw < w || sh < h) && makeSceneTarget(sw, sh)) {
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
         gl_->drawScene(scene, sw, sh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         // At half size each pixel becomes exactly four, as sharp as the picture was and at half the
         // cost of a filtered stretch; other sizes are filtered.
         const bool doubled = sw * 2 == w && sh * 2 == h;
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, doubled ? GL_NEAREST : GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        if (!ui_->drawPicture(sceneColor_, w, h, doubled)) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, doubled ? GL_NEAREST : GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        }
     } else {
         if (sceneFbo_) dropSceneTarget();
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);

@@ -34,6 +34,8 @@ void main() {
 }
 )";
 
+// TEXTURED samples the box's texture (else it is the white texel: the colour alone); ROUNDED cuts
+// the corners of boxes that have a radius. Each box is drawn by the program of what it needs.
 const char* kFragmentShader = R"(
 in vec2 vUV;
 in vec4 vColor;
@@ -42,13 +44,38 @@ in float vRadius;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
+#ifdef TEXTURED
     vec4 c = texture(uTex, vUV) * vColor;
-    if (vRadius > 0.0) {
+#else
+    vec4 c = vColor;
+#endif
+#ifdef ROUNDED
+    if (vRadius > 0.0) {  // the program for everything draws square boxes too
         vec2 q = abs(vLocal.xy) - vLocal.zw + vRadius;
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRadius;
         c.a *= clamp(0.5 - d, 0.0, 1.0);
     }
+#endif
     fragColor = c;
+}
+)";
+
+// One triangle over the whole target, made from the vertex's number: no vertex data to send.
+const char* kPictureVertexShader = R"(
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
+    vUV = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kPictureFragmentShader = R"(
+in vec2 vUV;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTex, vUV);
 }
 )";
 
@@ -71,6 +98,28 @@ GLuint compile(GLenum type, const char* src) {
     return s;
 }
 
+// The program of two shaders; 0 when either does not compile or they do not link.
+GLuint linkProgram(const char* vertex, const char* fragment, const std::string& defines = {}) {
+    GLuint vs = compile(GL_VERTEX_SHADER, (std::string(kGlslHead) + vertex).c_str());
+    GLuint fs = compile(GL_FRAGMENT_SHADER, (std::string(kGlslHead) + defines + fragment).c_str());
+    GLuint p = 0;
+    if (vs && fs) {
+        p = glCreateProgram();
+        glAttachShader(p, vs);
+        glAttachShader(p, fs);
+        glLinkProgram(p);
+        GLint ok = 0;
+        glGetProgramiv(p, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(p);
+            p = 0;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return p;
+}
+
 bool finiteRect(const Rect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
 }
@@ -80,28 +129,11 @@ constexpr float kPi = 3.14159265358979f;
 }  // namespace
 
 UiRenderer::UiRenderer(GlRenderer& gl, TextCache& text) : gl_(gl), text_(text) {
-    GLuint vs = compile(GL_VERTEX_SHADER, (std::string(kGlslHead) + kVertexShader).c_str());
-    GLuint fs = compile(GL_FRAGMENT_SHADER, (std::string(kGlslHead) + kFragmentShader).c_str());
-    if (!vs || !fs) {
-        error_ = "the UI shaders did not compile";
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
+    // The program for everything; the others are built when first needed.
+    if (!program(kTextured | kRounded)) {
+        error_ = "the UI shaders did not build";
         return;
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        error_ = "the UI shaders did not link";
-        return;
-    }
-    screenLoc_ = glGetUniformLocation(program_, "uScreen");
-    texLoc_ = glGetUniformLocation(program_, "uTex");
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -122,9 +154,12 @@ UiRenderer::UiRenderer(GlRenderer& gl, TextCache& text) : gl_(gl), text_(text) {
 }
 
 UiRenderer::~UiRenderer() {
+    if (pictureVao_) glDeleteVertexArrays(1, &pictureVao_);
+    if (pictureProgram_) glDeleteProgram(pictureProgram_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (program_) glDeleteProgram(program_);
+    for (const Program& p : programs_)
+        if (p.id) glDeleteProgram(p.id);
 }
 
 void UiRenderer::begin(int width, int height) {
@@ -133,12 +168,43 @@ void UiRenderer::begin(int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(screenLoc_, float(std::max(width, 1)), float(std::max(height, 1)));
-    glUniform1i(texLoc_, 0);
+    screen_ = {float(std::max(width, 1)), float(std::max(height, 1))};
+    current_ = nullptr;
     glActiveTexture(GL_TEXTURE0);
     texture_ = 0;
+    needs_ = 0;
     vertices_.clear();
+}
+
+const UiRenderer::Program* UiRenderer::program(unsigned needs) {
+    constexpr unsigned kAll = kTextured | kRounded;
+    Program& p = programs_[needs & kAll];
+    // The one for everything draws the same pictures: it stands in for the others until they are
+    // built, one a frame and none in the first, so that the first frame comes as soon as it can.
+    if (!p.id && !p.failed && needs != kAll && (framesDrawn_ == 0 || builtThisFrame_)) return program(kAll);
+    if (!p.id && !p.failed) {
+        builtThisFrame_ = needs != kAll;
+        std::string defines;
+        if (needs & kTextured) defines += "#define TEXTURED\n";
+        if (needs & kRounded) defines += "#define ROUNDED\n";
+        p.id = linkProgram(kVertexShader, kFragmentShader, defines);
+        p.failed = !p.id;
+        if (p.id) {
+            p.screen = glGetUniformLocation(p.id, "uScreen");
+            p.tex = glGetUniformLocation(p.id, "uTex");
+        }
+    }
+    // A variant the driver does not build falls back on the one that does everything.
+    if (!p.id) return needs == kAll ? nullptr : program(kAll);
+    return &p;
+}
+
+void UiRenderer::need(const Box& b) {
+    unsigned needs = b.radius > 0 ? kRounded : 0;
+    if (texture_ && texture_ != gl_.whiteTexture()) needs |= kTextured;
+    if (needs == needs_) return;
+    flush();
+    needs_ = needs;
 }
 
 void UiRenderer::end() {
@@ -154,6 +220,13 @@ void UiRenderer::setTexture(GLuint tex) {
 
 void UiRenderer::flush() {
     if (vertices_.empty()) return;
+    const Program* p = program(needs_);
+    if (p && p != current_) {
+        glUseProgram(p->id);
+        glUniform2f(p->screen, screen_.x, screen_.y);
+        glUniform1i(p->tex, 0);
+        current_ = p;
+    }
     glBindTexture(GL_TEXTURE_2D, texture_ ? texture_ : gl_.whiteTexture());
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -185,6 +258,7 @@ void UiRenderer::vertex(const Box& b, float x, float y) {
 }
 
 void UiRenderer::quad(const Box& b) {
+    need(b);
     const float x0 = b.rect.x, y0 = b.rect.y, x1 = b.rect.x + b.rect.width, y1 = b.rect.y + b.rect.height;
     vertex(b, x0, y0);
     vertex(b, x1, y0);
@@ -196,6 +270,7 @@ void UiRenderer::quad(const Box& b) {
 
 void UiRenderer::radial(const Box& b, float amount) {
     if (amount <= 0) return;
+    need(b);
     if (amount >= 1) {
         quad(b);
         return;
@@ -252,6 +327,7 @@ void UiRenderer::drawImage(const Image& image, float scale) {
         if (fill <= 0) break;
         // The drawn part shrinks from the right; texture and corners stay those of the whole box.
         const float x0 = b.rect.x, y0 = b.rect.y, x1 = x0 + b.rect.width * fill, y1 = y0 + b.rect.height;
+        need(b);
         for (auto [x, y] :
              std::array<std::pair<float, float>, 6>{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}}})
             vertex(b, x, y);
@@ -316,6 +392,36 @@ void UiRenderer::drawCanvases(const Scene& scene, int width, int height) {
     begin(width, height);
     for (const Canvas* cv : canvases_) drawTree(cv->gameObject(), *cv, true);
     end();
+    ++framesDrawn_;
+    builtThisFrame_ = false;
+}
+
+bool UiRenderer::drawPicture(GLuint texture, int width, int height, bool nearest) {
+    if (!pictureProgram_ && !pictureFailed_) {
+        pictureProgram_ = linkProgram(kPictureVertexShader, kPictureFragmentShader);
+        pictureFailed_ = !pictureProgram_;
+        if (pictureProgram_) {
+            pictureTexLoc_ = glGetUniformLocation(pictureProgram_, "uTex");
+            glGenVertexArrays(1, &pictureVao_);
+        }
+    }
+    if (!pictureProgram_) return false;
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(pictureProgram_);
+    glUniform1i(pictureTexLoc_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindVertexArray(pictureVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl_.countDraw();
+    glBindVertexArray(0);
+    return true;
 }
 
 namespace {

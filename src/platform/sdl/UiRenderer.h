@@ -9,6 +9,7 @@
 
 #include "platform/sdl/GlApi.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,10 @@ public:
     const std::string& error() const { return error_; }
 
     void drawCanvases(const Scene& scene, int width, int height);
+    // A picture stretched over the whole target of width x height, in place of what was there (the
+    // 3D scene drawn below full size); `nearest` for a stretch by a whole number, else filtered.
+    // False when the driver does not build its program.
+    bool drawPicture(GLuint texture, int width, int height, bool nearest);
     // A small box of text lines at the screen's left or right edge, where it covers no live button.
     void drawOverlay(const std::string& text, const Scene& scene, int width, int height);
     // Where a box of w x h pixels goes: the first of its places that covers no live button (the
@@ -52,7 +57,19 @@ private:
         float radius;  // pixels
     };
 
+    struct Program {
+        GLuint id = 0;
+        GLint screen = -1, tex = -1;
+        bool failed = false;
+    };
+    static constexpr unsigned kTextured = 1, kRounded = 2;
+
     void begin(int width, int height);
+    // The program of a box's needs (kTextured, kRounded), built on first use; nothing when even the
+    // one for everything does not build.
+    const Program* program(unsigned needs);
+    // Ends the batch when the box needs another program than the boxes before it.
+    void need(const Box& box);
     void drawTree(const GameObject& obj, const Canvas& canvas, bool root);
     void drawImage(const Image& image, float scale);
     void drawText(const Text& text, const Rect& rect, float scale);
@@ -70,8 +87,17 @@ private:
     GlRenderer& gl_;
     TextCache& text_;
     std::string error_;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0;
-    GLint screenLoc_ = -1, texLoc_ = -1;
+    std::array<Program, 4> programs_;
+    const Program* current_ = nullptr;
+    unsigned needs_ = 0;
+    long long framesDrawn_ = 0;  // frames of canvases
+    bool builtThisFrame_ = false;
+    Vector2 screen_{1, 1};
+    GLuint vao_ = 0, vbo_ = 0;
+    // The picture's program (built on first use) and its vertex array, which holds no attributes.
+    GLuint pictureProgram_ = 0, pictureVao_ = 0;
+    GLint pictureTexLoc_ = -1;
+    bool pictureFailed_ = false;
     GLuint texture_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<const Canvas*> canvases_;
