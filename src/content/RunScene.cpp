@@ -153,6 +153,8 @@ void prepareRunContent() {
     sounds::runMusic();
     for (int i = 1; i <= 3; ++i) sounds::ambience(i);
     sounds::table();
+    prepareRunHudPictures();
+    prepareSwipeHints();
 }
 
 void buildRunScene(Scene& scene, const RunSceneOptions& options) {
