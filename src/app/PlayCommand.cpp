@@ -17,9 +17,11 @@
 
 #include <sys/resource.h>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -32,42 +34,71 @@ int runPlay(const PlayOptions& o) {
             return 2;
         }
     }
+    Log::verbose = o.verbose;
+    // The game's side of the start (the settings, the saves, the engine and the first scene) is made
+    // on a thread of its own while this one connects to the display and loads the GL driver, the
+    // longest part of the start: with a second core the first frame comes that much sooner. Nothing
+    // is shown before both are done, and a fault in the settings is told before one of the display.
     Settings settings;
     std::unique_ptr<SettingsStore> saves;
     std::unique_ptr<GameService> games;
-    const std::string dataDir = o.common.dataDir.empty() ? defaultDataDir() : o.common.dataDir;
-    bool firstDay = false;
-    try {
-        settings = loadSettings(o.common.configFile);
-        std::error_code ec;
-        std::filesystem::create_directories(dataDir, ec);
-        // Read before the store opens: a data dir without saves is a new player's.
-        firstDay = FirstDay::isToday(dataDir, Clock::now());
-        saves = openSavedState(settings, dataDir);
-        games = openGameService(dataDir);
-    } catch (const SettingsError& e) {
-        std::fprintf(stderr, "lanerun: %s\n", e.what());
-        return 2;
-    } catch (const SavedStateInUse& e) {
-        std::fprintf(stderr, "lanerun: %s\n", e.what());
-        return 1;
-    }
-    Settings::current = &settings;
-    Log::verbose = o.verbose;
-    // Every launch deals its own tracks and draws unless --seed fixes them.
-    const std::uint32_t seed = o.seed ? *o.seed : Random::systemSeed();
-    Random::InitState(seed);
-    Log::debug(fmt::format("lanerun: seed {}", seed));
+    std::optional<Engine> engine;
+    std::exception_ptr setupFailed;
+    std::thread setup([&] {
+        try {
+            const std::string dataDir = o.common.dataDir.empty() ? defaultDataDir() : o.common.dataDir;
+            settings = loadSettings(o.common.configFile);
+            std::error_code ec;
+            std::filesystem::create_directories(dataDir, ec);
+            // Read before the store opens: a data dir without saves is a new player's.
+            const bool firstDay = FirstDay::isToday(dataDir, Clock::now());
+            saves = openSavedState(settings, dataDir);
+            games = openGameService(dataDir);
+            Settings::current = &settings;
+            // Every launch deals its own tracks and draws unless --seed fixes them.
+            const std::uint32_t seed = o.seed ? *o.seed : Random::systemSeed();
+            Random::InitState(seed);
+            Log::debug(fmt::format("lanerun: seed {}", seed));
 
-    Engine engine;
-    // The advertising service follows the shipped settings; the splash starts it.
-    engine.ads().configure(adsConfigFrom(settings, firstDay));
-    engine.setBuildList(gameBuildList());
-    if (engine.buildList().empty()) {
-        std::fprintf(stderr, "lanerun: this build has no scenes to play\n");
+            engine.emplace();
+            // The advertising service follows the shipped settings; the splash starts it. The autoplay
+            // demo leaves adverts to close themselves.
+            AdsConfig ads = adsConfigFrom(settings, firstDay);
+            if (o.bot) ads.autoCloseSeconds = 1;
+            engine->ads().configure(ads);
+            engine->setBuildList(gameBuildList());
+            // The game starts at scene 0; a list without one starts at its first entry.
+            if (!engine->buildList().empty()) {
+                const BuildEntry* first = engine->findScene(0);
+                engine->loadSceneNow(first ? first->index : engine->buildList().front().index);
+            }
+        } catch (...) {
+            setupFailed = std::current_exception();
+        }
+    });
+    std::string displayError;
+    const bool displayUp = SdlWindow::startDisplay(displayError);
+    setup.join();
+    // A start that ends here leaves no scene behind and no settings in force.
+    auto fail = [&](int status, const std::string& message) {
+        std::fprintf(stderr, "lanerun: %s\n", message.c_str());
+        engine.reset();
         Settings::current = nullptr;
-        return 1;
+        return status;
+    };
+    try {
+        if (setupFailed) std::rethrow_exception(setupFailed);
+    } catch (const SettingsError& e) {
+        return fail(2, e.what());
+    } catch (const SavedStateInUse& e) {
+        return fail(1, e.what());
+    } catch (...) {
+        engine.reset();
+        Settings::current = nullptr;
+        throw;
     }
+    if (engine->buildList().empty()) return fail(1, "this build has no scenes to play");
+    if (!displayUp) return fail(1, displayError);
     WindowConfig config;
     config.width = o.width;
     config.height = o.height;
@@ -75,20 +106,11 @@ int runPlay(const PlayOptions& o) {
     config.frames = {o.frames.frameLog, o.frames.maxFps, o.frames.renderScale};
     std::string error;
     auto window = SdlWindow::open(config, error);
-    if (!window) {
-        std::fprintf(stderr, "lanerun: %s\n", error.c_str());
-        Settings::current = nullptr;
-        return 1;
-    }
+    if (!window) return fail(1, error);
     // The autoplay demo steers through the pointer as a player would, taps play and restart between
     // runs, and leaves adverts to close themselves.
     std::unique_ptr<Bot> bot;
-    if (o.bot) {
-        bot = std::make_unique<Bot>(Bot::Settings{.playOn = {"PlayButton", "RestartButton"}});
-        AdsConfig ads = adsConfigFrom(settings, firstDay);
-        ads.autoCloseSeconds = 1;
-        engine.ads().configure(ads);
-    }
+    if (o.bot) bot = std::make_unique<Bot>(Bot::Settings{.playOn = {"PlayButton", "RestartButton"}});
     // The recording: every pointer event with the frame that sees it and that frame's time.
     struct Pending {
         int kind;
@@ -107,7 +129,7 @@ int runPlay(const PlayOptions& o) {
                 prepareRunContent();
             });
         if (bot) {
-            for (const Bot::Pointer& p : bot->beforeFrame(engine.scene(), dt)) {
+            for (const Bot::Pointer& p : bot->beforeFrame(engine->scene(), dt)) {
                 switch (p.kind) {
                 case Bot::PointerKind::Down: Input::pointerDown(p.x, p.y); break;
                 case Bot::PointerKind::Move: Input::pointerMove(p.x, p.y); break;
@@ -129,10 +151,7 @@ int runPlay(const PlayOptions& o) {
         pending.clear();
     };
 
-    // The game starts at scene 0; a list without one starts at its first entry.
-    const BuildEntry* first = engine.findScene(0);
-    engine.loadSceneNow(first ? first->index : engine.buildList().front().index);
-    const int status = window->play(engine);
+    const int status = window->play(*engine);
     if (prepare.joinable()) prepare.join();
     Input::pointerObserver = nullptr;
     Settings::current = nullptr;
