@@ -6,6 +6,7 @@
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
 #include "platform/FirstDay.h"
+#include "platform/FrameTiming.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -117,12 +118,17 @@ int runPlay(const PlayOptions& o) {
         float x, y;
     };
     std::vector<Pending> pending;
-    if (record.is_open())
+    if (record.is_open() || Log::verbose)
         Input::pointerObserver = [&pending](int kind, float x, float y) { pending.push_back({kind, x, y}); };
+    // With --verbose: when the first frame of each scene and each frame that sees a press start, in
+    // milliseconds since the process started. With the frame log's times of the same frames they
+    // tell how long a tap takes to show (scripts/bench-start reads them).
+    std::string sceneSeen;
     // What every run shares is made while the splash and the menu wait, not when PLAY is tapped:
     // on a thread of its own, from the second frame on, so that the first comes as soon as it can.
     std::thread prepare;
     window->beforeStep = [&](float dt) {
+        const double begun = processMillis();
         if (!prepare.joinable() && Time::frameCount >= 1)
             prepare = std::thread([] {
                 setpriority(PRIO_PROCESS, 0, 10);  // this thread only: the frames come first
@@ -137,10 +143,22 @@ int runPlay(const PlayOptions& o) {
                 }
             }
         }
+        const long long frame = Time::frameCount + 1;
+        if (Log::verbose && engine->activeSceneName() != sceneSeen) {
+            sceneSeen = engine->activeSceneName();
+            Log::debug(fmt::format("lanerun: frame {} at {:.1f} ms: scene {}", frame, begun, sceneSeen));
+        }
+        for (const Pending& e : pending)
+            if (e.kind == 0)
+                Log::debug(fmt::format("lanerun: frame {} at {:.1f} ms: press at {:.0f},{:.0f}", frame, begun, e.x, e.y));
+        if (!record.is_open()) {
+            pending.clear();
+            return;
+        }
         static const char* kNames[] = {"down", "move", "up"};
         for (const Pending& e : pending) {
             nlohmann::ordered_json j;
-            j["frame"] = Time::frameCount + 1;
+            j["frame"] = frame;
             j["pointer"] = kNames[e.kind];
             j["x"] = e.x;
             j["y"] = e.y;
