@@ -18,6 +18,7 @@
 
 #include <sys/resource.h>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,14 @@ int runPlay(const PlayOptions& o) {
     std::unique_ptr<GameService> games;
     std::optional<Engine> engine;
     std::exception_ptr setupFailed;
+    // Without a session bus, the display's D-Bus client (the screen saver and input method calls)
+    // would start one of its own (dbus-launch --autolaunch): a fork of the whole process on the way to
+    // the first frame and a bus left running after the game. Where there is none it is told so while
+    // the display starts; the environment is as it was again before anything else runs.
+    const char* busAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const bool noBus = busAddress == nullptr || *busAddress == '\0';
+    const bool busSet = busAddress != nullptr;
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     std::thread setup([&] {
         try {
             const std::string dataDir = o.common.dataDir.empty() ? defaultDataDir() : o.common.dataDir;
@@ -80,6 +89,8 @@ int runPlay(const PlayOptions& o) {
     std::string displayError;
     const bool displayUp = SdlWindow::startDisplay(displayError);
     setup.join();
+    if (noBus && busSet) setenv("DBUS_SESSION_BUS_ADDRESS", "", 1);
+    else if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
     // A start that ends here leaves no scene behind and no settings in force.
     auto fail = [&](int status, const std::string& message) {
         std::fprintf(stderr, "lanerun: %s\n", message.c_str());
