@@ -19,11 +19,9 @@
 #include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -36,93 +34,73 @@ int runPlay(const PlayOptions& o) {
             return 2;
         }
     }
-    Log::verbose = o.verbose;
-    // The game's side of the start (the settings, the saves, the engine and the first scene) is made
-    // on a thread of its own while this one connects to the display and loads the GL driver, the
-    // longest part of the start: with a second core the first frame comes that much sooner. Nothing
-    // is shown before both are done, and a fault in the settings is told before one of the display.
     Settings settings;
     std::unique_ptr<SettingsStore> saves;
     std::unique_ptr<GameService> games;
-    std::optional<Engine> engine;
-    std::exception_ptr setupFailed;
-    // Without a session bus, the display's D-Bus client (the screen saver and input method calls)
-    // would start one of its own (dbus-launch --autolaunch): a fork of the whole process on the way to
-    // the first frame and a bus left running after the game. Where there is none it is told so while
-    // the display starts; the environment is as it was again before anything else runs.
-    const char* busAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    const bool noBus = busAddress == nullptr || *busAddress == '\0';
-    const bool busSet = busAddress != nullptr;
-    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    std::thread setup([&] {
-        try {
-            const std::string dataDir = o.common.dataDir.empty() ? defaultDataDir() : o.common.dataDir;
-            settings = loadSettings(o.common.configFile);
-            std::error_code ec;
-            std::filesystem::create_directories(dataDir, ec);
-            // Read before the store opens: a data dir without saves is a new player's.
-            const bool firstDay = FirstDay::isToday(dataDir, Clock::now());
-            saves = openSavedState(settings, dataDir);
-            games = openGameService(dataDir);
-            Settings::current = &settings;
-            // Every launch deals its own tracks and draws unless --seed fixes them.
-            const std::uint32_t seed = o.seed ? *o.seed : Random::systemSeed();
-            Random::InitState(seed);
-            Log::debug(fmt::format("lanerun: seed {}", seed));
-
-            engine.emplace();
-            // The advertising service follows the shipped settings; the splash starts it. The autoplay
-            // demo leaves adverts to close themselves.
-            AdsConfig ads = adsConfigFrom(settings, firstDay);
-            if (o.bot) ads.autoCloseSeconds = 1;
-            engine->ads().configure(ads);
-            engine->setBuildList(gameBuildList());
-            // The game starts at scene 0; a list without one starts at its first entry.
-            if (!engine->buildList().empty()) {
-                const BuildEntry* first = engine->findScene(0);
-                engine->loadSceneNow(first ? first->index : engine->buildList().front().index);
-            }
-        } catch (...) {
-            setupFailed = std::current_exception();
-        }
-    });
-    std::string displayError;
-    const bool displayUp = SdlWindow::startDisplay(displayError);
-    setup.join();
-    if (noBus && busSet) setenv("DBUS_SESSION_BUS_ADDRESS", "", 1);
-    else if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    // A start that ends here leaves no scene behind and no settings in force.
-    auto fail = [&](int status, const std::string& message) {
-        std::fprintf(stderr, "lanerun: %s\n", message.c_str());
-        engine.reset();
-        Settings::current = nullptr;
-        return status;
-    };
+    const std::string dataDir = o.common.dataDir.empty() ? defaultDataDir() : o.common.dataDir;
+    bool firstDay = false;
     try {
-        if (setupFailed) std::rethrow_exception(setupFailed);
+        settings = loadSettings(o.common.configFile);
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        // Read before the store opens: a data dir without saves is a new player's.
+        firstDay = FirstDay::isToday(dataDir, Clock::now());
+        saves = openSavedState(settings, dataDir);
+        games = openGameService(dataDir);
     } catch (const SettingsError& e) {
-        return fail(2, e.what());
+        std::fprintf(stderr, "lanerun: %s\n", e.what());
+        return 2;
     } catch (const SavedStateInUse& e) {
-        return fail(1, e.what());
-    } catch (...) {
-        engine.reset();
-        Settings::current = nullptr;
-        throw;
+        std::fprintf(stderr, "lanerun: %s\n", e.what());
+        return 1;
     }
-    if (engine->buildList().empty()) return fail(1, "this build has no scenes to play");
-    if (!displayUp) return fail(1, displayError);
+    Settings::current = &settings;
+    Log::verbose = o.verbose;
+    // Every launch deals its own tracks and draws unless --seed fixes them.
+    const std::uint32_t seed = o.seed ? *o.seed : Random::systemSeed();
+    Random::InitState(seed);
+    Log::debug(fmt::format("lanerun: seed {}", seed));
+
+    Engine engine;
+    // The advertising service follows the shipped settings; the splash starts it.
+    engine.ads().configure(adsConfigFrom(settings, firstDay));
+    engine.setBuildList(gameBuildList());
+    if (engine.buildList().empty()) {
+        std::fprintf(stderr, "lanerun: this build has no scenes to play\n");
+        Settings::current = nullptr;
+        return 1;
+    }
     WindowConfig config;
     config.width = o.width;
     config.height = o.height;
     config.fullscreen = o.fullscreen;
     config.frames = {o.frames.frameLog, o.frames.maxFps, o.frames.renderScale};
     std::string error;
+    // Without a session bus, the display's D-Bus client (the screen saver and input method calls)
+    // would start one of its own (dbus-launch --autolaunch): a fork of the whole process on the way to
+    // the first frame and a bus left running after the game. Where there is none it is told so while
+    // the display starts, and the environment is as it was again before anything else runs.
+    const char* busAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const bool noBus = busAddress == nullptr || *busAddress == '\0';
+    const bool busSet = busAddress != nullptr;
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     auto window = SdlWindow::open(config, error);
-    if (!window) return fail(1, error);
+    if (noBus && busSet) setenv("DBUS_SESSION_BUS_ADDRESS", "", 1);
+    else if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!window) {
+        std::fprintf(stderr, "lanerun: %s\n", error.c_str());
+        Settings::current = nullptr;
+        return 1;
+    }
     // The autoplay demo steers through the pointer as a player would, taps play and restart between
     // runs, and leaves adverts to close themselves.
     std::unique_ptr<Bot> bot;
-    if (o.bot) bot = std::make_unique<Bot>(Bot::Settings{.playOn = {"PlayButton", "RestartButton"}});
+    if (o.bot) {
+        bot = std::make_unique<Bot>(Bot::Settings{.playOn = {"PlayButton", "RestartButton"}});
+        AdsConfig ads = adsConfigFrom(settings, firstDay);
+        ads.autoCloseSeconds = 1;
+        engine.ads().configure(ads);
+    }
     // The recording: every pointer event with the frame that sees it and that frame's time.
     struct Pending {
         int kind;
@@ -146,7 +124,7 @@ int runPlay(const PlayOptions& o) {
                 prepareRunContent();
             });
         if (bot) {
-            for (const Bot::Pointer& p : bot->beforeFrame(engine->scene(), dt)) {
+            for (const Bot::Pointer& p : bot->beforeFrame(engine.scene(), dt)) {
                 switch (p.kind) {
                 case Bot::PointerKind::Down: Input::pointerDown(p.x, p.y); break;
                 case Bot::PointerKind::Move: Input::pointerMove(p.x, p.y); break;
@@ -155,8 +133,8 @@ int runPlay(const PlayOptions& o) {
             }
         }
         const long long frame = Time::frameCount + 1;
-        if (Log::verbose && engine->activeSceneName() != sceneSeen) {
-            sceneSeen = engine->activeSceneName();
+        if (Log::verbose && engine.activeSceneName() != sceneSeen) {
+            sceneSeen = engine.activeSceneName();
             Log::debug(fmt::format("lanerun: frame {} at {:.1f} ms: scene {}", frame, begun, sceneSeen));
         }
         for (const Pending& e : pending)
@@ -180,7 +158,10 @@ int runPlay(const PlayOptions& o) {
         pending.clear();
     };
 
-    const int status = window->play(*engine);
+    // The game starts at scene 0; a list without one starts at its first entry.
+    const BuildEntry* first = engine.findScene(0);
+    engine.loadSceneNow(first ? first->index : engine.buildList().front().index);
+    const int status = window->play(engine);
     if (prepare.joinable()) prepare.join();
     Input::pointerObserver = nullptr;
     Settings::current = nullptr;

@@ -46,7 +46,7 @@ int displayHz(SDL_Window* window) {
 
 SdlWindow::SdlWindow() = default;
 
-bool SdlWindow::startDisplay(std::string& error) {
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::string& error) {
     // Fingers are read as fingers and the mouse as the mouse: neither is made up from the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -54,22 +54,18 @@ bool SdlWindow::startDisplay(std::string& error) {
     // Video and the GL driver stay loaded for the rest of the process once started: windows may
     // come and go (tests do that), and the driver need not be loaded again for each.
     static bool videoUp = false;
-    if (videoUp) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = fmt::format("no display to open a window on ({})", SDL_GetError());
-        return false;
+    if (!videoUp) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = fmt::format("no display to open a window on ({})", SDL_GetError());
+            return nullptr;
+        }
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            error = fmt::format("no OpenGL driver: {}", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            return nullptr;
+        }
+        videoUp = true;
     }
-    if (SDL_GL_LoadLibrary(nullptr) != 0) {
-        error = fmt::format("no OpenGL driver: {}", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return false;
-    }
-    videoUp = true;
-    return true;
-}
-
-std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::string& error) {
-    if (!startDisplay(error)) return nullptr;
     std::unique_ptr<SdlWindow> w(new SdlWindow);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -50,10 +50,6 @@ struct ShotPlan {
 
 class SdlWindow {
 public:
-    // Connects to the display and loads the OpenGL driver, the longest part of opening the first
-    // window; once done it stays done for the process. False and the reason when there is no display
-    // or no driver. open does it too: a caller may do it first, on its own thread's time.
-    static bool startDisplay(std::string& error);
     // The window, or nothing and the reason (no display, no OpenGL 3.3).
     static std::unique_ptr<SdlWindow> open(const WindowConfig& config, std::string& error);
     ~SdlWindow();
