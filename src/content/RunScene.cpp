@@ -6,6 +6,7 @@
 #include "content/Characters.h"
 #include "content/Creatures.h"
 #include "content/PickupContent.h"
+#include "content/PickupPictures.h"
 #include "content/Props.h"
 #include "content/RunHud.h"
 #include "content/RunnerClips.h"
@@ -155,6 +156,8 @@ void prepareRunContent() {
     sounds::table();
     prepareRunHudPictures();
     prepareSwipeHints();
+    preparePickupPictures();
+    prepareWorld();
 }
 
 void buildRunScene(Scene& scene, const RunSceneOptions& options) {
