@@ -3,6 +3,7 @@
 #include "app/Bot.h"
 #include "app/Options.h"
 #include "content/BuildList.h"
+#include "content/StreetArt.h"
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
 #include "platform/FirstDay.h"
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/resource.h>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -115,14 +117,21 @@ int runPlay(const PlayOptions& o) {
     std::string sceneSeen;
     // What every run shares is made while the splash and the menu wait, not when PLAY is tapped:
     // on a thread of its own, from the second frame on, so that the first comes as soon as it can.
+    // Once it is made, the driver makes the code of the run's programs, one a frame while the splash
+    // or the menu is up, sampling the pickup atlas as the run does.
     std::thread prepare;
+    std::atomic<bool> prepared = false;
+    bool warming = true;
     window->beforeStep = [&](float dt) {
         const double begun = processMillis();
         if (!prepare.joinable() && Time::frameCount >= 1)
-            prepare = std::thread([] {
+            prepare = std::thread([&prepared] {
                 setpriority(PRIO_PROCESS, 0, 10);  // this thread only: the frames come first
                 prepareRunContent();
+                prepared = true;
             });
+        if (warming && prepared && engine.activeSceneName() != "main")
+            warming = window->warmUp(streetart::makePickupAtlas().texture);
         if (bot) {
             for (const Bot::Pointer& p : bot->beforeFrame(engine.scene(), dt)) {
                 switch (p.kind) {
