@@ -118,9 +118,6 @@ SdlWindow::~SdlWindow() {
         SDL_GL_MakeCurrent(window_, context_);
         dropOffscreen();
         dropSceneTarget();
-        if (warmFbo_) glDeleteFramebuffers(1, &warmFbo_);
-        if (warmColor_) glDeleteRenderbuffers(1, &warmColor_);
-        if (warmDepth_) glDeleteRenderbuffers(1, &warmDepth_);
         ui_.reset();
         text_.reset();
         gl_.reset();
@@ -317,23 +314,9 @@ void SdlWindow::finish() { glFinish(); }
 
 bool SdlWindow::warmUp(const std::shared_ptr<Texture>& picture) {
     if (warmed_ >= GlRenderer::kProgramCount) return false;
-    if (!warmFbo_) {
-        // The formats of makeSceneTarget's picture: the driver's code is made for a format, not a size.
-        glGenFramebuffers(1, &warmFbo_);
-        glGenRenderbuffers(1, &warmColor_);
-        glGenRenderbuffers(1, &warmDepth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, warmColor_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
-        glBindRenderbuffer(GL_RENDERBUFFER, warmDepth_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 1, 1);
-        glBindFramebuffer(GL_FRAMEBUFFER, warmFbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, warmColor_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, warmDepth_);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    // Into the picture the scene is drawn into now: the driver's code is made for its format.
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_ ? sceneFbo_ : fbo_);
     gl_->warm(warmed_, picture);
-    glBindFramebuffer(GL_FRAMEBUFFER, warmFbo_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) gl_->warm(warmed_, picture);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     return ++warmed_ < GlRenderer::kProgramCount;
 }

@@ -73,10 +73,9 @@ public:
     // given size), opens addresses on the desktop and sees the drawing size as its screen.
     void attach(Engine& engine, int offscreenWidth = 0, int offscreenHeight = 0);
     void detach(Engine& engine);
-    // Has the driver make the code of the next of the 3D programs for both pictures the scene may be
-    // drawn into, the window's and the smaller one of a render scale below 1 (GlRenderer::warm), so
-    // that new content's first frame does not wait for it; false once all are made. Call between
-    // frames.
+    // Has the driver make the code of the next of the 3D programs for the picture the scene is drawn
+    // into now (GlRenderer::warm), so that new content's first frame does not wait for it; false once
+    // all are made. Call between frames.
     bool warmUp(const std::shared_ptr<Texture>& picture);
     // Window events into the game's input; false once the window has been closed.
     bool pumpEvents();
@@ -119,9 +118,7 @@ private:
     // The 3D scene's own target, when it is drawn below full size.
     unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     int sceneW_ = 0, sceneH_ = 0;
-    // A pixel of the scene picture's formats, for warmUp, and the programs warmed so far.
-    unsigned warmFbo_ = 0, warmColor_ = 0, warmDepth_ = 0;
-    size_t warmed_ = 0;
+    size_t warmed_ = 0;  // programs warmUp has been through
     bool overlay_ = false;
     int lastDrawCalls_ = 0;
     long long framesDrawn_ = 0;
