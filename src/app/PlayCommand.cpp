@@ -3,9 +3,11 @@
 #include "app/Bot.h"
 #include "app/Options.h"
 #include "content/BuildList.h"
+#include "content/StreetArt.h"
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
 #include "platform/FirstDay.h"
+#include "platform/FrameTiming.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -16,7 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/resource.h>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -74,7 +78,17 @@ int runPlay(const PlayOptions& o) {
     config.fullscreen = o.fullscreen;
     config.frames = {o.frames.frameLog, o.frames.maxFps, o.frames.renderScale};
     std::string error;
+    // Without a session bus, the display's D-Bus client (the screen saver and input method calls)
+    // would start one of its own (dbus-launch --autolaunch): a fork of the whole process on the way to
+    // the first frame and a bus left running after the game. Where there is none it is told so while
+    // the display starts, and the environment is as it was again before anything else runs.
+    const char* busAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const bool noBus = busAddress == nullptr || *busAddress == '\0';
+    const bool busSet = busAddress != nullptr;
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     auto window = SdlWindow::open(config, error);
+    if (noBus && busSet) setenv("DBUS_SESSION_BUS_ADDRESS", "", 1);
+    else if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (!window) {
         std::fprintf(stderr, "lanerun: %s\n", error.c_str());
         Settings::current = nullptr;
@@ -95,17 +109,29 @@ int runPlay(const PlayOptions& o) {
         float x, y;
     };
     std::vector<Pending> pending;
-    if (record.is_open())
+    if (record.is_open() || Log::verbose)
         Input::pointerObserver = [&pending](int kind, float x, float y) { pending.push_back({kind, x, y}); };
+    // With --verbose: when the first frame of each scene and each frame that sees a press start, in
+    // milliseconds since the process started. With the frame log's times of the same frames they
+    // tell how long a tap takes to show (scripts/bench-start reads them).
+    std::string sceneSeen;
     // What every run shares is made while the splash and the menu wait, not when PLAY is tapped:
     // on a thread of its own, from the second frame on, so that the first comes as soon as it can.
+    // Once it is made, the driver makes the code of the run's programs, one a frame while the splash
+    // or the menu is up, sampling the pickup atlas as the run does.
     std::thread prepare;
+    std::atomic<bool> prepared = false;
+    bool warming = true;
     window->beforeStep = [&](float dt) {
+        const double begun = processMillis();
         if (!prepare.joinable() && Time::frameCount >= 1)
-            prepare = std::thread([] {
+            prepare = std::thread([&prepared] {
                 setpriority(PRIO_PROCESS, 0, 10);  // this thread only: the frames come first
                 prepareRunContent();
+                prepared = true;
             });
+        if (warming && prepared && engine.activeSceneName() != "main")
+            warming = window->warmUp(streetart::makePickupAtlas().texture);
         if (bot) {
             for (const Bot::Pointer& p : bot->beforeFrame(engine.scene(), dt)) {
                 switch (p.kind) {
@@ -115,10 +141,22 @@ int runPlay(const PlayOptions& o) {
                 }
             }
         }
+        const long long frame = Time::frameCount + 1;
+        if (Log::verbose && engine.activeSceneName() != sceneSeen) {
+            sceneSeen = engine.activeSceneName();
+            Log::debug(fmt::format("lanerun: frame {} at {:.1f} ms: scene {}", frame, begun, sceneSeen));
+        }
+        for (const Pending& e : pending)
+            if (e.kind == 0)
+                Log::debug(fmt::format("lanerun: frame {} at {:.1f} ms: press at {:.0f},{:.0f}", frame, begun, e.x, e.y));
+        if (!record.is_open()) {
+            pending.clear();
+            return;
+        }
         static const char* kNames[] = {"down", "move", "up"};
         for (const Pending& e : pending) {
             nlohmann::ordered_json j;
-            j["frame"] = Time::frameCount + 1;
+            j["frame"] = frame;
             j["pointer"] = kNames[e.kind];
             j["x"] = e.x;
             j["y"] = e.y;

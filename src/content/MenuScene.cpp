@@ -165,6 +165,19 @@ private:
     bool seen_ = false;
 };
 
+// The loading screen's sky covers the whole screen: while it is up, the stage's camera is off, so the
+// stage is not drawn under it (a frame that shows the same picture at a fraction of the cost).
+class StageUnderCover : public Behaviour {
+public:
+    Ref<GameObject> cover;
+    Ref<Camera> stage;
+
+protected:
+    void LateUpdate() override {
+        if (cover && stage) stage->setEnabled(!cover->activeInHierarchy());
+    }
+};
+
 }  // namespace
 
 void buildMenuScene(Scene& s) {
@@ -173,7 +186,8 @@ void buildMenuScene(Scene& s) {
     GameObject& cam = s.create("Main Camera");
     cam.setPosition({0, 1.85f, -5.6f});
     cam.setEulerAngles({8, 0, 0});
-    cam.add<Camera>().background = stageSky();
+    Camera& stageCamera = cam.add<Camera>();
+    stageCamera.background = stageSky();
     buildSky(s, cam, 8, stageSky());
 
     // The shop's preview: the runner with its clips on its stand, idling, turned to face the camera;
@@ -563,6 +577,9 @@ void buildMenuScene(Scene& s) {
         menu.progressText = ui::raisedLabel(s, inner, "Progress", "Loading 0%", Place::from(ui::kBottom, 0, 440, 860, 100),
                                             60);
         menu.backgroundBar = loading;
+        StageUnderCover& cover = cam.add<StageUnderCover>();
+        cover.cover = loading;
+        cover.stage = &stageCamera;
 
         // The gift's notice and the short notices, over everything else of the menu.
         GameObject& top = ui::frame(s, root, "NoticeFrame");

@@ -23,6 +23,11 @@ std::shared_ptr<Texture> pickupPicture(const std::string& name) {
     return pictures::pictureForTag(name);
 }
 
+void preparePickupPictures() {
+    for (const std::string& name : pictures::itemFieldNames()) pictures::itemPicture(name);
+    for (const std::string& name : pictures::powerUpFieldNames()) pictures::powerUpPicture(name);
+}
+
 void assignPickupPictures(itemAbsorb& a) {
     using pictures::itemPicture;
     using pictures::powerUpPicture;

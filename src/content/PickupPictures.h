@@ -15,3 +15,5 @@ std::shared_ptr<Texture> pickupPicture(const std::string& name);
 
 // Gives the component its 25 item pictures and 8 power-up HUD pictures.
 void assignPickupPictures(itemAbsorb& absorb);
+// Draws those pictures ahead, so that assigning them finds them made. Safe on a thread of its own.
+void preparePickupPictures();

@@ -36,6 +36,14 @@ Text& resultRow(Scene& s, GameObject& win, const char* name, const char* caption
 
 }  // namespace
 
+void prepareRunHudPictures() {
+    for (const char* name :
+         {"coin", "distance", "play", "restart", "home", "pause", "starEmpty", "starFull", "heart", "video"})
+        uiart::icon(name);
+    uiart::glow();
+    uiart::rays();
+}
+
 RunHud addRunHud(Scene& s) {
     GameObject& root = ui::canvas(s, "HUD", 10);
     GameControll& flow = root.add<GameControll>();

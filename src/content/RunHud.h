@@ -16,3 +16,7 @@ struct RunHud {
 // second-chance panel "SaveLifeButton"; on the game-over panel "RestartButton", "MainMenuButton",
 // "VideoAdButton" and "RewardedAdButton" (one panel is up at a time, so a name finds the live one).
 RunHud addRunHud(Scene& scene);
+
+// Draws the pictures the HUD shows (its icons, the glow and the rays), so that building the HUD finds
+// them made. Touches no scene: safe on a thread of its own.
+void prepareRunHudPictures();

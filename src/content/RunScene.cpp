@@ -6,6 +6,7 @@
 #include "content/Characters.h"
 #include "content/Creatures.h"
 #include "content/PickupContent.h"
+#include "content/PickupPictures.h"
 #include "content/Props.h"
 #include "content/RunHud.h"
 #include "content/RunnerClips.h"
@@ -153,6 +154,10 @@ void prepareRunContent() {
     sounds::runMusic();
     for (int i = 1; i <= 3; ++i) sounds::ambience(i);
     sounds::table();
+    prepareRunHudPictures();
+    prepareSwipeHints();
+    preparePickupPictures();
+    prepareWorld();
 }
 
 void buildRunScene(Scene& scene, const RunSceneOptions& options) {

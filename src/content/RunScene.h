@@ -13,6 +13,6 @@ struct RunSceneOptions {
 void buildRunScene(Scene& scene, const RunSceneOptions& options = {});
 
 // Makes what every run scene shares and keeps (the pickup atlas, the lava and fur pictures, the
-// run's music and sounds), so that the first run starts as fast as the later ones. Touches no
-// scene: a window calls it on a thread of its own while the splash and the menu wait.
+// HUD's, pickups' and sky's pictures, the run's music and sounds), so that the first run starts as fast as the later ones.
+// Touches no scene: a window calls it on a thread of its own while the splash and the menu wait.
 void prepareRunContent();

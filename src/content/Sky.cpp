@@ -83,6 +83,8 @@ std::shared_ptr<Texture> skyTexture(float pitch, Color horizon) {
 
 }  // namespace
 
+void prepareSky(float pitch, Color horizon) { skyTexture(pitch, horizon); }
+
 GameObject& buildSky(Scene& scene, GameObject& camera, float pitch, Color horizon) {
     GameObject& sky = scene.create("Sky", &camera);
     sky.setLocalPosition({0, 0, kDistance});

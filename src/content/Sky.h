@@ -11,3 +11,6 @@
 // Hangs the sky on `camera`, whose pitch (degrees down, as the scene keeps it) puts the horizon on
 // the screen.
 GameObject& buildSky(Scene& scene, GameObject& camera, float pitch, Color horizon);
+// Paints the sky's picture for that pitch and horizon ahead, so that hanging it finds it made. Safe
+// on a thread of its own.
+void prepareSky(float pitch, Color horizon);

@@ -120,6 +120,8 @@ void SwipeHints::showHand(std::int32_t madeBits) {
     if (handImage) handImage->color.a = std::clamp(std::min(s / 0.15f, (1 - s) / 0.2f), 0.0f, 1.0f);
 }
 
+void prepareSwipeHints() { handPicture(); }
+
 SwipeHints& addSwipeHints(Scene& s, GameObject& canvas) {
     SwipeHints& hints = canvas.add<SwipeHints>();
     GameObject& panel = ui::node(s, canvas, "SwipeHint", Place::fill());

@@ -54,3 +54,6 @@ private:
 
 // Adds the hints to the run's HUD canvas.
 SwipeHints& addSwipeHints(Scene& scene, GameObject& canvas);
+
+// Draws the hand the hints show, so that the first run finds it made. Safe on a thread of its own.
+void prepareSwipeHints();

@@ -110,6 +110,8 @@ void buildClearingVolume(Scene& scene, GameObject& player) {
 
 }  // namespace
 
+void prepareWorld() { prepareSky(kCameraPitch, kBend.fogColor); }
+
 void addWorld(Scene& scene, GameObject& player, const WorldOptions& options) {
     const track::Look look = track::makeStreetLook();
     buildStreet(scene, look, options);

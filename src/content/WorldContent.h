@@ -11,3 +11,5 @@ struct WorldOptions {
 // Adds the world to a run scene whose player object is `player` (tagged "Player"); the world's
 // clearing volume for the revival shield becomes a child of it. Sets the scene's fog.
 void addWorld(Scene& scene, GameObject& player, const WorldOptions& options = {});
+// Paints the world's sky ahead, so that the first run finds it made. Safe on a thread of its own.
+void prepareWorld();

@@ -2,6 +2,7 @@
 #include "app/Session.h"
 #include "meta/ProtectedPrefs.h"
 #include "meta/ShopRewardAd.h"
+#include "platform/Render.h"
 #include "support/HeadlessGame.h"
 
 #include <gtest/gtest.h>
@@ -82,4 +83,28 @@ TEST(MenuScene, TheGiftNoticeShowsWheneverAGiftIsPaid) {
         EXPECT_GT(at("NoticeFrame"), at("StoreWindow"));
         EXPECT_GT(at("NoticeFrame"), at("LoadingScreen"));
     }
+}
+
+// The loading screen covers the whole screen: while it is up the stage behind it has no camera
+// (nothing is drawn under it), and before it the stage is seen.
+TEST(MenuScene, TheStageIsNotDrawnUnderTheLoadingScreen) {
+    resetGameState();
+    SimOptions o = menuOptions("off", {"PlayButton@1"});
+    o.seconds = 2;
+    Session session(o);
+    // Found before the menu starts, which hides it.
+    const Ref<GameObject> loading = session.engine().scene().findByName("LoadingScreen");
+    ASSERT_TRUE(loading);
+    bool stageSeen = false, coveredStageDrawn = false, covered = false;
+    while (session.step() && session.engine().activeSceneName() == "start") {
+        if (loading->activeInHierarchy()) {
+            covered = true;
+            if (Camera::main()) coveredStageDrawn = true;
+        } else if (Camera::main()) {
+            stageSeen = true;
+        }
+    }
+    EXPECT_TRUE(stageSeen);
+    EXPECT_TRUE(covered);
+    EXPECT_FALSE(coveredStageDrawn);
 }

@@ -6,6 +6,7 @@
 #include "platform/SceneManager.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
+#include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/UiRenderer.h"
@@ -335,6 +336,31 @@ TEST_F(SdlWindowTest, ChangedTexturesAndMeshesAreUploadedAgain) {
     EXPECT_GT(centre(frame()), 200);  // same version: the old copy
     mesh->version++;
     EXPECT_LT(centre(frame()), 30);  // moved out of sight
+    window->detach(e);
+}
+
+// Warming the programs up between frames draws nothing anyone sees: the next frame is the frame
+// it would have been, and every program is warmed once.
+TEST_F(SdlWindowTest, WarmingTheProgramsUpLeavesThePictureAsItWas) {
+    Engine e;
+    buildRenderTestScene(e.scene());
+    std::string error;
+    auto window = SdlWindow::open({"test", 96, 160, false, {}}, error);
+    ASSERT_TRUE(window) << error;
+    window->attach(e, 96, 160);
+    auto frame = [&] {
+        window->updateScreen();
+        e.step(0);
+        int w = 0, h = 0;
+        return window->readPixels(w, h);
+    };
+    const std::vector<std::uint8_t> before = frame();
+    const auto picture = Texture::make("warm", 8, 8, Color{0.2f, 0.6f, 0.9f, 1});
+    int calls = 1;
+    while (window->warmUp(picture)) ++calls;
+    EXPECT_EQ(calls, int(GlRenderer::kProgramCount));
+    EXPECT_FALSE(window->warmUp(picture));
+    EXPECT_EQ(frame(), before);
     window->detach(e);
 }
 

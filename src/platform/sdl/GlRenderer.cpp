@@ -261,6 +261,7 @@ GlRenderer::~GlRenderer() {
         if (t.id) glDeleteTextures(1, &t.id);
     if (white_) glDeleteTextures(1, &white_);
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
+    if (warmInstance_) glDeleteBuffers(1, &warmInstance_);
     for (Program& p : programs_)
         if (p.id) glDeleteProgram(p.id);
 }
@@ -324,6 +325,66 @@ bool GlRenderer::buildProgram(Program& p, const char* defines) {
     p.emission = glGetUniformLocation(p.id, "uEmission");
     p.noFog = glGetUniformLocation(p.id, "uNoFog");
     return true;
+}
+
+void GlRenderer::warm(size_t i, const std::shared_ptr<Texture>& picture) {
+    if (i >= programs_.size() || !ok()) return;
+    // Numbered as program() numbers them.
+    const Kind kind = i / 8 == 2 ? Kind::Curved : i / 8 == 1 ? Kind::Lit : Kind::Unlit;
+    const bool smooth = (i & 4) != 0, cutout = (i & 2) != 0, textured = (i & 1) != 0;
+    if (smooth && kind == Kind::Unlit) return;  // unlit has no smooth programs of its own
+    const Program* p = program(kind, cutout, textured, smooth);
+    if (!warmMesh_) {
+        warmMesh_ = std::make_shared<Mesh>();
+        warmMesh_->vertices = {Vector3(0), Vector3(0), Vector3(0)};  // no area: no pixel is touched
+        warmMesh_->indices = {0, 1, 2};
+        warmMesh_->name = "warm-up";
+    }
+    const GpuMesh* m = mesh(warmMesh_);
+    if (!p || !m) return;
+    if (!warmInstance_) {
+        Instance one{};
+        const glm::mat4 identity(1);
+        const glm::mat3 normal(1);
+        std::memcpy(one.model, glm::value_ptr(identity), sizeof(one.model));
+        std::memcpy(one.normal, glm::value_ptr(normal), sizeof(one.normal));
+        glGenBuffers(1, &warmInstance_);
+        glBindBuffer(GL_ARRAY_BUFFER, warmInstance_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(one), &one, GL_STATIC_DRAW);
+    }
+    glBindVertexArray(m->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, warmInstance_);
+    const auto stride = GLsizei(sizeof(Instance));
+    for (GLuint k = 0; k < 4; ++k)
+        glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Instance, model) + sizeof(float) * 4 * k));
+    for (GLuint k = 0; k < 3; ++k)
+        glVertexAttribPointer(8 + k, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Instance, normal) + sizeof(float) * 3 * k));
+    const Material plain(kind == Kind::Curved ? "curved" : kind == Kind::Lit ? "lit" : "unlit");
+    useProgram(*p, glm::mat4(1), glm::mat4(1));
+    setMaterial(*p, kind, plain, textured ? texture(picture) : white_);
+    // As drawScene draws: opaque first, then (unlit programs only) blended over it.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, 1);
+    if (kind == Kind::Unlit && !cutout) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, 1);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
 }
 
 void GlRenderer::release(GpuMesh& m) {

@@ -46,6 +46,13 @@ public:
     void resetCounters() { drawCalls_ = 0; }
     // Drops GPU copies of meshes and textures that nothing holds any more.
     void sweep();
+    // Builds program `index` (0 up to kProgramCount) and has the driver make its code for the states
+    // the scene is drawn in (opaque and, for the unlit ones, blended; sampling a picture like
+    // `picture`) in the bound framebuffer, by drawing a triangle that covers no pixel: a software
+    // driver compiles that code when a program is first drawn with in a state and a framebuffer
+    // format, which the first frame of new content otherwise waits for.
+    void warm(size_t index, const std::shared_ptr<Texture>& picture);
+    static constexpr size_t kProgramCount = 24;
 
 private:
     struct GpuMesh {
@@ -103,7 +110,7 @@ private:
     bool started_ = false;  // past the constructor's check of the driver
     // Unlit, lit and curved; each lit per vertex or (smooth meshes) per pixel, cutting out by
     // "_Cutoff" or not, sampling a texture or not.
-    std::array<Program, 24> programs_;
+    std::array<Program, kProgramCount> programs_;
     GLuint white_ = 0;
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;
@@ -114,4 +121,6 @@ private:
     std::vector<Instance> instances_;
     int drawCalls_ = 0;
     int badMeshWarnings_ = 0;
+    std::shared_ptr<Mesh> warmMesh_;
+    GLuint warmInstance_ = 0;
 };

@@ -324,6 +324,15 @@ void SdlWindow::present() {
 
 void SdlWindow::finish() { glFinish(); }
 
+bool SdlWindow::warmUp(const std::shared_ptr<Texture>& picture) {
+    if (warmed_ >= GlRenderer::kProgramCount) return false;
+    // Into the picture the scene is drawn into now: the driver's code is made for its format.
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_ ? sceneFbo_ : fbo_);
+    gl_->warm(warmed_, picture);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    return ++warmed_ < GlRenderer::kProgramCount;
+}
+
 std::vector<std::uint8_t> SdlWindow::readPixels(int& width, int& height) {
     width = offscreenW_;
     height = offscreenH_;

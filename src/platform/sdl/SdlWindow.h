@@ -21,6 +21,7 @@ class PointerMapper;
 class Scene;
 class TextCache;
 class UiRenderer;
+struct Texture;
 struct SDL_Window;
 
 // How the window keeps and reports time (`--frame-log`, `--max-fps`, `--render-scale`).
@@ -72,6 +73,10 @@ public:
     // given size), opens addresses on the desktop and sees the drawing size as its screen.
     void attach(Engine& engine, int offscreenWidth = 0, int offscreenHeight = 0);
     void detach(Engine& engine);
+    // Has the driver make the code of the next of the 3D programs for the picture the scene is drawn
+    // into now (GlRenderer::warm), so that new content's first frame does not wait for it; false once
+    // all are made. Call between frames.
+    bool warmUp(const std::shared_ptr<Texture>& picture);
     // Window events into the game's input; false once the window has been closed.
     bool pumpEvents();
     // Sets the screen size the game reads to the drawing size.
@@ -113,6 +118,7 @@ private:
     // The 3D scene's own target, when it is drawn below full size.
     unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     int sceneW_ = 0, sceneH_ = 0;
+    size_t warmed_ = 0;  // programs warmUp has been through
     bool overlay_ = false;
     int lastDrawCalls_ = 0;
     long long framesDrawn_ = 0;
