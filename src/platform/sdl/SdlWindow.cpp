@@ -48,8 +48,9 @@ int displayHz(SDL_Window* window) {
 // The GL driver and the sound conversion free blocks of megabytes now and then (frame targets as
 // the render scale moves, textures, a song converted for the mixer). After each such free glibc
 // raises its threshold for handing blocks to the system to the block's size, and from then on keeps
-// blocks up to it in its heap, holes and all: the resident size crept up by tens of megabytes over
-// a session. Fixed thresholds give blocks of a quarter megabyte and more back when they are freed.
+// blocks up to it in its heap, holes and all: with sound the resident size stayed 25 MB higher,
+// and crept up over a session. Fixed thresholds give blocks of a quarter megabyte and more back
+// when they are freed.
 void keepHeapSteady() {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
