@@ -746,6 +746,7 @@ std::shared_ptr<Texture> paintSkin(const Look& l, const std::string& name) {
     paintShoeTop(p.in(kFootTop), l);
     paintExtras(p, l);
     paintSwatches(p, l);
+    tex->releasePixels = true;  // painted once: only the GPU needs it after
     return tex;
 }
 

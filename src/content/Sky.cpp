@@ -66,6 +66,7 @@ std::shared_ptr<Texture> paintSky(float pitch, Color horizon) {
                 tex->setPixel(x, y, mix(tex->getPixel(x, y), cloud, a));
             }
     }
+    tex->releasePixels = true;  // painted once: only the GPU needs it after
     return tex;
 }
 

@@ -146,6 +146,7 @@ PickupAtlas drawAtlas() {
         atlas.cells[tag] = {float(col) / kAtlasColumns, float(row) / kAtlasRows, 1.0f / kAtlasColumns, 1.0f / kAtlasRows};
     }
     atlas.texture = Texture::fromPixels("pickupAtlas", kWidth, kHeight, std::move(pixels));
+    atlas.texture->releasePixels = true;  // drawn once here; only the GPU needs it after
     return atlas;
 }
 
@@ -197,6 +198,7 @@ std::shared_ptr<Texture> drawLava() {
             c = mixColor(c, core, smoothstep(0.6f, 1.0f, crack));
             tex->setPixel(x, y, c);
         }
+    tex->releasePixels = true;
     return tex;
 }
 

@@ -568,10 +568,20 @@ struct SlideInfo {
     btScalar blockHeight = 0;
 };
 
+// Bullet's pools of contact manifolds and pair algorithms are made whole and threaded through at
+// the start, 4096 of each by default (over 4 MB touched per world). Our pair tests hold a handful
+// at a time; past the pool Bullet takes more from the heap, so a small pool changes no result.
+btDefaultCollisionConstructionInfo smallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{smallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};

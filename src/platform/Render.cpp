@@ -31,8 +31,10 @@ std::shared_ptr<Texture> Texture::fromPixels(std::string name, int w, int h, std
 static std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 void Texture::setPixel(int x, int y, Color c) {
-    if (x < 0 || y < 0 || x >= width || y >= height) return;
-    auto* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
+    // Outside the picture, or its pixels released to the GPU: nothing to paint.
+    if (x < 0 || y < 0 || x >= width || y >= height || at + 4 > pixels.size()) return;
+    auto* p = &pixels[at];
     p[0] = toByte(c.r);
     p[1] = toByte(c.g);
     p[2] = toByte(c.b);
@@ -40,8 +42,9 @@ void Texture::setPixel(int x, int y, Color c) {
 }
 
 Color Texture::getPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
-    const auto* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
+    if (x < 0 || y < 0 || x >= width || y >= height || at + 4 > pixels.size()) return {0, 0, 0, 0};
+    const auto* p = &pixels[at];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 

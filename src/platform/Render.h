@@ -22,6 +22,9 @@ struct Texture {
     std::vector<std::uint8_t> pixels;  // width * height * 4
     bool smooth = true;                // linear filtering
     std::uint64_t version = 1;         // bump after changing pixels so the renderer uploads again
+    // Painted once and never read again: a window's renderer may drop `pixels` once the GPU holds
+    // them, and puts them back when it closes. Set it only where no other thread reads them.
+    bool releasePixels = false;
     static std::shared_ptr<Texture> make(std::string name, int w, int h, Color fill = Color::white());
     // From RGBA8 pixels, row 0 at the bottom; missing pixels read as transparent, extra ones are dropped.
     static std::shared_ptr<Texture> fromPixels(std::string name, int w, int h, std::vector<std::uint8_t> rgba);

@@ -364,6 +364,39 @@ TEST_F(SdlWindowTest, WarmingTheProgramsUpLeavesThePictureAsItWas) {
     window->detach(e);
 }
 
+TEST_F(SdlWindowTest, ATextureThatReleasesItsPixelsGetsThemBackWhenTheWindowCloses) {
+    Engine e;
+    Image& img = fullScreenImage(e);
+    auto tex = renderTestChecker({1, 0, 0, 1}, {0, 0, 1, 1}, 8, 2);
+    tex->smooth = false;
+    tex->releasePixels = true;
+    const std::vector<std::uint8_t> painted = tex->pixels;
+    img.sprite = Sprite::Create(tex, {0, 0, 8, 8}, {0.5f, 0.5f});
+    auto draw = [&](const char* name) {
+        std::string error;
+        auto window = SdlWindow::open({name, 64, 64, false, {}}, error);
+        EXPECT_TRUE(window) << error;
+        if (!window) return std::vector<std::uint8_t>{};
+        window->attach(e, 64, 64);
+        window->updateScreen();
+        e.step(1.0f / 60);
+        int w = 0, h = 0;
+        auto px = window->readPixels(w, h);
+        EXPECT_TRUE(tex->pixels.empty()) << "only the GPU holds them while the window is open";
+        EXPECT_EQ(tex->getPixel(0, 0), (Color{0, 0, 0, 0}));  // read as nothing, not past the end
+        window->detach(e);
+        return px;
+    };
+    const auto first = draw("first");
+    EXPECT_EQ(tex->pixels, painted);
+    const auto second = draw("second");  // a new window uploads them again
+    EXPECT_EQ(tex->pixels, painted);
+    ASSERT_EQ(first.size(), size_t(64 * 64 * 4));
+    EXPECT_EQ(second, first);
+    EXPECT_GT(first[(8 * 64 + 8) * 4 + 0], 200);   // a red cell at the top left ...
+    EXPECT_GT(first[(8 * 64 + 40) * 4 + 2], 200);  // ... and a blue one beside it
+}
+
 TEST_F(SdlWindowTest, ShotWritesThePictureOfTheMenu) {
     const std::string out = (dir_ / "menu.png").string();
     const std::string cmd = std::string("'") + LANERUN_BINARY + "' shot --scene start --frames 3 --size 270x480 --out '" +

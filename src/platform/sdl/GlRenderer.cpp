@@ -202,14 +202,18 @@ bool finite(const glm::mat4& m) {
 
 GLuint GlRenderer::texture(const std::shared_ptr<Texture>& tex) {
     if (!tex) return white_;
+    if (auto it = textures_.find(tex.get()); it != textures_.end() && it->second.id) {
+        GpuTexture& t = it->second;
+        if (t.source.lock() != tex) {  // another texture now lives at that address
+            glDeleteTextures(1, &t.id);
+            t = {};
+        } else if (t.version == tex->version) {
+            return t.id;  // its pixels may be gone: the GPU holds them
+        }
+    }
     const size_t expected = size_t(std::max(tex->width, 0)) * size_t(std::max(tex->height, 0)) * 4;
     if (tex->width <= 0 || tex->height <= 0 || tex->pixels.size() != expected) return white_;
     GpuTexture& t = textures_[tex.get()];
-    if (t.id && t.source.lock() != tex) {  // another texture now lives at that address
-        glDeleteTextures(1, &t.id);
-        t = {};
-    }
-    if (t.id && t.version == tex->version) return t.id;
     if (!t.id) glGenTextures(1, &t.id);
     t.source = tex;
     t.version = tex->version;
@@ -222,13 +226,15 @@ GLuint GlRenderer::texture(const std::shared_ptr<Texture>& tex) {
     if (tex->smooth) {
         // The smaller levels are made here rather than by the driver: a software driver builds a
         // program of its own to make them, which costs more than the pixels.
-        std::vector<std::uint8_t> level = tex->pixels, next;
+        std::vector<std::uint8_t> level, next;
+        const std::vector<std::uint8_t>* from = &tex->pixels;
         int w = tex->width, h = tex->height;
         for (GLint n = 1; w > 1 || h > 1; ++n) {
             const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-            halfSize(level, w, h, next, nw, nh);
+            halfSize(*from, w, h, next, nw, nh);
             glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
             level.swap(next);
+            from = &level;
             w = nw;
             h = nh;
         }
@@ -238,7 +244,33 @@ GLuint GlRenderer::texture(const std::shared_ptr<Texture>& tex) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
+    if (tex->releasePixels) {
+        std::vector<std::uint8_t>().swap(tex->pixels);
+        t.released = true;
+    }
     return t.id;
+}
+
+void GlRenderer::restorePixels() {
+    GLuint fbo = 0;
+    for (auto& [_, t] : textures_) {
+        const auto tex = t.released && t.id ? t.source.lock() : nullptr;
+        if (!tex || tex->version != t.version || !tex->pixels.empty()) continue;
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        }
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.id, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) continue;
+        tex->pixels.resize(size_t(tex->width) * size_t(tex->height) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, tex->width, tex->height, GL_RGBA, GL_UNSIGNED_BYTE, tex->pixels.data());  // row 0 at the bottom
+        t.released = false;
+    }
+    if (fbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+    }
 }
 
 GlRenderer::GlRenderer() {
@@ -256,6 +288,7 @@ GlRenderer::GlRenderer() {
 }
 
 GlRenderer::~GlRenderer() {
+    restorePixels();
     for (auto& [_, m] : meshes_) release(m);
     for (auto& [_, t] : textures_)
         if (t.id) glDeleteTextures(1, &t.id);

@@ -36,7 +36,9 @@ public:
     void drawScene(const Scene& scene, int width, int height);
 
     // The GL texture of a texture made in code (uploaded on first use and on a version change);
-    // a white texel for nothing or for pixels that do not match the size.
+    // a white texel for nothing or for pixels that do not match the size. A texture that allows it
+    // (`releasePixels`) lets go of its pixels once uploaded; they come back when this renderer
+    // closes while the texture lives on.
     GLuint texture(const std::shared_ptr<Texture>& tex);
     GLuint whiteTexture() const { return white_; }
 
@@ -65,9 +67,10 @@ private:
         bool smooth = false;  // some face's corners have different normals: lit per pixel
     };
     struct GpuTexture {
-        std::weak_ptr<const Texture> source;
+        std::weak_ptr<Texture> source;
         std::uint64_t version = 0;
         GLuint id = 0;
+        bool released = false;  // the texture's pixels were let go: only the GPU holds them
     };
     struct Program {
         GLuint id = 0;
@@ -105,6 +108,8 @@ private:
     void setMaterial(const Program& p, Kind kind, const Material& m, GLuint texture);
     void bindInstances(const GpuMesh& m, size_t firstInstance);
     static void release(GpuMesh& m);
+    // Reads the released pixels of the textures still alive back from the GPU.
+    void restorePixels();
 
     std::string error_;
     bool started_ = false;  // past the constructor's check of the driver

@@ -19,6 +19,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 // The GL driver and the X libraries keep a few allocations for the life of the process; the leak
 // checker of sanitizer builds is told to look past them.
@@ -43,6 +46,19 @@ int displayHz(SDL_Window* window) {
     return mode.refresh_rate >= 24 && mode.refresh_rate <= 1000 ? mode.refresh_rate : 0;
 }
 
+// The GL driver and the sound conversion free blocks of megabytes now and then (frame targets as
+// the render scale moves, textures, a song converted for the mixer). After each such free glibc
+// raises its threshold for handing blocks to the system to the block's size, and from then on keeps
+// blocks up to it in its heap, holes and all: with sound the resident size stayed 25 MB higher,
+// and crept up over a session. Fixed thresholds give blocks of a quarter megabyte and more back
+// when they are freed.
+void keepHeapSteady() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow() = default;
@@ -56,6 +72,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
     // come and go (tests do that), and the driver need not be loaded again for each.
     static bool videoUp = false;
     if (!videoUp) {
+        keepHeapSteady();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = fmt::format("no display to open a window on ({})", SDL_GetError());
             return nullptr;

@@ -42,7 +42,7 @@ TextCache::TextCache() {
 TextCache::~TextCache() {
     for (auto& [_, e] : lines_)
         if (e.line.texture) glDeleteTextures(1, &e.line.texture);
-    for (auto& [_, f] : fonts_) TTF_CloseFont(f);
+    for (OpenFont& f : fonts_) TTF_CloseFont(f.font);
     if (ttfStarted_) TTF_Quit();
 }
 
@@ -50,8 +50,11 @@ TTF_Font* TextCache::font(bool bold, int px, int outline) {
     if (!ttfStarted_) return nullptr;
     px = std::clamp(px, 1, kMaxPx);
     const FontKey key{bold, px, outline};
-    for (auto& [k, f] : fonts_)
-        if (k == key) return f;
+    for (OpenFont& f : fonts_)
+        if (f.key == key) {
+            f.lastUsed = frame_ + 1;
+            return f.font;
+        }
     TTF_Font* f = TTF_OpenFont(bold ? kBold : kRegular, px);
     if (!f) {
         if (!warned_)
@@ -61,13 +64,27 @@ TTF_Font* TextCache::font(bool bold, int px, int outline) {
     }
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     if (outline > 0) TTF_SetFontOutline(f, outline);
-    fonts_.emplace_back(key, f);
+    // Each open font holds its own copy of the font's tables and glyphs (a few hundred KB): past
+    // kMaxFonts the one used longest ago is closed. Lines and layouts are cached apart, so a font
+    // is only asked for when a line is new.
+    if (fonts_.size() >= kMaxFonts) {
+        auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
+                                       [](const OpenFont& a, const OpenFont& b) { return a.lastUsed < b.lastUsed; });
+        TTF_CloseFont(oldest->font);
+        fonts_.erase(oldest);
+    }
+    fonts_.push_back({key, f, frame_ + 1});
+    ++opened_;
     return f;
 }
 
 int TextCache::lineSkip(bool bold, int px) {
+    px = std::clamp(px, 1, kMaxPx);
+    const int key = px * 2 + (bold ? 1 : 0);
+    if (auto it = lineSkips_.find(key); it != lineSkips_.end()) return it->second;
     TTF_Font* f = font(bold, px, 0);
-    return f ? TTF_FontLineSkip(f) : px;
+    if (!f) return px;
+    return lineSkips_[key] = TTF_FontLineSkip(f);
 }
 
 const std::vector<std::string>& TextCache::layout(const std::string& text, bool bold, int px, int maxWidth) {

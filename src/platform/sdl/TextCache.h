@@ -2,7 +2,8 @@
 //
 // A line texture is made once for its text, font, pixel size and outline and kept while it is
 // drawn; lines not drawn for a few seconds of frames are dropped (counters change every frame).
-// The fill is white and the outline black, so a colour tint gives the text its colour. Needs a
+// The fill is white and the outline black, so a colour tint gives the text its colour. A few fonts
+// stay open (one per weight, size and outline), the one used longest ago closing first. Needs a
 // current GL context.
 #pragma once
 
@@ -39,6 +40,10 @@ public:
     // Ends a frame: drops what has not been used for a while.
     void endFrame();
     size_t size() const { return lines_.size(); }
+    // Fonts open now (at most kMaxFonts) and opened since the start.
+    size_t openFonts() const { return fonts_.size(); }
+    long long fontsOpened() const { return opened_; }
+    static constexpr size_t kMaxFonts = 8;
 
 private:
     struct FontKey {
@@ -46,6 +51,11 @@ private:
         int px;
         int outline;
         bool operator==(const FontKey&) const = default;
+    };
+    struct OpenFont {
+        FontKey key;
+        TTF_Font* font;
+        long long lastUsed;
     };
     struct LineEntry {
         Line line;
@@ -58,7 +68,9 @@ private:
     TTF_Font* font(bool bold, int px, int outline);
 
     bool ttfStarted_ = false;
-    std::vector<std::pair<FontKey, TTF_Font*>> fonts_;
+    std::vector<OpenFont> fonts_;
+    std::unordered_map<int, int> lineSkips_;  // by px * 2 + bold
+    long long opened_ = 0;
     std::unordered_map<std::string, LineEntry> lines_;
     std::unordered_map<std::string, LayoutEntry> layouts_;
     long long frame_ = 0;
