@@ -365,7 +365,9 @@ void GlRenderer::warm(size_t i, const std::shared_ptr<Texture>& picture) {
     // Numbered as program() numbers them.
     const Kind kind = i / 8 == 2 ? Kind::Curved : i / 8 == 1 ? Kind::Lit : Kind::Unlit;
     const bool smooth = (i & 4) != 0, cutout = (i & 2) != 0, textured = (i & 1) != 0;
-    if (smooth && kind == Kind::Unlit) return;  // unlit has no smooth programs of its own
+    // Smooth meshes (lit per pixel) stand only on the menu's stage, which builds their programs
+    // itself before any run: their code is not made again here, where it would only take memory.
+    if (smooth) return;
     const Program* p = program(kind, cutout, textured, smooth);
     if (!warmMesh_) {
         warmMesh_ = std::make_shared<Mesh>();
