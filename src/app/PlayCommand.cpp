@@ -3,7 +3,7 @@
 #include "app/Bot.h"
 #include "app/Options.h"
 #include "content/BuildList.h"
-#include "content/StreetArt.h"
+#include "content/TrackPieces.h"
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
 #include "platform/FirstDay.h"
@@ -122,6 +122,7 @@ int runPlay(const PlayOptions& o) {
     std::thread prepare;
     std::atomic<bool> prepared = false;
     bool warming = true;
+    std::shared_ptr<Material> cards;
     window->beforeStep = [&](float dt) {
         const double begun = processMillis();
         if (!prepare.joinable() && Time::frameCount >= 1)
@@ -130,8 +131,10 @@ int runPlay(const PlayOptions& o) {
                 prepareRunContent();
                 prepared = true;
             });
-        if (warming && prepared && engine.activeSceneName() != "main")
-            warming = window->warmUp(streetart::makePickupAtlas().texture);
+        if (warming && prepared && engine.activeSceneName() != "main") {
+            if (!cards) cards = track::pickupCardsMaterial();
+            warming = window->warmUp(*cards);
+        }
         if (bot) {
             for (const Bot::Pointer& p : bot->beforeFrame(engine.scene(), dt)) {
                 switch (p.kind) {

@@ -485,6 +485,14 @@ std::shared_ptr<Mesh> coinMesh(const StreetLook& look) {
 
 }  // namespace
 
+std::shared_ptr<Material> pickupCardsMaterial() {
+    auto cards = std::make_shared<Material>("curved", Color::white());
+    cards->mainTexture = streetart::makePickupAtlas().texture;
+    cards->SetFloat("_Cutoff", 0.5f);
+    cards->SetFloat("_Emission", 0.6f);
+    return cards;
+}
+
 std::shared_ptr<const StreetLook> makeStreetLook() {
     auto look = std::make_shared<StreetLook>();
     look->street = std::make_shared<Material>("curved", Color::white());
@@ -496,10 +504,7 @@ std::shared_ptr<const StreetLook> makeStreetLook() {
     // The pickups' cards: one atlas on one material, lit well towards full brightness so that the
     // pictures keep their colours, and cut out round the disc and the picture.
     const streetart::PickupAtlas atlas = streetart::makePickupAtlas();
-    look->pickupCards = std::make_shared<Material>("curved", Color::white());
-    look->pickupCards->mainTexture = atlas.texture;
-    look->pickupCards->SetFloat("_Cutoff", 0.5f);
-    look->pickupCards->SetFloat("_Emission", 0.6f);
+    look->pickupCards = pickupCardsMaterial();
     for (const auto& [tag, cell] : atlas.cells) {
         auto card = Mesh::quad({kCardSize, kCardSize});
         card->name = "card " + tag;

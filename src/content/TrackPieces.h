@@ -58,6 +58,9 @@ struct StreetLook {
     std::map<std::string, std::shared_ptr<Material>> ownMaterials;  // by paint
 };
 std::shared_ptr<const StreetLook> makeStreetLook();
+// The pickups' cards' material, new: lit well towards full brightness so that the pictures keep
+// their colours, and cut out round the disc and the picture. The only cut-out material the run has.
+std::shared_ptr<Material> pickupCardsMaterial();
 
 using Look = std::shared_ptr<const StreetLook>;
 

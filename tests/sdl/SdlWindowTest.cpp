@@ -339,6 +339,13 @@ TEST_F(SdlWindowTest, ChangedTexturesAndMeshesAreUploadedAgain) {
     window->detach(e);
 }
 
+Material cutOutCards() {
+    Material cards("curved", Color::white());
+    cards.mainTexture = Texture::make("warm", 8, 8, Color{0.2f, 0.6f, 0.9f, 1});
+    cards.SetFloat("_Cutoff", 0.5f);
+    return cards;
+}
+
 // Warming the programs up between frames draws nothing anyone sees: the next frame is the frame
 // it would have been, and every program is warmed once.
 TEST_F(SdlWindowTest, WarmingTheProgramsUpLeavesThePictureAsItWas) {
@@ -355,12 +362,27 @@ TEST_F(SdlWindowTest, WarmingTheProgramsUpLeavesThePictureAsItWas) {
         return window->readPixels(w, h);
     };
     const std::vector<std::uint8_t> before = frame();
-    const auto picture = Texture::make("warm", 8, 8, Color{0.2f, 0.6f, 0.9f, 1});
+    const Material cards = cutOutCards();
     int calls = 1;
-    while (window->warmUp(picture)) ++calls;
+    while (window->warmUp(cards)) ++calls;
     EXPECT_EQ(calls, int(GlRenderer::kProgramCount));
-    EXPECT_FALSE(window->warmUp(picture));
+    EXPECT_FALSE(window->warmUp(cards));
     EXPECT_EQ(frame(), before);
+    window->detach(e);
+}
+
+// Each program's code takes a megabyte or more: the warm-up builds the plain ones (unlit, lit and
+// curved, each plain and textured) and the one of the content's cut-out material, not the other
+// cut-out ones, nor the smooth ones (the menu's stage builds those).
+TEST_F(SdlWindowTest, TheWarmUpBuildsOnlyTheProgramsTheContentDraws) {
+    Engine e;
+    std::string error;
+    auto window = SdlWindow::open({"test", 32, 32, false, {}}, error);
+    ASSERT_TRUE(window) << error;
+    window->attach(e, 32, 32);
+    const Material cards = cutOutCards();
+    while (window->warmUp(cards)) {}
+    EXPECT_EQ(window->programsBuilt(), 7u);
     window->detach(e);
 }
 

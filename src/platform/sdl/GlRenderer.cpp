@@ -299,10 +299,27 @@ GlRenderer::~GlRenderer() {
         if (p.id) glDeleteProgram(p.id);
 }
 
-const GlRenderer::Program* GlRenderer::program(Kind kind, bool cutout, bool textured, bool smooth) {
+size_t GlRenderer::programsBuilt() const {
+    return size_t(std::count_if(programs_.begin(), programs_.end(), [](const Program& p) { return p.id || p.failed; }));
+}
+
+GlRenderer::Kind GlRenderer::kindOf(const Material& m) {
+    if (m.shader == "unlit") return Kind::Unlit;
+    if (m.shader == "curved") return Kind::Curved;
+    if (m.shader == "transparent") return Kind::Transparent;
+    return Kind::Lit;
+}
+
+size_t GlRenderer::programIndex(Kind kind, bool cutout, bool textured, bool smooth) {
     const size_t lighting = kind == Kind::Curved ? 2 : kind == Kind::Lit ? 1 : 0;  // transparent: unlit
     smooth = smooth && lighting >= 1;
-    const size_t i = lighting * 8 + (smooth ? 4 : 0) + (cutout ? 2 : 0) + (textured ? 1 : 0);
+    return lighting * 8 + (smooth ? 4 : 0) + (cutout ? 2 : 0) + (textured ? 1 : 0);
+}
+
+const GlRenderer::Program* GlRenderer::program(Kind kind, bool cutout, bool textured, bool smooth) {
+    const size_t lighting = kind == Kind::Curved ? 2 : kind == Kind::Lit ? 1 : 0;
+    smooth = smooth && lighting >= 1;
+    const size_t i = programIndex(kind, cutout, textured, smooth);
     Program& p = programs_[i];
     if (!p.id && !p.failed) {
         std::string defines;
@@ -360,7 +377,7 @@ bool GlRenderer::buildProgram(Program& p, const char* defines) {
     return true;
 }
 
-void GlRenderer::warm(size_t i, const std::shared_ptr<Texture>& picture) {
+void GlRenderer::warm(size_t i, const Material& cutOut) {
     if (i >= programs_.size() || !ok()) return;
     // Numbered as program() numbers them.
     const Kind kind = i / 8 == 2 ? Kind::Curved : i / 8 == 1 ? Kind::Lit : Kind::Unlit;
@@ -368,6 +385,8 @@ void GlRenderer::warm(size_t i, const std::shared_ptr<Texture>& picture) {
     // Smooth meshes (lit per pixel) stand only on the menu's stage, which builds their programs
     // itself before any run: their code is not made again here, where it would only take memory.
     if (smooth) return;
+    if (cutout && programIndex(kindOf(cutOut), cutOut.GetFloat("_Cutoff") > 0, bool(cutOut.mainTexture), false) != i) return;
+    const std::shared_ptr<Texture>& picture = cutOut.mainTexture;
     const Program* p = program(kind, cutout, textured, smooth);
     if (!warmMesh_) {
         warmMesh_ = std::make_shared<Mesh>();
@@ -586,10 +605,7 @@ void GlRenderer::drawScene(const Scene& scene, int width, int height) {
         const GpuMesh* gm = mesh(r->mesh);
         if (!gm) continue;
         const Material& mat = *r->material;
-        Kind kind = Kind::Lit;
-        if (mat.shader == "unlit") kind = Kind::Unlit;
-        else if (mat.shader == "curved") kind = Kind::Curved;
-        else if (mat.shader == "transparent") kind = Kind::Transparent;
+        const Kind kind = kindOf(mat);
 
         const glm::mat4 model = r->gameObject().localToWorld();
         const float det = glm::determinant(glm::mat3(model));

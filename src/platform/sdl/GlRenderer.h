@@ -49,12 +49,16 @@ public:
     // Drops GPU copies of meshes and textures that nothing holds any more.
     void sweep();
     // Builds program `index` (0 up to kProgramCount) and has the driver make its code for the states
-    // the scene is drawn in (opaque and, for the unlit ones, blended; sampling a picture like
-    // `picture`) in the bound framebuffer, by drawing a triangle that covers no pixel: a software
-    // driver compiles that code when a program is first drawn with in a state and a framebuffer
-    // format, which the first frame of new content otherwise waits for.
-    void warm(size_t index, const std::shared_ptr<Texture>& picture);
+    // the scene is drawn in (opaque and, for the unlit ones, blended; sampling `cutOut`'s picture)
+    // in the bound framebuffer, by drawing a triangle that covers no pixel: a software driver
+    // compiles that code when a program is first drawn with in a state and a framebuffer format,
+    // which the first frame of new content otherwise waits for. A cut-out program serves only
+    // materials cut out like `cutOut` (the caller's content has that one); the others are left to
+    // be built if ever drawn, as each program's code takes a megabyte or more.
+    void warm(size_t index, const Material& cutOut);
     static constexpr size_t kProgramCount = 24;
+    // The 3D programs built so far (one failed to build counts too).
+    size_t programsBuilt() const;
 
 private:
     struct GpuMesh {
@@ -79,6 +83,9 @@ private:
         bool failed = false;
     };
     enum class Kind : std::uint8_t { Lit, Unlit, Curved, Transparent };
+    static Kind kindOf(const Material& m);
+    // The slot of programs_ a program is kept in.
+    static size_t programIndex(Kind kind, bool cutout, bool textured, bool smooth);
     struct Draw {
         Kind kind;
         bool mirrored;  // negative determinant: the winding flips

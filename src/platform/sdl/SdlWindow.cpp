@@ -341,11 +341,13 @@ void SdlWindow::present() {
 
 void SdlWindow::finish() { glFinish(); }
 
-bool SdlWindow::warmUp(const std::shared_ptr<Texture>& picture) {
+size_t SdlWindow::programsBuilt() const { return gl_ ? gl_->programsBuilt() : 0; }
+
+bool SdlWindow::warmUp(const Material& cutOut) {
     if (warmed_ >= GlRenderer::kProgramCount) return false;
     // Into the picture the scene is drawn into now: the driver's code is made for its format.
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_ ? sceneFbo_ : fbo_);
-    gl_->warm(warmed_, picture);
+    gl_->warm(warmed_, cutOut);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     return ++warmed_ < GlRenderer::kProgramCount;
 }

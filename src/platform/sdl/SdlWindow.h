@@ -17,6 +17,7 @@
 
 class Engine;
 class GlRenderer;
+class Material;
 class PointerMapper;
 class Scene;
 class TextCache;
@@ -75,8 +76,9 @@ public:
     void detach(Engine& engine);
     // Has the driver make the code of the next of the 3D programs for the picture the scene is drawn
     // into now (GlRenderer::warm), so that new content's first frame does not wait for it; false once
-    // all are made. Call between frames.
-    bool warmUp(const std::shared_ptr<Texture>& picture);
+    // all are made. `cutOut` is the cut-out material the content draws. Call between frames.
+    bool warmUp(const Material& cutOut);
+    size_t programsBuilt() const;
     // Window events into the game's input; false once the window has been closed.
     bool pumpEvents();
     // Sets the screen size the game reads to the drawing size.
