@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -70,21 +71,28 @@ std::shared_ptr<Texture> paintSky(float pitch, Color horizon) {
     return tex;
 }
 
-// One picture per pitch and horizon, drawn on first use.
-std::shared_ptr<Texture> skyTexture(float pitch, Color horizon) {
+// One picture per pitch and horizon, drawn on first use and kept while a scene shows it (the
+// splash's sky is not kept through the runs: the driver's copy of it takes most of a megabyte);
+// a prepared one is kept for good.
+std::shared_ptr<Texture> skyTexture(float pitch, Color horizon, bool keep = false) {
     static std::mutex lock;
-    static std::map<std::pair<int, std::uint32_t>, std::shared_ptr<Texture>> made;
+    static std::map<std::pair<int, std::uint32_t>, std::weak_ptr<Texture>> made;
+    static std::vector<std::shared_ptr<Texture>> kept;
     const auto byte = [](float v) { return std::uint32_t(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
     const std::pair key{int(std::lround(pitch * 10)), byte(horizon.r) << 16 | byte(horizon.g) << 8 | byte(horizon.b)};
     const std::lock_guard<std::mutex> hold(lock);
-    auto& tex = made[key];
-    if (!tex) tex = paintSky(pitch, horizon);
+    std::shared_ptr<Texture> tex = made[key].lock();
+    if (!tex) {
+        tex = paintSky(pitch, horizon);
+        made[key] = tex;
+    }
+    if (keep && std::find(kept.begin(), kept.end(), tex) == kept.end()) kept.push_back(tex);
     return tex;
 }
 
 }  // namespace
 
-void prepareSky(float pitch, Color horizon) { skyTexture(pitch, horizon); }
+void prepareSky(float pitch, Color horizon) { skyTexture(pitch, horizon, true); }
 
 GameObject& buildSky(Scene& scene, GameObject& camera, float pitch, Color horizon) {
     GameObject& sky = scene.create("Sky", &camera);
