@@ -10,7 +10,9 @@
 struct AudioClip {
     std::string name;
     int sampleRate = 22050;
-    std::vector<float> samples;  // mono PCM, -1..1
+    // Mono PCM, -1..1. The sound output plays these where they lie: make a new clip rather than
+    // change the samples of one that may be playing.
+    std::vector<float> samples;
     float length() const { return sampleRate > 0 ? float(samples.size()) / float(sampleRate) : 0; }
 };
 

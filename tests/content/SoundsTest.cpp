@@ -132,11 +132,9 @@ TEST(Sounds, EveryLoopMeetsItselfWithNoLargerStepThanInsideItAsClipAndAsPlayed) 
         const auto c = sounds::clip(name);
         const mixformat::FloatSeam own = mixformat::seamOf(c->samples);
         EXPECT_LE(own.seam, own.inside);
-        // As the mixer plays it: 48 kHz stereo, wrapped once a turn.
-        const std::vector<std::uint8_t> played = mixformat::convert(*c, true);
-        EXPECT_NEAR(double(played.size()) / mixformat::kBytesPerFrame, double(c->samples.size()) * 48000 / 22050, 1.0);
-        const mixformat::Seam seam = mixformat::seamOf(played);
-        EXPECT_GT(seam.inside, 0);
-        EXPECT_LE(seam.seam, seam.inside);
+        // As the mixer plays it: its own samples, wrapped once a turn.
+        const mixformat::Pcm played = mixformat::playable(c, true);
+        EXPECT_EQ(played.samples.get(), c->samples.data()) << "played where it lies, not copied";
+        EXPECT_EQ(played.frames, c->samples.size());
     }
 }

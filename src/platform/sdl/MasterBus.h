@@ -2,11 +2,13 @@
 // mixdown alike: the master gain, and a look-ahead limiter that keeps every sample under a ceiling.
 //
 // The mixer's channels are mixed at half level (mixformat::kMasterVolume), so that a few loud sounds
-// at once sum without clipping in 16 bits; the bus brings the level back up and, where sounds at
-// once (three coins taken in one frame) would go over the ceiling, turns the gain down smoothly a
-// little before the peak and lets it back up over a tenth of a second. The output runs
-// kLookAhead frames behind the input.
+// at once stay under full scale; the bus brings the level back up and, where sounds at once (three
+// coins taken in one frame) would go over the ceiling, turns the gain down smoothly a little before
+// the peak and lets it back up over a tenth of a second. The output runs kLookAhead frames behind
+// the input.
 #pragma once
+
+#include "platform/sdl/MixFormat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,20 +19,19 @@ class MasterBus {
 public:
     static constexpr float kMakeUp = 2;       // undoes the channels' half level
     static constexpr float kCeiling = 0.79f;  // -2 dBFS, leaving room for peaks between samples
-    static constexpr size_t kLookAhead = 96;  // 2 ms at 48 kHz
-    static constexpr float kRelease = 0.1f;   // seconds for the gain to come back from half
+    static constexpr size_t kLookAhead = size_t(mixformat::kRate) * 2 / 1000;  // 2 ms
+    static constexpr float kRelease = 0.1f;                                    // seconds for the gain to come back from half
 
     MasterBus();
-    // Runs interleaved 16-bit stereo frames through the bus, in place.
-    void run(std::int16_t* samples, size_t frames);
-    // Samples that reached the 16-bit limits before the bus (the mixer clipped them).
+    // Runs interleaved frames of the mix format through the bus, in place; what leaves it is
+    // within -1..1.
+    void run(float* samples, size_t frames);
+    // Samples the mixer's sum put at or over full scale before the bus (where a 16-bit mix would
+    // have clipped them; here the limiter takes them, but the channels are mixed too loud).
     long long clippedIn() const { return clippedIn_; }
 
 private:
-    struct Frame {
-        float l = 0, r = 0;
-    };
-    std::vector<Frame> delay_;                           // the last kLookAhead frames, made up
+    std::vector<float> delay_;                           // the last kLookAhead frames, made up
     std::vector<float> gains_;                           // the released gains of the last kLookAhead + 1 frames
     std::deque<std::pair<std::uint64_t, float>> least_;  // the least needed gain of those
     std::uint64_t n_ = 0;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 namespace mixformat {
+
+// A clip's samples are played as they are: one channel, as the mix.
+static_assert(kOutputChannels == 1);
 
 int channelVolume(float volume) {
     if (!(volume > 0)) return 0;
@@ -31,24 +33,22 @@ bool take(SDL_AudioStream* stream, size_t bytes, std::uint8_t* to) {
     return true;
 }
 
-}  // namespace
+bool possibleRate(int rate) { return rate > 0 && rate <= 384000; }
 
-std::vector<std::uint8_t> convert(const AudioClip& clip, bool loop) {
-    if (clip.samples.empty() || clip.sampleRate <= 0 || clip.sampleRate > 384000) return {};
+float clean(float s) { return std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f; }
+
+// The clip's samples at another rate, through SDL's resampler.
+std::vector<float> resample(const AudioClip& clip, bool loop) {
     const size_t n = clip.samples.size();
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, clip.sampleRate, AUDIO_S16SYS, Uint8(kOutputChannels),
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, clip.sampleRate, AUDIO_F32SYS, Uint8(kOutputChannels),
                                                  kRate);
     if (!stream) return {};
     // All the samples go in with one put (the resampler's output depends on how its input is cut),
-    // but only the frames kept come out into the result: a long loop no longer lies in memory as
-    // its three turns converted, and then as a copy of one.
-    std::vector<std::uint8_t> out;
+    // but only the frames kept come out into the result.
+    std::vector<float> out;
     {
         std::vector<float> in(loop ? 3 * n : n);
-        for (size_t i = 0; i < in.size(); ++i) {
-            const float s = clip.samples[i % n];
-            in[i] = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-        }
+        for (size_t i = 0; i < in.size(); ++i) in[i] = clean(clip.samples[i % n]);
         const size_t bytes = in.size() * sizeof(float);
         if (bytes > size_t(std::numeric_limits<int>::max()) || SDL_AudioStreamPut(stream, in.data(), int(bytes)) != 0 ||
             SDL_AudioStreamFlush(stream) != 0) {
@@ -57,10 +57,11 @@ std::vector<std::uint8_t> convert(const AudioClip& clip, bool loop) {
         }
     }
     const size_t available = size_t(std::max(SDL_AudioStreamAvailable(stream), 0));
+    auto to = [&] { return reinterpret_cast<std::uint8_t*>(out.data()); };
     if (!loop) {
-        out.resize(available);
-        const int got = out.empty() ? 0 : SDL_AudioStreamGet(stream, out.data(), int(out.size()));
-        out.resize(size_t(std::max(got, 0)));
+        out.resize(available / kBytesPerFrame * kOutputChannels);
+        const int got = out.empty() ? 0 : SDL_AudioStreamGet(stream, to(), int(out.size() * sizeof(float)));
+        out.resize(size_t(std::max(got, 0)) / sizeof(float));
     } else {
         // Three turns in a row; a turn is kept from inside the middle one, where the resampler's
         // edges are far away. A turn lasts n * kRate / rate output frames, rarely a whole number:
@@ -70,34 +71,46 @@ std::vector<std::uint8_t> convert(const AudioClip& clip, bool loop) {
         const auto length = size_t((turn + std::uint64_t(clip.sampleRate) - 1) / std::uint64_t(clip.sampleRate));
         const auto from = size_t(turn / std::uint64_t(clip.sampleRate));
         if ((from + length) * kBytesPerFrame <= available) {
-            out.resize(length * kBytesPerFrame);
-            if (!take(stream, from * kBytesPerFrame, nullptr) || !take(stream, out.size(), out.data())) out.clear();
+            out.resize(length * kOutputChannels);
+            if (!take(stream, from * kBytesPerFrame, nullptr) || !take(stream, length * kBytesPerFrame, to())) out.clear();
         }
     }
     SDL_FreeAudioStream(stream);
     return out;
 }
 
-Seam seamOf(const std::vector<std::uint8_t>& pcm) {
-    const size_t n = pcm.size() / 2;
-    std::vector<std::int16_t> s(n);
-    if (n) std::memcpy(s.data(), pcm.data(), n * 2);
-    const size_t frames = n / kOutputChannels;
-    Seam r;
-    if (frames < 2) return r;
-    for (size_t c = 0; c < size_t(kOutputChannels); ++c) {
-        auto at = [&](size_t f) { return int(s[f * kOutputChannels + c]); };
-        for (size_t f = 1; f < frames; ++f) r.inside = std::max(r.inside, std::abs(at(f) - at(f - 1)));
-        r.seam = std::max(r.seam, std::abs(at(0) - at(frames - 1)));
-    }
-    return r;
+}  // namespace
+
+bool playsAsIs(const AudioClip& clip) {
+    return clip.sampleRate == kRate &&
+           std::all_of(clip.samples.begin(), clip.samples.end(), [](float s) { return s >= -1.0f && s <= 1.0f; });
 }
 
-FloatSeam seamOf(const std::vector<float>& s) {
+std::vector<float> convert(const AudioClip& clip, bool loop) {
+    if (clip.samples.empty() || !possibleRate(clip.sampleRate)) return {};
+    if (clip.sampleRate != kRate) return resample(clip, loop);
+    std::vector<float> out(clip.samples.size());
+    std::transform(clip.samples.begin(), clip.samples.end(), out.begin(), clean);
+    return out;
+}
+
+Pcm playable(const std::shared_ptr<const AudioClip>& clip, bool loop) {
+    if (!clip || clip->samples.empty() || !possibleRate(clip->sampleRate)) return {};
+    if (playsAsIs(*clip)) return {std::shared_ptr<const float>(clip, clip->samples.data()), clip->samples.size()};
+    auto copy = std::make_shared<const std::vector<float>>(convert(*clip, loop));
+    const size_t frames = copy->size() / kOutputChannels;
+    return {std::shared_ptr<const float>(copy, copy->data()), frames};
+}
+
+std::int16_t toS16(float sample) {
+    return std::int16_t(std::lround(std::clamp(std::isfinite(sample) ? sample : 0.0f, -1.0f, 1.0f) * 32767.0f));
+}
+
+FloatSeam seamOf(const float* s, size_t n) {
     FloatSeam r;
-    if (s.size() < 2) return r;
-    for (size_t i = 1; i < s.size(); ++i) r.inside = std::max(r.inside, std::abs(s[i] - s[i - 1]));
-    r.seam = std::abs(s.front() - s.back());
+    if (n < 2) return r;
+    for (size_t i = 1; i < n; ++i) r.inside = std::max(r.inside, std::abs(s[i] - s[i - 1]));
+    r.seam = std::abs(s[0] - s[n - 1]);
     return r;
 }
 

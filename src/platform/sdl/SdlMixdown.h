@@ -3,9 +3,9 @@
 // A sound output for `sim --audio-out` and `shot --audio-out`: the same channels as the sound device
 // (MixFormat), filled by the same rules as SdlAudio (a source's own clip on a channel kept for it, a
 // one-shot on a free channel or the oldest one-shot's; a source's mute and volume followed once a
-// frame), mixed sample by sample with SDL's mixing of 16-bit audio, as SDL_mixer mixes them, and
-// run through the master bus, as the device's stream is. Instead of a device taking the sound as it
-// goes, advance() mixes the next stretch of time.
+// frame), mixed sample by sample with SDL's mixing of the mix format, as SDL_mixer mixes them, run
+// through the master bus, as the device's stream is, and kept as a 16-bit device takes it. Instead
+// of a device taking the sound as it goes, advance() mixes the next stretch of time.
 #pragma once
 
 #include "platform/Audio.h"
@@ -34,8 +34,9 @@ public:
     // Mixes the next `seconds` (the frame's unscaled time) onto the end of the mix.
     void advance(double seconds);
 
-    // Interleaved stereo samples at mixformat::kRate, after the master bus (so MasterBus::kLookAhead
-    // frames behind the frame clock). The bed, kept with `keepParts`, through a bus of its own.
+    // 16-bit samples in the mix format (mono at mixformat::kRate), after the master bus (so
+    // MasterBus::kLookAhead frames behind the frame clock). The bed, kept with `keepParts`, through a
+    // bus of its own.
     const std::vector<std::int16_t>& mix() const { return mix_; }
     const std::vector<std::int16_t>& bed() const { return bed_; }
     // Samples the mixer clipped before the master bus.
@@ -48,7 +49,7 @@ public:
         long long frame = 0;
         std::string clip;
         int volume = 0;  // the mixer's 0..128, master level included
-        std::shared_ptr<const std::vector<std::uint8_t>> pcm;
+        mixformat::Pcm pcm;
     };
     const std::vector<Shot>& shots() const { return shots_; }
 
@@ -56,7 +57,7 @@ public:
     int channelOf(const AudioSource& source) const;
 
 private:
-    using Pcm = std::shared_ptr<const std::vector<std::uint8_t>>;
+    using Pcm = mixformat::Pcm;
     struct Channel {
         const AudioSource* source = nullptr;  // read only while `life` holds
         std::weak_ptr<void> life;
@@ -66,15 +67,15 @@ private:
         bool playing = false;
         int volume = 0;  // 0..128
         Pcm pcm;
-        size_t at = 0;  // bytes played
+        size_t at = 0;  // frames played
         long long started = 0;
     };
     struct Converted {
-        std::weak_ptr<const AudioClip> clip;
-        size_t samples = 0;
+        const float* samples = nullptr;  // the clip's, when they were made into `pcm`
+        size_t size = 0;
         int rate = 0;
         bool loop = false;
-        Pcm pcm;
+        Pcm pcm;  // holds the clip (or its converted copy)
     };
     Pcm pcmOf(const std::shared_ptr<AudioClip>& clip, bool loop);
     void start(int channel, const AudioSource* source, Pcm pcm, float scale, bool own, bool loop);
@@ -85,11 +86,13 @@ private:
     std::vector<Channel> channels_;
     std::unordered_map<const AudioClip*, Converted> converted_;
     std::vector<std::int16_t> mix_, bed_;
+    std::vector<float> mixing_, mixingBed_;  // the stretch being mixed
     MasterBus bus_, bedBus_;
     std::vector<Shot> shots_;
     long long starts_ = 0;
     double seconds_ = 0;
 };
 
-// Writes interleaved 16-bit stereo samples at mixformat::kRate as a WAV file; false when it cannot.
+// Writes 16-bit samples in the mix format (mono at mixformat::kRate) as a WAV file; false when it
+// cannot.
 bool writeWav(const std::string& path, const std::vector<std::int16_t>& samples);
