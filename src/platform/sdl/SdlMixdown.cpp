@@ -135,8 +135,9 @@ void SdlMixdown::advance(double seconds) {
     }
     auto keep = [&](MasterBus& bus, std::vector<float>& mixed, std::vector<std::int16_t>& into) {
         bus.run(mixed.data(), made);
-        into.reserve(into.size() + mixed.size());
-        for (float s : mixed) into.push_back(toS16(s));
+        const size_t at = into.size();
+        into.resize(at + mixed.size());
+        std::transform(mixed.begin(), mixed.end(), into.begin() + std::ptrdiff_t(at), toS16);
     };
     keep(bus_, mixing_, mix_);
     if (keepParts_) keep(bedBus_, mixingBed_, bed_);
