@@ -107,9 +107,9 @@ int SdlAudio::volumeOf(float v) { return mixformat::channelVolume(v); }
 Mix_Chunk* SdlAudio::chunk(const std::shared_ptr<AudioClip>& clip, bool loop) {
     if (!clip || clip->samples.empty()) return nullptr;
     Chunk& c = chunks_[clip.get()];
-    // The chunk holds the clip, so its address names no other clip while the chunk lives. A clip
-    // played as it is plays the same way looped or not.
-    const bool same = c.samples == clip->samples.data() && c.size == clip->samples.size() && c.rate == clip->sampleRate;
+    // A clip played as it is plays the same way looped or not.
+    const bool same = c.clip == clip && c.samples == clip->samples.data() && c.size == clip->samples.size() &&
+                      c.rate == clip->sampleRate;
     if (c.chunk && same && (c.loop == loop || c.pcm.samples.get() == clip->samples.data())) return c.chunk;
     if (c.chunk) {
         Mix_FreeChunk(c.chunk);  // halts the channels that play it
@@ -122,6 +122,7 @@ Mix_Chunk* SdlAudio::chunk(const std::shared_ptr<AudioClip>& clip, bool loop) {
     c.chunk = Mix_QuickLoad_RAW(bytes, Uint32(pcm.bytes()));
     if (!c.chunk) return nullptr;
     c.pcm = std::move(pcm);
+    c.clip = clip;
     c.samples = clip->samples.data();
     c.size = clip->samples.size();
     c.rate = clip->sampleRate;

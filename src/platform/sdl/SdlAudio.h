@@ -45,7 +45,8 @@ public:
 
 private:
     struct Chunk {
-        const float* samples = nullptr;  // the clip's, when they were made into the chunk
+        std::shared_ptr<const AudioClip> clip;  // held, so its address names no other clip
+        const float* samples = nullptr;         // the clip's, when they were made into the chunk
         size_t size = 0;
         int rate = 0;
         bool loop = false;

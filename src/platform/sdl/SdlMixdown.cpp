@@ -14,13 +14,14 @@ SdlMixdown::SdlMixdown(bool keepParts) : keepParts_(keepParts), channels_(kMixCh
 SdlMixdown::Pcm SdlMixdown::pcmOf(const std::shared_ptr<AudioClip>& clip, bool loop) {
     if (!clip || clip->samples.empty()) return {};
     Converted& c = converted_[clip.get()];
-    const bool same = c.samples == clip->samples.data() && c.size == clip->samples.size() && c.rate == clip->sampleRate;
+    const bool same = c.clip == clip && c.samples == clip->samples.data() && c.size == clip->samples.size() &&
+                      c.rate == clip->sampleRate;
     if (c.pcm && same && (c.loop == loop || c.pcm.samples.get() == clip->samples.data())) return c.pcm;
     // A clip made anew (or played the other way) stops the channels that play the old one.
     if (c.pcm)
         for (size_t i = 0; i < channels_.size(); ++i)
             if (channels_[i].pcm.samples == c.pcm.samples) halt(int(i));
-    c = {clip->samples.data(), clip->samples.size(), clip->sampleRate, loop, playable(clip, loop)};
+    c = {clip, clip->samples.data(), clip->samples.size(), clip->sampleRate, loop, playable(clip, loop)};
     return c.pcm;
 }
 

@@ -71,7 +71,8 @@ private:
         long long started = 0;
     };
     struct Converted {
-        const float* samples = nullptr;  // the clip's, when they were made into `pcm`
+        std::shared_ptr<const AudioClip> clip;  // held, so its address names no other clip
+        const float* samples = nullptr;         // the clip's, when they were made into `pcm`
         size_t size = 0;
         int rate = 0;
         bool loop = false;
