@@ -49,13 +49,12 @@ bool reportSeams() {
     for (const std::string& name : sounds::names()) {
         if (!sounds::isLoop(name)) continue;
         const auto clip = sounds::clip(name);
-        const mixformat::FloatSeam own = mixformat::seamOf(clip->samples);
         const mixformat::Pcm pcm = mixformat::playable(clip, true);
-        const mixformat::FloatSeam played = mixformat::seamOf(pcm.samples.get(), pcm.frames * mixformat::kOutputChannels);
-        const bool ok = own.seam <= own.inside && played.seam <= played.inside;
+        const mixformat::Seam played = mixformat::seamOf(pcm.samples.get(), pcm.frames * mixformat::kOutputChannels);
+        const bool ok = played.seam <= played.inside;
         all = all && ok;
-        std::printf("  loop %-10s seam %.4f, largest step inside %.4f (as played); clip %.4f / %.4f  %s\n", name.c_str(),
-                    played.seam, played.inside, own.seam, own.inside, verdict(ok));
+        std::printf("  loop %-10s seam %5d, largest step inside %5d (as played)  %s\n", name.c_str(), played.seam,
+                    played.inside, verdict(ok));
     }
     return all;
 }

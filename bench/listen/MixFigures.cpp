@@ -27,15 +27,14 @@ struct State {
 // A clip alone as the mixer and the master bus play it, its first `n` frames as heard.
 std::vector<std::int16_t> playAlone(const Pcm& pcm, int volume, size_t n) {
     const size_t lead = MasterBus::kLookAhead;
-    std::vector<float> s((n + lead) * kOutputChannels, 0.0f);
+    std::vector<std::int16_t> s((n + lead) * kOutputChannels, 0);
     const size_t bytes = std::min(pcm.frames, n) * kBytesPerFrame;
-    SDL_MixAudioFormat(reinterpret_cast<Uint8*>(s.data()), reinterpret_cast<const Uint8*>(pcm.samples.get()), AUDIO_F32SYS,
+    SDL_MixAudioFormat(reinterpret_cast<Uint8*>(s.data()), reinterpret_cast<const Uint8*>(pcm.samples.get()), AUDIO_S16SYS,
                        Uint32(bytes), volume);
     MasterBus bus;
     bus.run(s.data(), n + lead);
-    std::vector<std::int16_t> heard(n * kOutputChannels);
-    std::transform(s.begin() + std::ptrdiff_t(lead * kOutputChannels), s.end(), heard.begin(), toS16);
-    return heard;
+    s.erase(s.begin(), s.begin() + std::ptrdiff_t(lead * kOutputChannels));
+    return s;
 }
 
 // Integrated loudness and true peak.

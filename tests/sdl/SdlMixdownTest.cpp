@@ -181,8 +181,8 @@ TEST(SdlMixdown, TheWindowsDeviceGivesTheSameLevel) {
     std::ifstream in(raw, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The disk device takes the mix format as it is.
-    std::vector<float> device(bytes.size() / sizeof(float));
-    std::memcpy(device.data(), bytes.data(), device.size() * sizeof(float));
+    std::vector<std::int16_t> device(bytes.size() / 2);
+    std::memcpy(device.data(), bytes.data(), device.size() * 2);
     // From 0.1 s after the tone starts to the end of what was played.
     size_t first = 0;
     while (first < device.size() && device[first] == 0) ++first;
@@ -190,7 +190,7 @@ TEST(SdlMixdown, TheWindowsDeviceGivesTheSameLevel) {
     ASSERT_GT(device.size(), first + kRate / 5) << "the device played too little";
     double sum = 0;
     size_t n = 0;
-    for (size_t i = first; i < device.size(); ++i, ++n) sum += std::pow(double(device[i]), 2);
+    for (size_t i = first; i < device.size(); ++i, ++n) sum += std::pow(device[i] / 32768.0, 2);
     const double deviceDb = 10 * std::log10(sum / double(n));
 
     Rig rig;
@@ -200,29 +200,20 @@ TEST(SdlMixdown, TheWindowsDeviceGivesTheSameLevel) {
     EXPECT_NEAR(deviceDb, sineDb(0.5 * 0.6), 0.15);
 }
 
-// A clip the game made plays where it lies; one of another rate or with samples out of range plays
-// as a clean copy at the mix rate, a loop of it still meeting itself smoothly.
-TEST(SdlMixdown, ClipsPlayWhereTheyLieOrAsACleanCopy) {
+// A clip the game made plays where it lies; one of another rate plays as a copy at the mix rate,
+// a loop of it still meeting itself smoothly.
+TEST(SdlMixdown, ClipsPlayWhereTheyLieOrAsACopyAtTheMixRate) {
     const auto own = sine("Own", 0.5f, 0.5f);
     const mixformat::Pcm asIs = mixformat::playable(own, false);
     EXPECT_EQ(asIs.samples.get(), own->samples.data());
     EXPECT_EQ(asIs.frames, own->samples.size());
 
-    auto wild = sine("Wild", 0.5f, 0.1f);
-    wild->samples[3] = NAN;
-    wild->samples[4] = 1e30f;
-    const mixformat::Pcm cleaned = mixformat::playable(wild, false);
-    ASSERT_EQ(cleaned.frames, wild->samples.size());
-    EXPECT_NE(cleaned.samples.get(), wild->samples.data());
-    EXPECT_EQ(cleaned.samples.get()[3], 0.0f);
-    EXPECT_EQ(cleaned.samples.get()[4], 1.0f);
-
     // A second of a loop at 44.1 kHz that holds a whole number of turns of its tone.
     const auto fast = Synth::clip("Fast", Synth::gain(Synth::tone(441, 1, Synth::Wave::Sine, 44100), 0.5f), 44100);
     const mixformat::Pcm loop = mixformat::playable(fast, true);
     EXPECT_EQ(loop.frames, size_t(kRate));
-    const mixformat::FloatSeam seam = mixformat::seamOf(loop.samples.get(), loop.frames);
-    EXPECT_GT(seam.inside, 0.05f);
+    const mixformat::Seam seam = mixformat::seamOf(loop.samples.get(), loop.frames);
+    EXPECT_GT(seam.inside, 1000);
     EXPECT_LE(seam.seam, seam.inside);
     EXPECT_FALSE(mixformat::playable(std::make_shared<AudioClip>(), false));
 }

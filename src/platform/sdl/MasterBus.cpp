@@ -11,15 +11,14 @@ constexpr float kRise = 0.5f / (MasterBus::kRelease * float(mixformat::kRate));
 
 MasterBus::MasterBus() : delay_(MasterBus::kLookAhead * kChannels), gains_(kSpan, 1.0f), sum_(double(kSpan)) {}
 
-void MasterBus::run(float* samples, size_t frames) {
+void MasterBus::run(std::int16_t* samples, size_t frames) {
     for (size_t f = 0; f < frames; ++f) {
-        float* s = samples + kChannels * f;
+        std::int16_t* s = samples + kChannels * f;
         float in[kChannels];
         float peak = 0;
         for (size_t c = 0; c < kChannels; ++c) {
-            const float v = std::isfinite(s[c]) ? s[c] : 0.0f;
-            if (std::abs(v) >= 1.0f) ++clippedIn_;
-            in[c] = v * kMakeUp;
+            if (s[c] == 32767 || s[c] == -32768) ++clippedIn_;
+            in[c] = float(s[c]) * kMakeUp / 32768.0f;
             peak = std::max(peak, std::abs(in[c]));
         }
         const float need = peak > kCeiling ? kCeiling / peak : 1.0f;
@@ -38,7 +37,7 @@ void MasterBus::run(float* samples, size_t frames) {
         const float gain = float(sum_ / double(kSpan));
         float* held = delay_.data() + size_t(n_ % kLookAhead) * kChannels;  // came in kLookAhead frames ago
         for (size_t c = 0; c < kChannels; ++c) {
-            s[c] = std::clamp(held[c] * gain, -1.0f, 1.0f);
+            s[c] = std::int16_t(std::lround(std::clamp(held[c] * gain, -1.0f, 1.0f) * 32767.0f));
             held[c] = in[c];
         }
         ++n_;

@@ -2,7 +2,7 @@
 // mixdown alike: the master gain, and a look-ahead limiter that keeps every sample under a ceiling.
 //
 // The mixer's channels are mixed at half level (mixformat::kMasterVolume), so that a few loud sounds
-// at once stay under full scale; the bus brings the level back up and, where sounds at once (three
+// at once sum without clipping in 16 bits; the bus brings the level back up and, where sounds at once (three
 // coins taken in one frame) would go over the ceiling, turns the gain down smoothly a little before
 // the peak and lets it back up over a tenth of a second. The output runs kLookAhead frames behind
 // the input.
@@ -23,11 +23,9 @@ public:
     static constexpr float kRelease = 0.1f;                                    // seconds for the gain to come back from half
 
     MasterBus();
-    // Runs interleaved frames of the mix format through the bus, in place; what leaves it is
-    // within -1..1.
-    void run(float* samples, size_t frames);
-    // Samples the mixer's sum put at or over full scale before the bus (where a 16-bit mix would
-    // have clipped them; here the limiter takes them, but the channels are mixed too loud).
+    // Runs interleaved 16-bit frames of the mix format through the bus, in place.
+    void run(std::int16_t* samples, size_t frames);
+    // Samples that reached the 16-bit limits before the bus (the mixer clipped them).
     long long clippedIn() const { return clippedIn_; }
 
 private:

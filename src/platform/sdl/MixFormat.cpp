@@ -35,21 +35,22 @@ bool take(SDL_AudioStream* stream, size_t bytes, std::uint8_t* to) {
 
 bool possibleRate(int rate) { return rate > 0 && rate <= 384000; }
 
-float clean(float s) { return std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f; }
+}  // namespace
 
-// The clip's samples at another rate, through SDL's resampler.
-std::vector<float> resample(const AudioClip& clip, bool loop) {
+std::vector<std::int16_t> convert(const AudioClip& clip, bool loop) {
+    if (clip.samples.empty() || !possibleRate(clip.sampleRate)) return {};
+    if (clip.sampleRate == kRate) return clip.samples;
     const size_t n = clip.samples.size();
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, clip.sampleRate, AUDIO_F32SYS, Uint8(kOutputChannels),
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, 1, clip.sampleRate, AUDIO_S16SYS, Uint8(kOutputChannels),
                                                  kRate);
     if (!stream) return {};
     // All the samples go in with one put (the resampler's output depends on how its input is cut),
     // but only the frames kept come out into the result.
-    std::vector<float> out;
+    std::vector<std::int16_t> out;
     {
-        std::vector<float> in(loop ? 3 * n : n);
-        for (size_t i = 0; i < in.size(); ++i) in[i] = clean(clip.samples[i % n]);
-        const size_t bytes = in.size() * sizeof(float);
+        std::vector<std::int16_t> in(loop ? 3 * n : n);
+        for (size_t i = 0; i < in.size(); ++i) in[i] = clip.samples[i % n];
+        const size_t bytes = in.size() * sizeof(std::int16_t);
         if (bytes > size_t(std::numeric_limits<int>::max()) || SDL_AudioStreamPut(stream, in.data(), int(bytes)) != 0 ||
             SDL_AudioStreamFlush(stream) != 0) {
             SDL_FreeAudioStream(stream);
@@ -60,8 +61,8 @@ std::vector<float> resample(const AudioClip& clip, bool loop) {
     auto to = [&] { return reinterpret_cast<std::uint8_t*>(out.data()); };
     if (!loop) {
         out.resize(available / kBytesPerFrame * kOutputChannels);
-        const int got = out.empty() ? 0 : SDL_AudioStreamGet(stream, to(), int(out.size() * sizeof(float)));
-        out.resize(size_t(std::max(got, 0)) / sizeof(float));
+        const int got = out.empty() ? 0 : SDL_AudioStreamGet(stream, to(), int(out.size() * sizeof(std::int16_t)));
+        out.resize(size_t(std::max(got, 0)) / sizeof(std::int16_t));
     } else {
         // Three turns in a row; a turn is kept from inside the middle one, where the resampler's
         // edges are far away. A turn lasts n * kRate / rate output frames, rarely a whole number:
@@ -79,38 +80,28 @@ std::vector<float> resample(const AudioClip& clip, bool loop) {
     return out;
 }
 
-}  // namespace
-
-bool playsAsIs(const AudioClip& clip) {
-    return clip.sampleRate == kRate &&
-           std::all_of(clip.samples.begin(), clip.samples.end(), [](float s) { return s >= -1.0f && s <= 1.0f; });
-}
-
-std::vector<float> convert(const AudioClip& clip, bool loop) {
-    if (clip.samples.empty() || !possibleRate(clip.sampleRate)) return {};
-    if (clip.sampleRate != kRate) return resample(clip, loop);
-    std::vector<float> out(clip.samples.size());
-    std::transform(clip.samples.begin(), clip.samples.end(), out.begin(), clean);
-    return out;
-}
-
 Pcm playable(const std::shared_ptr<const AudioClip>& clip, bool loop) {
     if (!clip || clip->samples.empty() || !possibleRate(clip->sampleRate)) return {};
-    if (playsAsIs(*clip)) return {std::shared_ptr<const float>(clip, clip->samples.data()), clip->samples.size()};
-    auto copy = std::make_shared<const std::vector<float>>(convert(*clip, loop));
+    if (clip->sampleRate == kRate)
+        return {std::shared_ptr<const std::int16_t>(clip, clip->samples.data()), clip->samples.size()};
+    auto copy = std::make_shared<const std::vector<std::int16_t>>(convert(*clip, loop));
     const size_t frames = copy->size() / kOutputChannels;
-    return {std::shared_ptr<const float>(copy, copy->data()), frames};
+    return {std::shared_ptr<const std::int16_t>(copy, copy->data()), frames};
 }
 
-std::int16_t toS16(float sample) {
-    return std::int16_t(std::lround(std::clamp(std::isfinite(sample) ? sample : 0.0f, -1.0f, 1.0f) * 32767.0f));
-}
-
-FloatSeam seamOf(const float* s, size_t n) {
-    FloatSeam r;
+Seam seamOf(const std::int16_t* s, size_t n) {
+    Seam r;
     if (n < 2) return r;
-    for (size_t i = 1; i < n; ++i) r.inside = std::max(r.inside, std::abs(s[i] - s[i - 1]));
-    r.seam = std::abs(s[0] - s[n - 1]);
+    for (size_t i = 1; i < n; ++i) r.inside = std::max(r.inside, std::abs(int(s[i]) - int(s[i - 1])));
+    r.seam = std::abs(int(s[0]) - int(s[n - 1]));
+    return r;
+}
+
+FloatSeam seamOf(const std::vector<float>& s) {
+    FloatSeam r;
+    if (s.size() < 2) return r;
+    for (size_t i = 1; i < s.size(); ++i) r.inside = std::max(r.inside, std::abs(s[i] - s[i - 1]));
+    r.seam = std::abs(s.front() - s.back());
     return r;
 }
 

@@ -1,13 +1,14 @@
 // src/platform/sdl/MixFormat.h: the one format the game's sound is mixed in, shared by the sound
 // device (SdlAudio) and the offline mixdown (SdlMixdown), so both hear the same thing.
 //
-// Mono float samples at 22050 Hz, the clips' own format: the game's sounds are made mono at that
+// Mono 16-bit samples at 22050 Hz, the clips' own format: the game's sounds are made mono at that
 // rate and it does no panning, so the mixer plays a clip's own samples as they are, with nothing
 // converted or copied, and SDL converts the finished mix once to what the device plays (48 kHz
 // stereo on a phone). 32 mixer channels: the first 8 are kept for the sources' own clips (music,
 // ambient loops), the rest take one-shots. A channel's volume is the mixer's 0..128; the master
-// level scales every channel. Channels are mixed at half the level they are heard at: the master
-// bus (MasterBus) doubles it after the sum, under its limiter.
+// level scales every channel. Channels are mixed at half the level they are heard at, so that a
+// few loud sounds at once sum without clipping in 16 bits: the master bus (MasterBus) doubles it
+// after the sum, under its limiter.
 #pragma once
 
 #include "platform/Audio.h"
@@ -21,7 +22,7 @@ namespace mixformat {
 
 constexpr int kRate = 22050;
 constexpr int kOutputChannels = 1;
-constexpr int kBytesPerFrame = int(sizeof(float)) * kOutputChannels;
+constexpr int kBytesPerFrame = 2 * kOutputChannels;  // 16-bit samples
 constexpr int kMixChannels = 32;
 constexpr int kSourceChannels = 8;
 constexpr int kMaxVolume = 128;
@@ -34,33 +35,31 @@ int channelVolume(float volume);
 
 // A clip's samples as the mixer plays them, kept alive as long as this lives.
 struct Pcm {
-    std::shared_ptr<const float> samples;  // kOutputChannels interleaved
+    std::shared_ptr<const std::int16_t> samples;  // kOutputChannels interleaved
     size_t frames = 0;
     size_t bytes() const { return frames * size_t(kBytesPerFrame); }
     explicit operator bool() const { return frames > 0; }
 };
 
-// True when the mixer can play the clip's own samples: at kRate, every one finite and within -1..1.
-bool playsAsIs(const AudioClip& clip);
-
-// The clip as the mixer plays it: its own samples when they play as they are (nothing copied; the
-// clip must not change while it may play, as a clip the game made never does), else a copy at
-// kRate with non-finite samples as 0 and the rest clamped to -1..1. A loop of another rate is
-// converted as one turn of a circle, so that its end runs into its start as smoothly as anywhere
-// inside. Empty when the clip has no samples or an impossible rate.
+// The clip as the mixer plays it: its own samples when they are at kRate (nothing copied; the clip
+// must not change while it may play, as a clip the game made never does), else a copy converted
+// to kRate. A loop is converted as one turn of a circle, so that its end runs into its start as
+// smoothly as anywhere inside. Empty when the clip has no samples or an impossible rate.
 Pcm playable(const std::shared_ptr<const AudioClip>& clip, bool loop);
-// The copy of the above.
-std::vector<float> convert(const AudioClip& clip, bool loop);
-
-// A finished sample as a 16-bit device takes it: clamped to full scale, rounded.
-std::int16_t toS16(float sample);
+// The copy of the above, for a clip of another rate.
+std::vector<std::int16_t> convert(const AudioClip& clip, bool loop);
 
 // How a loop meets itself: the step from its last sample to its first, and the largest step between
-// neighbouring samples inside it.
+// neighbouring samples inside it. A seamless loop has `seam` no larger than `inside`.
+struct Seam {
+    int seam = 0, inside = 0;
+};
+Seam seamOf(const std::int16_t* samples, size_t n);
+inline Seam seamOf(const std::vector<std::int16_t>& samples) { return seamOf(samples.data(), samples.size()); }
+// The same for samples as floats (a clip's samples as its maker made them).
 struct FloatSeam {
     float seam = 0, inside = 0;
 };
-FloatSeam seamOf(const float* samples, size_t n);
-inline FloatSeam seamOf(const std::vector<float>& samples) { return seamOf(samples.data(), samples.size()); }
+FloatSeam seamOf(const std::vector<float>& samples);
 
 }  // namespace mixformat

@@ -57,7 +57,7 @@ SdlAudio::SdlAudio() {
         subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         // The device takes the mix format as it is: SDL converts the finished mix to what the
         // hardware plays.
-        opened = subsystem_ && Mix_OpenAudioDevice(mixformat::kRate, AUDIO_F32SYS, mixformat::kOutputChannels,
+        opened = subsystem_ && Mix_OpenAudioDevice(mixformat::kRate, AUDIO_S16SYS, mixformat::kOutputChannels,
                                                    mixformat::kDeviceBuffer, nullptr, 0) == 0;
     }
     if (!subsystem_) {
@@ -70,7 +70,7 @@ SdlAudio::SdlAudio() {
     }
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&freq, &format, &channels) == 0 || freq != mixformat::kRate || format != AUDIO_F32SYS ||
+    if (Mix_QuerySpec(&freq, &format, &channels) == 0 || freq != mixformat::kRate || format != AUDIO_S16SYS ||
         channels != mixformat::kOutputChannels) {
         noSound("the mixer did not open in its format");
         Mix_CloseAudio();
@@ -82,7 +82,7 @@ SdlAudio::SdlAudio() {
     Mix_SetPostMix(
         [](void* bus, Uint8* stream, int len) {
             const size_t frames = size_t(std::max(len, 0)) / mixformat::kBytesPerFrame;
-            static_cast<MasterBus*>(bus)->run(reinterpret_cast<float*>(stream), frames);
+            static_cast<MasterBus*>(bus)->run(reinterpret_cast<std::int16_t*>(stream), frames);
         },
         &bus_);
     Mix_AllocateChannels(kChannels);

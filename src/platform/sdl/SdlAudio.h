@@ -46,7 +46,7 @@ public:
 private:
     struct Chunk {
         std::shared_ptr<const AudioClip> clip;  // held, so its address names no other clip
-        const float* samples = nullptr;         // the clip's, when they were made into the chunk
+        const std::int16_t* samples = nullptr;  // the clip's, when they were made into the chunk
         size_t size = 0;
         int rate = 0;
         bool loop = false;

@@ -111,21 +111,22 @@ void SdlMixdown::advance(double seconds) {
     const long long have = frames();
     if (want <= have) return;
     const auto made = size_t(want - have);
-    mixing_.assign(made * kOutputChannels, 0.0f);
-    if (keepParts_) mixingBed_.assign(mixing_.size(), 0.0f);
+    const size_t from = mix_.size();
+    mix_.resize(from + made * kOutputChannels, 0);
+    if (keepParts_) bed_.resize(mix_.size(), 0);
     for (Channel& c : channels_) {
         if (!c.playing || !c.pcm) continue;
         const int volume = mixedVolume(c);
         size_t done = 0;
         while (done < made && c.playing) {
             const size_t n = std::min(made - done, c.pcm.frames - c.at);
-            auto mixInto = [&](std::vector<float>& out) {
-                SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out.data() + done * kOutputChannels),
+            auto mixInto = [&](std::vector<std::int16_t>& out) {
+                SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out.data() + from + done * kOutputChannels),
                                    reinterpret_cast<const Uint8*>(c.pcm.samples.get() + c.at * kOutputChannels),
-                                   AUDIO_F32SYS, Uint32(n * kBytesPerFrame), volume);
+                                   AUDIO_S16SYS, Uint32(n * kBytesPerFrame), volume);
             };
-            mixInto(mixing_);
-            if (keepParts_ && c.own) mixInto(mixingBed_);
+            mixInto(mix_);
+            if (keepParts_ && c.own) mixInto(bed_);
             done += n;
             c.at += n;
             if (c.at >= c.pcm.frames) {
@@ -134,14 +135,8 @@ void SdlMixdown::advance(double seconds) {
             }
         }
     }
-    auto keep = [&](MasterBus& bus, std::vector<float>& mixed, std::vector<std::int16_t>& into) {
-        bus.run(mixed.data(), made);
-        const size_t at = into.size();
-        into.resize(at + mixed.size());
-        std::transform(mixed.begin(), mixed.end(), into.begin() + std::ptrdiff_t(at), toS16);
-    };
-    keep(bus_, mixing_, mix_);
-    if (keepParts_) keep(bedBus_, mixingBed_, bed_);
+    bus_.run(mix_.data() + from, made);
+    if (keepParts_) bedBus_.run(bed_.data() + from, made);
 }
 
 bool writeWav(const std::string& path, const std::vector<std::int16_t>& samples) {

@@ -3,9 +3,9 @@
 // A sound output for `sim --audio-out` and `shot --audio-out`: the same channels as the sound device
 // (MixFormat), filled by the same rules as SdlAudio (a source's own clip on a channel kept for it, a
 // one-shot on a free channel or the oldest one-shot's; a source's mute and volume followed once a
-// frame), mixed sample by sample with SDL's mixing of the mix format, as SDL_mixer mixes them, run
-// through the master bus, as the device's stream is, and kept as a 16-bit device takes it. Instead
-// of a device taking the sound as it goes, advance() mixes the next stretch of time.
+// frame), mixed sample by sample with SDL's mixing of 16-bit audio, as SDL_mixer mixes them, and
+// run through the master bus, as the device's stream is. Instead of a device taking the sound as it
+// goes, advance() mixes the next stretch of time.
 #pragma once
 
 #include "platform/Audio.h"
@@ -72,7 +72,7 @@ private:
     };
     struct Converted {
         std::shared_ptr<const AudioClip> clip;  // held, so its address names no other clip
-        const float* samples = nullptr;         // the clip's, when they were made into `pcm`
+        const std::int16_t* samples = nullptr;  // the clip's, when they were made into `pcm`
         size_t size = 0;
         int rate = 0;
         bool loop = false;
@@ -87,7 +87,6 @@ private:
     std::vector<Channel> channels_;
     std::unordered_map<const AudioClip*, Converted> converted_;
     std::vector<std::int16_t> mix_, bed_;
-    std::vector<float> mixing_, mixingBed_;  // the stretch being mixed
     MasterBus bus_, bedBus_;
     std::vector<Shot> shots_;
     long long starts_ = 0;
