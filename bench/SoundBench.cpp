@@ -9,6 +9,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,14 +40,14 @@ static void BM_MixSecondOfRunSound(benchmark::State& state) {
 BENCHMARK(BM_MixSecondOfRunSound)->Unit(benchmark::kMillisecond);
 
 static void BM_ConvertSecondOfMixFor48kStereo(benchmark::State& state) {
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, mixformat::kOutputChannels, mixformat::kRate, AUDIO_S16SYS, 2,
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, mixformat::kOutputChannels, mixformat::kRate, AUDIO_S16SYS, 2,
                                                  48000);
-    std::vector<float> buffer(size_t(mixformat::kDeviceBuffer) * mixformat::kOutputChannels);
-    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = float(i % 100) / 200.0f;
+    std::vector<std::int16_t> buffer(size_t(mixformat::kDeviceBuffer) * mixformat::kOutputChannels);
+    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = std::int16_t(int(i % 100) * 160);
     std::vector<std::int16_t> device(48000 * 2);
     for (auto _ : state) {
         for (int at = 0; at < mixformat::kRate; at += mixformat::kDeviceBuffer) {
-            SDL_AudioStreamPut(stream, buffer.data(), int(buffer.size() * sizeof(float)));
+            SDL_AudioStreamPut(stream, buffer.data(), int(buffer.size() * sizeof(std::int16_t)));
             SDL_AudioStreamGet(stream, device.data(), int(device.size() * sizeof(std::int16_t)));
         }
     }
