@@ -97,12 +97,4 @@ Seam seamOf(const std::int16_t* s, size_t n) {
     return r;
 }
 
-FloatSeam seamOf(const std::vector<float>& s) {
-    FloatSeam r;
-    if (s.size() < 2) return r;
-    for (size_t i = 1; i < s.size(); ++i) r.inside = std::max(r.inside, std::abs(s[i] - s[i - 1]));
-    r.seam = std::abs(s.front() - s.back());
-    return r;
-}
-
 }  // namespace mixformat

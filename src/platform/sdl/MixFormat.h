@@ -56,10 +56,5 @@ struct Seam {
 };
 Seam seamOf(const std::int16_t* samples, size_t n);
 inline Seam seamOf(const std::vector<std::int16_t>& samples) { return seamOf(samples.data(), samples.size()); }
-// The same for samples as floats (a clip's samples as its maker made them).
-struct FloatSeam {
-    float seam = 0, inside = 0;
-};
-FloatSeam seamOf(const std::vector<float>& samples);
 
 }  // namespace mixformat
