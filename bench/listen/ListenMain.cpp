@@ -35,7 +35,7 @@ void reportClips() {
              {sounds::menuMusic(), sounds::runMusic(), sounds::ambience(1), sounds::ambience(2), sounds::ambience(3)})
             if (l.clip && l.clip->name == name) volume = l.volume;
         const auto clip = sounds::clip(name);
-        const ClipFigures c = measureClip(mixformat::convert(*clip, loop),
+        const ClipFigures c = measureClip(mixformat::playable(clip, loop),
                                           mixformat::channelVolume(volume) * mixformat::kMasterVolume /
                                               mixformat::kMaxVolume,
                                           loop);
@@ -49,12 +49,12 @@ bool reportSeams() {
     for (const std::string& name : sounds::names()) {
         if (!sounds::isLoop(name)) continue;
         const auto clip = sounds::clip(name);
-        const mixformat::FloatSeam own = mixformat::seamOf(clip->samples);
-        const mixformat::Seam played = mixformat::seamOf(mixformat::convert(*clip, true));
-        const bool ok = own.seam <= own.inside && played.seam <= played.inside;
+        const mixformat::Pcm pcm = mixformat::playable(clip, true);
+        const mixformat::Seam played = mixformat::seamOf(pcm.samples.get(), pcm.frames * mixformat::kOutputChannels);
+        const bool ok = played.seam <= played.inside;
         all = all && ok;
-        std::printf("  loop %-10s seam %5d, largest step inside %5d (as played); clip %.4f / %.4f  %s\n", name.c_str(),
-                    played.seam, played.inside, own.seam, own.inside, verdict(ok));
+        std::printf("  loop %-10s seam %5d, largest step inside %5d (as played)  %s\n", name.c_str(), played.seam,
+                    played.inside, verdict(ok));
     }
     return all;
 }

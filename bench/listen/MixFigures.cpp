@@ -17,16 +17,20 @@ namespace {
 struct State {
     std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> st;
     explicit State(int mode)
-        : st(ebur128_init(kOutputChannels, kRate, mode), [](ebur128_state* s) { ebur128_destroy(&s); }) {}
+        : st(ebur128_init(kOutputChannels, kRate, mode), [](ebur128_state* s) { ebur128_destroy(&s); }) {
+        // A mono mix is heard on both of a phone's speakers: as loud as the stereo pair of it.
+        if (kOutputChannels == 1) ebur128_set_channel(st.get(), 0, EBUR128_DUAL_MONO);
+    }
     void add(const std::int16_t* frames, size_t n) { ebur128_add_frames_short(st.get(), frames, n); }
 };
 
 // A clip alone as the mixer and the master bus play it, its first `n` frames as heard.
-std::vector<std::int16_t> playAlone(const std::vector<std::uint8_t>& pcm, int volume, size_t n) {
+std::vector<std::int16_t> playAlone(const Pcm& pcm, int volume, size_t n) {
     const size_t lead = MasterBus::kLookAhead;
     std::vector<std::int16_t> s((n + lead) * kOutputChannels, 0);
-    const size_t bytes = std::min(pcm.size() / kBytesPerFrame, n) * kBytesPerFrame;
-    SDL_MixAudioFormat(reinterpret_cast<Uint8*>(s.data()), pcm.data(), AUDIO_S16SYS, Uint32(bytes), volume);
+    const size_t bytes = std::min(pcm.frames, n) * kBytesPerFrame;
+    SDL_MixAudioFormat(reinterpret_cast<Uint8*>(s.data()), reinterpret_cast<const Uint8*>(pcm.samples.get()), AUDIO_S16SYS,
+                       Uint32(bytes), volume);
     MasterBus bus;
     bus.run(s.data(), n + lead);
     s.erase(s.begin(), s.begin() + std::ptrdiff_t(lead * kOutputChannels));
@@ -75,10 +79,10 @@ MixFigures measure(const SdlMixdown& mix) {
         // Where the one-shot is heard: behind the master bus.
         const size_t heard = size_t(std::max(shot.frame, 0LL)) + MasterBus::kLookAhead;
         if (!shot.pcm || heard >= frames) continue;
-        const size_t own = shot.pcm->size() / kBytesPerFrame;
+        const size_t own = shot.pcm.frames;
         const size_t n = std::min(std::clamp(own, shortest, longest), frames - heard);
         if (n < shortest) continue;  // cut off by the end of the mix
-        alone = playAlone(*shot.pcm, shot.volume, n);
+        alone = playAlone(shot.pcm, shot.volume, n);
         EffectOverBed e;
         e.clip = shot.clip;
         e.at = double(heard) / kRate;
@@ -89,8 +93,8 @@ MixFigures measure(const SdlMixdown& mix) {
     return f;
 }
 
-ClipFigures measureClip(const std::vector<std::uint8_t>& pcm, int volume, bool loop) {
-    const size_t own = pcm.size() / kBytesPerFrame;
+ClipFigures measureClip(const Pcm& pcm, int volume, bool loop) {
+    const size_t own = pcm.frames;
     const size_t n = loop ? own : std::clamp(own, size_t(kRate) * 400 / 1000, size_t(kRate) * 3);
     const std::vector<std::int16_t> alone = playAlone(pcm, volume, n);
     ClipFigures c;

@@ -38,4 +38,4 @@ MixFigures measure(const SdlMixdown& mix);
 struct ClipFigures {
     double loudness = 0, truePeak = 0;
 };
-ClipFigures measureClip(const std::vector<std::uint8_t>& pcm, int volume, bool loop);
+ClipFigures measureClip(const mixformat::Pcm& pcm, int volume, bool loop);

@@ -3,14 +3,22 @@
 
 #include "platform/GameObject.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct AudioClip {
+    static constexpr float kFullScale = 32767;
+
     std::string name;
     int sampleRate = 22050;
-    std::vector<float> samples;  // mono PCM, -1..1
+    // Mono 16-bit PCM, kFullScale at full scale. The sound output plays these where they lie: make
+    // a new clip rather than change the samples of one that may be playing.
+    std::vector<std::int16_t> samples;
+    // A sample as -1..1.
+    float at(size_t i) const { return float(samples[i]) / kFullScale; }
     float length() const { return sampleRate > 0 ? float(samples.size()) / float(sampleRate) : 0; }
 };
 

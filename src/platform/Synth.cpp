@@ -117,7 +117,9 @@ std::shared_ptr<AudioClip> Synth::clip(std::string name, Samples s, int rate) {
     auto c = std::make_shared<AudioClip>();
     c->name = std::move(name);
     c->sampleRate = rate > 0 ? rate : kRate;
-    for (float& v : s) v = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
-    c->samples = std::move(s);
+    c->samples.resize(s.size());
+    std::transform(s.begin(), s.end(), c->samples.begin(), [](float v) {
+        return std::int16_t(std::lround((std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f) * AudioClip::kFullScale));
+    });
     return c;
 }

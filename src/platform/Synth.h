@@ -37,6 +37,6 @@ public:
     // Silence.
     static Samples silence(float seconds, int rate = kRate);
 
-    // A clip of the buffer, each sample clamped into -1..1.
+    // A clip of the buffer in 16 bits, each sample clamped into -1..1 (a non-finite one as 0).
     static std::shared_ptr<AudioClip> clip(std::string name, Samples s, int rate = kRate);
 };

@@ -43,7 +43,7 @@ void writeWav(const std::string& path, const AudioClip& c) {
     u16(16);
     out.write("data", 4);
     u32(bytes);
-    for (float v : c.samples) u16(std::uint16_t(std::int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767))));
+    for (std::int16_t v : c.samples) u16(std::uint16_t(v));
 }
 
 }  // namespace
@@ -88,21 +88,18 @@ TEST(Sounds, EveryClipIsCleanAndWrapsOrEndsWithoutAClick) {
         const auto c = sounds::clip(name);
         ASSERT_TRUE(c);
         EXPECT_EQ(c->sampleRate, 22050);
-        const std::vector<float>& s = c->samples;
+        std::vector<float> s(c->samples.size());
+        for (size_t i = 0; i < s.size(); ++i) s[i] = c->at(i);
         ASSERT_GT(s.size(), 2205u);
         float peak = 0, energy = 0;
-        bool finite = true;
         for (float v : s) {
-            finite &= std::isfinite(v);
             peak = std::max(peak, std::abs(v));
             energy += v * v;
         }
-        EXPECT_TRUE(finite);
-        EXPECT_LE(peak, 1.0f);
         EXPECT_GT(peak, 0.3f) << "audible";
         EXPECT_GT(std::sqrt(energy / float(s.size())), 0.02f) << "not just a blip";
         if (sounds::isLoop(name)) {
-            EXPECT_LT(s.size(), 750000u) << "under 3 MB of samples";
+            EXPECT_LT(s.size(), 750000u) << "under 1.5 MB of samples";
             EXPECT_GT(c->length(), 4.0f);
             // Across the seam the loop steps no further than it does anywhere else.
             EXPECT_LE(std::abs(s.front() - s.back()), std::max(usualStep(s), 1e-3f));
@@ -130,13 +127,12 @@ TEST(Sounds, EveryLoopMeetsItselfWithNoLargerStepThanInsideItAsClipAndAsPlayed) 
         if (!sounds::isLoop(name)) continue;
         SCOPED_TRACE(name);
         const auto c = sounds::clip(name);
-        const mixformat::FloatSeam own = mixformat::seamOf(c->samples);
+        const mixformat::Seam own = mixformat::seamOf(c->samples);
+        EXPECT_GT(own.inside, 0);
         EXPECT_LE(own.seam, own.inside);
-        // As the mixer plays it: 48 kHz stereo, wrapped once a turn.
-        const std::vector<std::uint8_t> played = mixformat::convert(*c, true);
-        EXPECT_NEAR(double(played.size()) / mixformat::kBytesPerFrame, double(c->samples.size()) * 48000 / 22050, 1.0);
-        const mixformat::Seam seam = mixformat::seamOf(played);
-        EXPECT_GT(seam.inside, 0);
-        EXPECT_LE(seam.seam, seam.inside);
+        // As the mixer plays it: its own samples, wrapped once a turn.
+        const mixformat::Pcm played = mixformat::playable(c, true);
+        EXPECT_EQ(played.samples.get(), c->samples.data()) << "played where it lies, not copied";
+        EXPECT_EQ(played.frames, c->samples.size());
     }
 }

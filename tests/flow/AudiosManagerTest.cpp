@@ -7,7 +7,7 @@ namespace {
 std::shared_ptr<AudioClip> clipNamed(const std::string& name) {
     auto c = std::make_shared<AudioClip>();
     c->name = name;
-    c->samples.assign(100, 0.1f);
+    c->samples.assign(100, 3277);
     return c;
 }
 

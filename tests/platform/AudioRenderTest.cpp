@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -82,9 +83,16 @@ TEST(Synth, TonesNoiseAndEnvelopesHaveTheAskedShape) {
 
     EXPECT_TRUE(Synth::tone(440, -1).empty());
     EXPECT_TRUE(Synth::tone(440, NAN).empty());
-    const auto loud = Synth::clip("Loud", Synth::mix(Synth::tone(100, 0.1f), Synth::tone(100, 0.1f), 1, 0.05f));
+    // Two tones summed over full scale (and a sample that is no number) make a clip clamped to
+    // full scale, not wrapped round.
+    auto sum = Synth::mix(Synth::tone(100, 0.1f), Synth::tone(100, 0.1f), 1, 0.05f);
+    sum[1] = NAN;
+    const auto loud = Synth::clip("Loud", sum);
     EXPECT_NEAR(loud->length(), 0.15f, 1e-3);
-    for (float v : loud->samples) ASSERT_TRUE(v >= -1 && v <= 1);
+    EXPECT_EQ(loud->samples[1], 0);
+    EXPECT_EQ(*std::max_element(loud->samples.begin(), loud->samples.end()), 32767);
+    EXPECT_EQ(*std::min_element(loud->samples.begin(), loud->samples.end()), -32767);
+    EXPECT_NEAR(loud->at(50), sum[50], 1 / AudioClip::kFullScale);  // under full scale: the sample itself
 }
 
 TEST(Camera, MainIsTheFirstLiveCameraAndNeverOneOfAnEngineGone) {

@@ -16,7 +16,8 @@ std::shared_ptr<AudioClip> tone(const char* name, float seconds = 1) {
     c->name = name;
     c->sampleRate = 22050;
     c->samples.resize(size_t(seconds * 22050));
-    for (size_t i = 0; i < c->samples.size(); ++i) c->samples[i] = 0.5f * std::sin(float(i) * 0.06f);
+    for (size_t i = 0; i < c->samples.size(); ++i)
+        c->samples[i] = std::int16_t(std::lround(16000 * std::sin(float(i) * 0.06f)));
     return c;
 }
 
@@ -113,16 +114,15 @@ TEST_F(SdlAudioTest, ClipsThatCannotBePlayedAreSkipped) {
     auto empty = std::make_shared<AudioClip>();
     auto badRate = tone("Bad");
     badRate->sampleRate = 0;
-    auto wild = tone("Wild");
-    wild->samples[3] = NAN;
-    wild->samples[4] = 1e30f;
+    auto fast = tone("Fast");
+    fast->sampleRate = 44100;
     for (const auto& c : {empty, badRate, std::shared_ptr<AudioClip>()}) {
         src.clip = c;
         src.Play();
         EXPECT_EQ(audio.channelOf(src), -1);
         src.PlayOneShot(c);
     }
-    src.clip = wild;
+    src.clip = fast;  // converted to the mix rate
     src.Play();
     EXPECT_GE(audio.channelOf(src), 0);
 }

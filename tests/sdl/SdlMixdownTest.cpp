@@ -25,6 +25,8 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
+using mixformat::kBytesPerFrame;
+using mixformat::kRate;
 
 std::shared_ptr<AudioClip> sine(const char* name, float amplitude, float seconds = 1) {
     return Synth::clip(name, Synth::gain(Synth::tone(1000, seconds), amplitude));
@@ -54,12 +56,12 @@ struct Rig {
         s.playOnAwake = loop;
         return s;
     }
-    // RMS of one channel over [from, to) seconds of the mix, in dB of full scale.
-    double levelDb(double from, double to, int channel = 0) const {
+    // RMS over [from, to) seconds of the mix, in dB of full scale.
+    double levelDb(double from, double to) const {
         const auto& s = mix->mix();
-        const size_t a = size_t(from * 48000), b = std::min(size_t(to * 48000), s.size() / 2);
+        const size_t a = size_t(from * kRate), b = std::min(size_t(to * kRate), s.size());
         double sum = 0;
-        for (size_t f = a; f < b; ++f) sum += std::pow(s[2 * f + size_t(channel)] / 32768.0, 2);
+        for (size_t f = a; f < b; ++f) sum += std::pow(s[f] / 32768.0, 2);
         return 10 * std::log10(sum / double(b - a) + 1e-30);
     }
     int peak() const {
@@ -92,8 +94,7 @@ TEST(SdlMixdown, AToneComesOutAtTheLevelItGoesIn) {
         const double expected = sineDb(c.amplitude * c.volume);
         // Away from the edges: the loop's wrap at 1 s is inside, the one-shot's start and end are not.
         const double from = 0.1, to = c.way == Way::Loop ? 2.4 : 0.45;
-        EXPECT_NEAR(rig.levelDb(from, to, 0), expected, 0.15);
-        EXPECT_NEAR(rig.levelDb(from, to, 1), expected, 0.15);
+        EXPECT_NEAR(rig.levelDb(from, to), expected, 0.15);
         EXPECT_EQ(rig.mix->clippedInMixer(), 0);
     }
 }
@@ -105,7 +106,7 @@ TEST(SdlMixdown, MuteGivesSilence) {
     rig.run(30);
     music.PlayOneShot(sine("Coin", 0.9f, 0.2f));  // not heard from a muted source
     rig.run(30);
-    EXPECT_EQ(rig.mix->frames(), 48000);
+    EXPECT_EQ(rig.mix->frames(), kRate);
     EXPECT_EQ(rig.peak(), 0);
 
     // Unmuted, the music is heard from the next frame; disabled, it is gone again.
@@ -122,7 +123,7 @@ TEST(SdlMixdown, TheFrameClockGivesTheLength) {
         float dt;
         int frames;
         long long samples;
-    } cases[] = {{1.0f / 60, 60, 48000}, {1.0f / 7, 7, 48000}, {0.0f, 10, 0}, {1.0f / 30, 45, 72000}};
+    } cases[] = {{1.0f / 60, 60, kRate}, {1.0f / 7, 7, kRate}, {0.0f, 10, 0}, {1.0f / 30, 45, kRate * 3 / 2}};
     for (const Case& c : cases) {
         Rig rig;
         rig.run(c.frames, c.dt);
@@ -173,21 +174,23 @@ TEST(SdlMixdown, TheWindowsDeviceGivesTheSameLevel) {
             return error ? 0 : n;
         };
         // The device plays in real time: wait for 0.6 s of it, 5 s at most.
-        for (int i = 0; i < 500 && written() < 28800 * 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto enough = std::uintmax_t(kRate) * 6 / 10 * kBytesPerFrame;
+        for (int i = 0; i < 500 && written() < enough; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         e.setAudio(std::make_unique<AudioOut>());
     }
     std::ifstream in(raw, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The disk device takes the mix format as it is.
     std::vector<std::int16_t> device(bytes.size() / 2);
     std::memcpy(device.data(), bytes.data(), device.size() * 2);
     // From 0.1 s after the tone starts to the end of what was played.
     size_t first = 0;
     while (first < device.size() && device[first] == 0) ++first;
-    first += 2 * 4800;
-    ASSERT_GT(device.size(), first + 2 * 9600) << "the device played too little";
+    first += kRate / 10;
+    ASSERT_GT(device.size(), first + kRate / 5) << "the device played too little";
     double sum = 0;
     size_t n = 0;
-    for (size_t i = first; i + 1 < device.size(); i += 2, ++n) sum += std::pow(device[i] / 32768.0, 2);
+    for (size_t i = first; i < device.size(); ++i, ++n) sum += std::pow(device[i] / 32768.0, 2);
     const double deviceDb = 10 * std::log10(sum / double(n));
 
     Rig rig;
@@ -195,4 +198,22 @@ TEST(SdlMixdown, TheWindowsDeviceGivesTheSameLevel) {
     rig.run(60);
     EXPECT_NEAR(deviceDb, rig.levelDb(0.1, 1.0), 0.05);
     EXPECT_NEAR(deviceDb, sineDb(0.5 * 0.6), 0.15);
+}
+
+// A clip the game made plays where it lies; one of another rate plays as a copy at the mix rate,
+// a loop of it still meeting itself smoothly.
+TEST(SdlMixdown, ClipsPlayWhereTheyLieOrAsACopyAtTheMixRate) {
+    const auto own = sine("Own", 0.5f, 0.5f);
+    const mixformat::Pcm asIs = mixformat::playable(own, false);
+    EXPECT_EQ(asIs.samples.get(), own->samples.data());
+    EXPECT_EQ(asIs.frames, own->samples.size());
+
+    // A second of a loop at 44.1 kHz that holds a whole number of turns of its tone.
+    const auto fast = Synth::clip("Fast", Synth::gain(Synth::tone(441, 1, Synth::Wave::Sine, 44100), 0.5f), 44100);
+    const mixformat::Pcm loop = mixformat::playable(fast, true);
+    EXPECT_EQ(loop.frames, size_t(kRate));
+    const mixformat::Seam seam = mixformat::seamOf(loop.samples.get(), loop.frames);
+    EXPECT_GT(seam.inside, 1000);
+    EXPECT_LE(seam.seam, seam.inside);
+    EXPECT_FALSE(mixformat::playable(std::make_shared<AudioClip>(), false));
 }

@@ -1,24 +1,26 @@
 #include "platform/sdl/MasterBus.h"
 
-#include "platform/sdl/MixFormat.h"
-
 #include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr size_t kSpan = MasterBus::kLookAhead + 1;
+constexpr size_t kChannels = mixformat::kOutputChannels;
 constexpr float kRise = 0.5f / (MasterBus::kRelease * float(mixformat::kRate));
 }  // namespace
 
-MasterBus::MasterBus() : delay_(MasterBus::kLookAhead), gains_(kSpan, 1.0f), sum_(double(kSpan)) {}
+MasterBus::MasterBus() : delay_(MasterBus::kLookAhead * kChannels), gains_(kSpan, 1.0f), sum_(double(kSpan)) {}
 
 void MasterBus::run(std::int16_t* samples, size_t frames) {
     for (size_t f = 0; f < frames; ++f) {
-        std::int16_t* s = samples + 2 * f;
-        for (int c = 0; c < 2; ++c)
+        std::int16_t* s = samples + kChannels * f;
+        float in[kChannels];
+        float peak = 0;
+        for (size_t c = 0; c < kChannels; ++c) {
             if (s[c] == 32767 || s[c] == -32768) ++clippedIn_;
-        const Frame in{float(s[0]) * kMakeUp / 32768.0f, float(s[1]) * kMakeUp / 32768.0f};
-        const float peak = std::max(std::abs(in.l), std::abs(in.r));
+            in[c] = float(s[c]) * kMakeUp / 32768.0f;
+            peak = std::max(peak, std::abs(in[c]));
+        }
         const float need = peak > kCeiling ? kCeiling / peak : 1.0f;
 
         // The least gain any frame of the look-ahead needs, then a slow way back up.
@@ -33,11 +35,11 @@ void MasterBus::run(std::int16_t* samples, size_t frames) {
         sum_ += double(released_) - double(gains_[slot]);
         gains_[slot] = released_;
         const float gain = float(sum_ / double(kSpan));
-        Frame& held = delay_[size_t(n_ % kLookAhead)];
-        const Frame out = held;  // came in kLookAhead frames ago (silence at first)
-        held = in;
+        float* held = delay_.data() + size_t(n_ % kLookAhead) * kChannels;  // came in kLookAhead frames ago
+        for (size_t c = 0; c < kChannels; ++c) {
+            s[c] = std::int16_t(std::lround(std::clamp(held[c] * gain, -1.0f, 1.0f) * 32767.0f));
+            held[c] = in[c];
+        }
         ++n_;
-        s[0] = std::int16_t(std::lround(std::clamp(out.l * gain, -1.0f, 1.0f) * 32767.0f));
-        s[1] = std::int16_t(std::lround(std::clamp(out.r * gain, -1.0f, 1.0f) * 32767.0f));
     }
 }

@@ -8,6 +8,8 @@
 // kLookAhead frames behind the input.
 #pragma once
 
+#include "platform/sdl/MixFormat.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -17,20 +19,18 @@ class MasterBus {
 public:
     static constexpr float kMakeUp = 2;       // undoes the channels' half level
     static constexpr float kCeiling = 0.79f;  // -2 dBFS, leaving room for peaks between samples
-    static constexpr size_t kLookAhead = 96;  // 2 ms at 48 kHz
-    static constexpr float kRelease = 0.1f;   // seconds for the gain to come back from half
+    // 2 ms of frames (44 at 22050 Hz)
+    static constexpr size_t kLookAhead = size_t(mixformat::kRate) * 2 / 1000;
+    static constexpr float kRelease = 0.1f;  // seconds for the gain to come back from half
 
     MasterBus();
-    // Runs interleaved 16-bit stereo frames through the bus, in place.
+    // Runs interleaved 16-bit frames of the mix format through the bus, in place.
     void run(std::int16_t* samples, size_t frames);
     // Samples that reached the 16-bit limits before the bus (the mixer clipped them).
     long long clippedIn() const { return clippedIn_; }
 
 private:
-    struct Frame {
-        float l = 0, r = 0;
-    };
-    std::vector<Frame> delay_;                           // the last kLookAhead frames, made up
+    std::vector<float> delay_;                           // the last kLookAhead frames, made up
     std::vector<float> gains_;                           // the released gains of the last kLookAhead + 1 frames
     std::deque<std::pair<std::uint64_t, float>> least_;  // the least needed gain of those
     std::uint64_t n_ = 0;

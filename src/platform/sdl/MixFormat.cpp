@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 namespace mixformat {
+
+// A clip's samples are played as they are: one channel, as the mix.
+static_assert(kOutputChannels == 1);
 
 int channelVolume(float volume) {
     if (!(volume > 0)) return 0;
@@ -31,25 +33,24 @@ bool take(SDL_AudioStream* stream, size_t bytes, std::uint8_t* to) {
     return true;
 }
 
+bool possibleRate(int rate) { return rate > 0 && rate <= 384000; }
+
 }  // namespace
 
-std::vector<std::uint8_t> convert(const AudioClip& clip, bool loop) {
-    if (clip.samples.empty() || clip.sampleRate <= 0 || clip.sampleRate > 384000) return {};
+std::vector<std::int16_t> convert(const AudioClip& clip, bool loop) {
+    if (clip.samples.empty() || !possibleRate(clip.sampleRate)) return {};
+    if (clip.sampleRate == kRate) return clip.samples;
     const size_t n = clip.samples.size();
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, clip.sampleRate, AUDIO_S16SYS, Uint8(kOutputChannels),
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, 1, clip.sampleRate, AUDIO_S16SYS, Uint8(kOutputChannels),
                                                  kRate);
     if (!stream) return {};
     // All the samples go in with one put (the resampler's output depends on how its input is cut),
-    // but only the frames kept come out into the result: a long loop no longer lies in memory as
-    // its three turns converted, and then as a copy of one.
-    std::vector<std::uint8_t> out;
+    // but only the frames kept come out into the result.
+    std::vector<std::int16_t> out;
     {
-        std::vector<float> in(loop ? 3 * n : n);
-        for (size_t i = 0; i < in.size(); ++i) {
-            const float s = clip.samples[i % n];
-            in[i] = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-        }
-        const size_t bytes = in.size() * sizeof(float);
+        std::vector<std::int16_t> in(loop ? 3 * n : n);
+        for (size_t i = 0; i < in.size(); ++i) in[i] = clip.samples[i % n];
+        const size_t bytes = in.size() * sizeof(std::int16_t);
         if (bytes > size_t(std::numeric_limits<int>::max()) || SDL_AudioStreamPut(stream, in.data(), int(bytes)) != 0 ||
             SDL_AudioStreamFlush(stream) != 0) {
             SDL_FreeAudioStream(stream);
@@ -57,10 +58,11 @@ std::vector<std::uint8_t> convert(const AudioClip& clip, bool loop) {
         }
     }
     const size_t available = size_t(std::max(SDL_AudioStreamAvailable(stream), 0));
+    auto to = [&] { return reinterpret_cast<std::uint8_t*>(out.data()); };
     if (!loop) {
-        out.resize(available);
-        const int got = out.empty() ? 0 : SDL_AudioStreamGet(stream, out.data(), int(out.size()));
-        out.resize(size_t(std::max(got, 0)));
+        out.resize(available / kBytesPerFrame * kOutputChannels);
+        const int got = out.empty() ? 0 : SDL_AudioStreamGet(stream, to(), int(out.size() * sizeof(std::int16_t)));
+        out.resize(size_t(std::max(got, 0)) / sizeof(std::int16_t));
     } else {
         // Three turns in a row; a turn is kept from inside the middle one, where the resampler's
         // edges are far away. A turn lasts n * kRate / rate output frames, rarely a whole number:
@@ -70,34 +72,28 @@ std::vector<std::uint8_t> convert(const AudioClip& clip, bool loop) {
         const auto length = size_t((turn + std::uint64_t(clip.sampleRate) - 1) / std::uint64_t(clip.sampleRate));
         const auto from = size_t(turn / std::uint64_t(clip.sampleRate));
         if ((from + length) * kBytesPerFrame <= available) {
-            out.resize(length * kBytesPerFrame);
-            if (!take(stream, from * kBytesPerFrame, nullptr) || !take(stream, out.size(), out.data())) out.clear();
+            out.resize(length * kOutputChannels);
+            if (!take(stream, from * kBytesPerFrame, nullptr) || !take(stream, length * kBytesPerFrame, to())) out.clear();
         }
     }
     SDL_FreeAudioStream(stream);
     return out;
 }
 
-Seam seamOf(const std::vector<std::uint8_t>& pcm) {
-    const size_t n = pcm.size() / 2;
-    std::vector<std::int16_t> s(n);
-    if (n) std::memcpy(s.data(), pcm.data(), n * 2);
-    const size_t frames = n / kOutputChannels;
-    Seam r;
-    if (frames < 2) return r;
-    for (size_t c = 0; c < size_t(kOutputChannels); ++c) {
-        auto at = [&](size_t f) { return int(s[f * kOutputChannels + c]); };
-        for (size_t f = 1; f < frames; ++f) r.inside = std::max(r.inside, std::abs(at(f) - at(f - 1)));
-        r.seam = std::max(r.seam, std::abs(at(0) - at(frames - 1)));
-    }
-    return r;
+Pcm playable(const std::shared_ptr<const AudioClip>& clip, bool loop) {
+    if (!clip || clip->samples.empty() || !possibleRate(clip->sampleRate)) return {};
+    if (clip->sampleRate == kRate)
+        return {std::shared_ptr<const std::int16_t>(clip, clip->samples.data()), clip->samples.size()};
+    auto copy = std::make_shared<const std::vector<std::int16_t>>(convert(*clip, loop));
+    const size_t frames = copy->size() / kOutputChannels;
+    return {std::shared_ptr<const std::int16_t>(copy, copy->data()), frames};
 }
 
-FloatSeam seamOf(const std::vector<float>& s) {
-    FloatSeam r;
-    if (s.size() < 2) return r;
-    for (size_t i = 1; i < s.size(); ++i) r.inside = std::max(r.inside, std::abs(s[i] - s[i - 1]));
-    r.seam = std::abs(s.front() - s.back());
+Seam seamOf(const std::int16_t* s, size_t n) {
+    Seam r;
+    if (n < 2) return r;
+    for (size_t i = 1; i < n; ++i) r.inside = std::max(r.inside, std::abs(int(s[i]) - int(s[i - 1])));
+    r.seam = std::abs(int(s[0]) - int(s[n - 1]));
     return r;
 }
 

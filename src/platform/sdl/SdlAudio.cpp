@@ -55,9 +55,10 @@ SdlAudio::SdlAudio() {
     {
         QuietStderr quiet;
         subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        // The device takes the mix format as it is (SDL converts if the hardware wants another).
-        opened = subsystem_ &&
-                 Mix_OpenAudioDevice(mixformat::kRate, AUDIO_S16SYS, mixformat::kOutputChannels, 1024, nullptr, 0) == 0;
+        // The device takes the mix format as it is: SDL converts the finished mix to what the
+        // hardware plays.
+        opened = subsystem_ && Mix_OpenAudioDevice(mixformat::kRate, AUDIO_S16SYS, mixformat::kOutputChannels,
+                                                   mixformat::kDeviceBuffer, nullptr, 0) == 0;
     }
     if (!subsystem_) {
         noSound(SDL_GetError());
@@ -106,18 +107,24 @@ int SdlAudio::volumeOf(float v) { return mixformat::channelVolume(v); }
 Mix_Chunk* SdlAudio::chunk(const std::shared_ptr<AudioClip>& clip, bool loop) {
     if (!clip || clip->samples.empty()) return nullptr;
     Chunk& c = chunks_[clip.get()];
-    if (c.chunk && c.source.lock() == clip && c.samples == clip->samples.size() && c.rate == clip->sampleRate &&
-        c.loop == loop)
-        return c.chunk;
+    // A clip played as it is plays the same way looped or not.
+    const bool same = c.clip == clip && c.samples == clip->samples.data() && c.size == clip->samples.size() &&
+                      c.rate == clip->sampleRate;
+    if (c.chunk && same && (c.loop == loop || c.pcm.samples.get() == clip->samples.data())) return c.chunk;
     if (c.chunk) {
         Mix_FreeChunk(c.chunk);  // halts the channels that play it
         c = {};
     }
-    c.pcm = mixformat::convert(*clip, loop);
-    if (c.pcm.empty()) return nullptr;
-    c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), Uint32(c.pcm.size()));
-    c.source = clip;
-    c.samples = clip->samples.size();
+    mixformat::Pcm pcm = mixformat::playable(clip, loop);
+    if (!pcm || pcm.bytes() > 0xFFFFFFFFu) return nullptr;
+    // The mixer only reads the samples.
+    auto* bytes = const_cast<Uint8*>(reinterpret_cast<const Uint8*>(pcm.samples.get()));
+    c.chunk = Mix_QuickLoad_RAW(bytes, Uint32(pcm.bytes()));
+    if (!c.chunk) return nullptr;
+    c.pcm = std::move(pcm);
+    c.clip = clip;
+    c.samples = clip->samples.data();
+    c.size = clip->samples.size();
     c.rate = clip->sampleRate;
     c.loop = loop;
     return c.chunk;

@@ -2,9 +2,10 @@
 //
 // One-shot clips play on free channels (the oldest one-shot gives way when all are busy); a
 // source's own clip (Play, music loops) plays on a channel kept for it. Mute and volume of a
-// source apply to everything it plays, and are followed every frame. Clips are converted to the
-// device's format once (MixFormat: the format the mixdown of `sim --audio-out` uses too). Without a
-// sound device everything runs and nothing is heard.
+// source apply to everything it plays, and are followed every frame. The mixer mixes in the clips'
+// own format (MixFormat: the format the mixdown of `sim --audio-out` uses too) and plays their
+// samples where they lie; SDL converts the finished mix to the device's format. Without a sound
+// device everything runs and nothing is heard.
 #pragma once
 
 #include "platform/Audio.h"
@@ -44,11 +45,12 @@ public:
 
 private:
     struct Chunk {
-        std::weak_ptr<const AudioClip> source;
-        size_t samples = 0;
+        std::shared_ptr<const AudioClip> clip;  // held, so its address names no other clip
+        const std::int16_t* samples = nullptr;  // the clip's, when they were made into the chunk
+        size_t size = 0;
         int rate = 0;
         bool loop = false;
-        std::vector<std::uint8_t> pcm;
+        mixformat::Pcm pcm;  // holds the clip (or its converted copy) while the chunk plays it
         Mix_Chunk* chunk = nullptr;
     };
     struct Channel {

@@ -12,16 +12,16 @@ using namespace mixformat;
 SdlMixdown::SdlMixdown(bool keepParts) : keepParts_(keepParts), channels_(kMixChannels) {}
 
 SdlMixdown::Pcm SdlMixdown::pcmOf(const std::shared_ptr<AudioClip>& clip, bool loop) {
-    if (!clip || clip->samples.empty()) return nullptr;
+    if (!clip || clip->samples.empty()) return {};
     Converted& c = converted_[clip.get()];
-    if (c.pcm && c.clip.lock() == clip && c.samples == clip->samples.size() && c.rate == clip->sampleRate && c.loop == loop)
-        return c.pcm;
+    const bool same = c.clip == clip && c.samples == clip->samples.data() && c.size == clip->samples.size() &&
+                      c.rate == clip->sampleRate;
+    if (c.pcm && same && (c.loop == loop || c.pcm.samples.get() == clip->samples.data())) return c.pcm;
     // A clip made anew (or played the other way) stops the channels that play the old one.
     if (c.pcm)
         for (size_t i = 0; i < channels_.size(); ++i)
-            if (channels_[i].pcm == c.pcm) halt(int(i));
-    auto pcm = std::make_shared<std::vector<std::uint8_t>>(convert(*clip, loop));
-    c = {clip, clip->samples.size(), clip->sampleRate, loop, pcm->empty() ? nullptr : pcm};
+            if (channels_[i].pcm.samples == c.pcm.samples) halt(int(i));
+    c = {clip, clip->samples.data(), clip->samples.size(), clip->sampleRate, loop, playable(clip, loop)};
     return c.pcm;
 }
 
@@ -110,32 +110,31 @@ void SdlMixdown::advance(double seconds) {
     const long long want = std::llround(seconds_ * kRate);
     const long long have = frames();
     if (want <= have) return;
-    const size_t bytes = size_t(want - have) * kBytesPerFrame;
+    const auto made = size_t(want - have);
     const size_t from = mix_.size();
-    mix_.resize(from + bytes / 2, 0);
+    mix_.resize(from + made * kOutputChannels, 0);
     if (keepParts_) bed_.resize(mix_.size(), 0);
     for (Channel& c : channels_) {
         if (!c.playing || !c.pcm) continue;
         const int volume = mixedVolume(c);
-        const std::vector<std::uint8_t>& pcm = *c.pcm;
         size_t done = 0;
-        while (done < bytes && c.playing) {
-            const size_t n = std::min(bytes - done, pcm.size() - c.at);
+        while (done < made && c.playing) {
+            const size_t n = std::min(made - done, c.pcm.frames - c.at);
             auto mixInto = [&](std::vector<std::int16_t>& out) {
-                SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out.data() + from) + done, pcm.data() + c.at, AUDIO_S16SYS,
-                                   Uint32(n), volume);
+                SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out.data() + from + done * kOutputChannels),
+                                   reinterpret_cast<const Uint8*>(c.pcm.samples.get() + c.at * kOutputChannels),
+                                   AUDIO_S16SYS, Uint32(n * kBytesPerFrame), volume);
             };
             mixInto(mix_);
             if (keepParts_ && c.own) mixInto(bed_);
             done += n;
             c.at += n;
-            if (c.at >= pcm.size()) {
+            if (c.at >= c.pcm.frames) {
                 if (c.loop) c.at = 0;
                 else c.playing = false;
             }
         }
     }
-    const size_t made = bytes / kBytesPerFrame;
     bus_.run(mix_.data() + from, made);
     if (keepParts_) bedBus_.run(bed_.data() + from, made);
 }
@@ -160,8 +159,8 @@ bool writeWav(const std::string& path, const std::vector<std::int16_t>& samples)
     u16(1);  // PCM
     u16(kOutputChannels);
     u32(kRate);
-    u32(kRate * kBytesPerFrame);
-    u16(kBytesPerFrame);
+    u32(kRate * 2 * kOutputChannels);
+    u16(2 * kOutputChannels);
     u16(16);
     out.write("data", 4);
     u32(std::uint32_t(bytes));

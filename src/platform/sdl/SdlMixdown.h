@@ -34,8 +34,9 @@ public:
     // Mixes the next `seconds` (the frame's unscaled time) onto the end of the mix.
     void advance(double seconds);
 
-    // Interleaved stereo samples at mixformat::kRate, after the master bus (so MasterBus::kLookAhead
-    // frames behind the frame clock). The bed, kept with `keepParts`, through a bus of its own.
+    // 16-bit samples in the mix format (mono at mixformat::kRate), after the master bus (so
+    // MasterBus::kLookAhead frames behind the frame clock). The bed, kept with `keepParts`, through a
+    // bus of its own.
     const std::vector<std::int16_t>& mix() const { return mix_; }
     const std::vector<std::int16_t>& bed() const { return bed_; }
     // Samples the mixer clipped before the master bus.
@@ -48,7 +49,7 @@ public:
         long long frame = 0;
         std::string clip;
         int volume = 0;  // the mixer's 0..128, master level included
-        std::shared_ptr<const std::vector<std::uint8_t>> pcm;
+        mixformat::Pcm pcm;
     };
     const std::vector<Shot>& shots() const { return shots_; }
 
@@ -56,7 +57,7 @@ public:
     int channelOf(const AudioSource& source) const;
 
 private:
-    using Pcm = std::shared_ptr<const std::vector<std::uint8_t>>;
+    using Pcm = mixformat::Pcm;
     struct Channel {
         const AudioSource* source = nullptr;  // read only while `life` holds
         std::weak_ptr<void> life;
@@ -66,15 +67,16 @@ private:
         bool playing = false;
         int volume = 0;  // 0..128
         Pcm pcm;
-        size_t at = 0;  // bytes played
+        size_t at = 0;  // frames played
         long long started = 0;
     };
     struct Converted {
-        std::weak_ptr<const AudioClip> clip;
-        size_t samples = 0;
+        std::shared_ptr<const AudioClip> clip;  // held, so its address names no other clip
+        const std::int16_t* samples = nullptr;  // the clip's, when they were made into `pcm`
+        size_t size = 0;
         int rate = 0;
         bool loop = false;
-        Pcm pcm;
+        Pcm pcm;  // holds the clip (or its converted copy)
     };
     Pcm pcmOf(const std::shared_ptr<AudioClip>& clip, bool loop);
     void start(int channel, const AudioSource* source, Pcm pcm, float scale, bool own, bool loop);
@@ -91,5 +93,6 @@ private:
     double seconds_ = 0;
 };
 
-// Writes interleaved 16-bit stereo samples at mixformat::kRate as a WAV file; false when it cannot.
+// Writes 16-bit samples in the mix format (mono at mixformat::kRate) as a WAV file; false when it
+// cannot.
 bool writeWav(const std::string& path, const std::vector<std::int16_t>& samples);
