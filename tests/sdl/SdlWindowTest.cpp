@@ -9,6 +9,7 @@
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/TextCache.h"
 #include "platform/sdl/UiRenderer.h"
 #include "sdl/RenderTestScene.h"
 #include "sdl/XvfbDisplay.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -362,6 +364,81 @@ TEST_F(SdlWindowTest, WarmingTheProgramsUpLeavesThePictureAsItWas) {
     EXPECT_FALSE(window->warmUp(picture));
     EXPECT_EQ(frame(), before);
     window->detach(e);
+}
+
+// A box that hides the whole picture (a loading screen) leaves out what lies under it, the 3D scene
+// among it; only an opaque, square, whole box over every pixel does.
+TEST_F(SdlWindowTest, AnOpaqueBoxOverTheWholePictureHidesWhatIsUnderIt) {
+    std::string error;
+    auto window = SdlWindow::open({"cover", 64, 64, false, {}}, error);
+    ASSERT_TRUE(window) << error;
+    std::unique_ptr<GlRenderer> gl;
+    std::unique_ptr<TextCache> text;
+    std::unique_ptr<UiRenderer> ui;
+    ASSERT_TRUE(makeRenderers(gl, text, ui, error)) << error;
+    auto opaque = Texture::make("opaque", 4, 4, Color{0.2f, 0.4f, 0.6f, 1});
+    auto holed = Texture::make("holed", 4, 4, Color{0.2f, 0.4f, 0.6f, 1});
+    holed->setPixel(3, 3, {0, 0, 0, 0.5f});
+    struct Case {
+        const char* what;
+        std::function<void(Image&)> change;
+        bool covers;
+    };
+    const std::vector<Case> cases = {
+        {"a plain box", [](Image&) {}, true},
+        {"an opaque picture",
+         [&](Image& i) {
+             i.sprite = Sprite::Create(opaque, {0, 0, 4, 4}, {0.5f, 0.5f});
+         },
+         true},
+        {"a picture with a hole",
+         [&](Image& i) {
+             i.sprite = Sprite::Create(holed, {0, 0, 4, 4}, {0.5f, 0.5f});
+         },
+         false},
+        {"a see-through colour", [](Image& i) { i.color.a = 0.98f; }, false},
+        {"rounded corners", [](Image& i) { i.cornerRadius = 8; }, false},
+        {"a box short of an edge",
+         [](Image& i) {
+             i.get<UIRect>()->offsetMax = {0, -1};
+         },
+         false},
+        {"half filled", [](Image& i) { i.fillMethod = FillMethod::Horizontal, i.setFillAmount(0.5f); }, false},
+        {"a whole turn", [](Image& i) { i.fillMethod = FillMethod::Radial360, i.setFillAmount(1); }, true},
+        {"a button that takes no taps", [](Image& i) { i.gameObject().add<Button>().interactable = false; }, false},
+        {"switched off", [](Image& i) { i.setEnabled(false); }, false},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        Image& img = fullScreenImage(e);
+        c.change(img);
+        window->attach(e, 64, 64);
+        e.step(0);
+        EXPECT_EQ(ui->gather(e.scene(), 64, 64), c.covers) << c.what;
+        ui->drawGathered();
+        window->detach(e);
+    }
+
+    // What comes after the cover is drawn over it; the red cube under it is not drawn at all.
+    Engine e;
+    fullScreenImage(e).color = Color::white();
+    GameObject& cube = e.scene().create("Cube");
+    cube.setPosition({0, 0, 5});
+    cube.add<MeshRenderer>(Mesh::box({2, 2, 2}), std::make_shared<Material>("unlit", Color::red()));
+    GameObject& top = e.scene().create("Top", e.scene().findByName("UI"));
+    top.add<UIRect>(Vector2{0, 0}, Vector2{0.5f, 1});
+    top.add<Image>().color = {0, 0, 1, 0.5f};
+    window->attach(e, 64, 64);
+    window->updateScreen();
+    e.step(0);
+    int w = 0, h = 0;
+    const auto px = window->readPixels(w, h);
+    window->detach(e);
+    auto at = [&](int x, int y) {
+        return std::vector<int>(&px[(size_t(y) * 64 + size_t(x)) * 4], &px[(size_t(y) * 64 + size_t(x)) * 4 + 3]);
+    };
+    EXPECT_EQ(at(48, 32), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(at(16, 32), (std::vector<int>{127, 127, 255}));
 }
 
 TEST_F(SdlWindowTest, ATextureThatReleasesItsPixelsGetsThemBackWhenTheWindowCloses) {

@@ -299,11 +299,11 @@ void UiRenderer::radial(const Box& b, float amount) {
     }
 }
 
-void UiRenderer::drawImage(const Image& image, float scale) {
+bool UiRenderer::imageBox(const Image& image, float scale, Box& b) const {
     const auto* ui = image.get<UIRect>();
-    if (!ui) return;
-    Box b{ui->screenRect(), {0, 0, 1, 1}, image.color, 0};
-    if (!finiteRect(b.rect) || b.rect.width <= 0 || b.rect.height <= 0) return;
+    if (!ui) return false;
+    b = {ui->screenRect(), {0, 0, 1, 1}, image.color, 0};
+    if (!finiteRect(b.rect) || b.rect.width <= 0 || b.rect.height <= 0) return false;
     if (const auto* button = image.get<Button>()) {
         if (!button->interactable) {
             b.color = {b.color.r * 0.78f, b.color.g * 0.78f, b.color.b * 0.78f, b.color.a * 0.5f};
@@ -311,14 +311,30 @@ void UiRenderer::drawImage(const Image& image, float scale) {
             b.color = {b.color.r * 0.7f, b.color.g * 0.7f, b.color.b * 0.7f, b.color.a};
         }
     }
-    if (b.color.a <= 0) return;
+    if (image.cornerRadius > 0)
+        b.radius = std::min(image.cornerRadius * scale, std::min(b.rect.width, b.rect.height) * 0.5f);
+    return b.color.a > 0;
+}
+
+bool UiRenderer::covers(const Image& image, float scale) {
+    Box b;
+    if (!imageBox(image, scale, b) || b.color.a < 1 || b.radius > 0) return false;
+    if (image.fillMethod != FillMethod::Simple && image.fillAmount() < 1) return false;
+    if (b.rect.x > 0 || b.rect.y > 0 || b.rect.x + b.rect.width < float(width_) || b.rect.y + b.rect.height < float(height_))
+        return false;
+    if (!image.sprite || !image.sprite->texture) return true;
+    gl_.texture(image.sprite->texture);  // uploaded now if it is new: only then is it known to be opaque
+    return gl_.opaque(image.sprite->texture);
+}
+
+void UiRenderer::drawImage(const Image& image, float scale) {
+    Box b;
+    if (!imageBox(image, scale, b)) return;
     GLuint tex = gl_.whiteTexture();
     if (image.sprite && image.sprite->texture) {
         tex = gl_.texture(image.sprite->texture);
         b.uv = image.sprite->uvRect();
     }
-    if (image.cornerRadius > 0)
-        b.radius = std::min(image.cornerRadius * scale, std::min(b.rect.width, b.rect.height) * 0.5f);
     setTexture(tex);
     const float fill = image.fillAmount();
     switch (image.fillMethod) {
@@ -370,30 +386,55 @@ void UiRenderer::drawText(const Text& t, const Rect& rect, float scale) {
     textBlock(t.text, rect, px, t.bold, t.outline, t.color, a % 3, a / 3);
 }
 
-void UiRenderer::drawTree(const GameObject& obj, const Canvas& canvas, bool root) {
+void UiRenderer::gatherTree(const GameObject& obj, const Canvas& canvas, bool root) {
     if (!obj.activeSelf() || obj.destroyPending()) return;
     if (!root && obj.get<Canvas>()) return;  // a canvas of its own draws in its own turn
     const float scale = canvas.scaleFactor();
-    if (const auto* img = obj.get<Image>(); img && img->isLive()) drawImage(*img, scale);
-    if (const auto* txt = obj.get<Text>(); txt && txt->isLive())
-        if (const auto* ui = obj.get<UIRect>()) drawText(*txt, ui->screenRect(), scale);
-    for (const GameObject* ch : obj.children()) drawTree(*ch, canvas, false);
+    if (const auto* img = obj.get<Image>(); img && img->isLive()) {
+        // Whatever an opaque box over the whole target hides is left out.
+        if (covers(*img, scale)) {
+            items_.clear();
+            covered_ = true;
+        }
+        items_.push_back({img, nullptr, scale});
+    }
+    if (const auto* txt = obj.get<Text>(); txt && txt->isLive() && obj.get<UIRect>())
+        items_.push_back({nullptr, txt, scale});
+    for (const GameObject* ch : obj.children()) gatherTree(*ch, canvas, false);
 }
 
-void UiRenderer::drawCanvases(const Scene& scene, int width, int height) {
-    if (!ok()) return;
+bool UiRenderer::gather(const Scene& scene, int width, int height) {
+    items_.clear();
+    covered_ = false;
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    if (!ok()) return false;
     canvases_.clear();
     for (const Component* c : scene.components())
         if (const auto* cv = dynamic_cast<const Canvas*>(c); cv && cv->isLive() && !cv->gameObject().destroyPending())
             canvases_.push_back(cv);
-    if (canvases_.empty()) return;
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-    begin(width, height);
-    for (const Canvas* cv : canvases_) drawTree(cv->gameObject(), *cv, true);
+    for (const Canvas* cv : canvases_) gatherTree(cv->gameObject(), *cv, true);
+    return covered_;
+}
+
+void UiRenderer::drawGathered() {
+    if (!ok() || canvases_.empty()) return;
+    begin(width_, height_);
+    for (const Item& item : items_) {
+        if (item.image) drawImage(*item.image, item.scale);
+        else if (const auto* ui = item.text->get<UIRect>()) drawText(*item.text, ui->screenRect(), item.scale);
+    }
     end();
     ++framesDrawn_;
     builtThisFrame_ = false;
+    items_.clear();
+}
+
+void UiRenderer::drawCanvases(const Scene& scene, int width, int height) {
+    gather(scene, width, height);
+    drawGathered();
 }
 
 bool UiRenderer::drawPicture(GLuint texture, int width, int height, bool nearest) {

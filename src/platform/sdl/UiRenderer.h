@@ -1,7 +1,9 @@
 // src/platform/sdl/UiRenderer.h: draws the canvases (images, texts, buttons) and the frame-time overlay.
 //
 // Every live canvas in sort order, its rectangles in hierarchy order; quads of the same texture go
-// out in one draw. Positions are screen pixels with y up, as UIRect::screenRect gives them.
+// out in one draw. Positions are screen pixels with y up, as UIRect::screenRect gives them. What an
+// opaque box over the whole target hides (the boxes before it, the 3D scene) is not drawn, and opaque
+// boxes are drawn without blending.
 #pragma once
 
 #include "platform/Math.h"
@@ -34,6 +36,11 @@ public:
     const std::string& error() const { return error_; }
 
     void drawCanvases(const Scene& scene, int width, int height);
+    // The two halves of drawCanvases: gather finds what the canvases show and says whether an opaque
+    // box covers the whole target, so that nothing drawn before it would show (the window then
+    // leaves out the 3D scene); drawGathered draws it. Nothing may change the scene in between.
+    bool gather(const Scene& scene, int width, int height);
+    void drawGathered();
     // A picture stretched over the whole target of width x height, in place of what was there (the
     // 3D scene drawn below full size); `nearest` for a stretch by a whole number, else filtered.
     // False when the driver does not build its program.
@@ -63,6 +70,12 @@ private:
         bool failed = false;
     };
     static constexpr unsigned kTextured = 1, kRounded = 2;
+    // An image or a text of a canvas, in drawing order.
+    struct Item {
+        const Image* image = nullptr;
+        const Text* text = nullptr;
+        float scale = 1;
+    };
 
     void begin(int width, int height);
     // The program of a box's needs (kTextured, kRounded), built on first use; nothing when even the
@@ -70,7 +83,11 @@ private:
     const Program* program(unsigned needs);
     // Ends the batch when the box needs another program than the boxes before it.
     void need(const Box& box);
-    void drawTree(const GameObject& obj, const Canvas& canvas, bool root);
+    void gatherTree(const GameObject& obj, const Canvas& canvas, bool root);
+    // The image's box as it is drawn (a button's state tints it); false when nothing of it shows.
+    bool imageBox(const Image& image, float scale, Box& box) const;
+    // The image is an opaque box over the whole target.
+    bool covers(const Image& image, float scale);
     void drawImage(const Image& image, float scale);
     void drawText(const Text& text, const Rect& rect, float scale);
     void textBlock(const std::string& s, const Rect& rect, int px, bool bold, bool outline, Color color, int hAlign,
@@ -93,6 +110,9 @@ private:
     long long framesDrawn_ = 0;  // frames of canvases
     bool builtThisFrame_ = false;
     Vector2 screen_{1, 1};
+    int width_ = 1, height_ = 1;
+    std::vector<Item> items_;
+    bool covered_ = false;  // the first item is an opaque box over the whole target
     GLuint vao_ = 0, vbo_ = 0;
     // The picture's program (built on first use) and its vertex array, which holds no attributes.
     GLuint pictureProgram_ = 0, pictureVao_ = 0;
