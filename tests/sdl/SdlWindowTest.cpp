@@ -441,6 +441,85 @@ TEST_F(SdlWindowTest, AnOpaqueBoxOverTheWholePictureHidesWhatIsUnderIt) {
     EXPECT_EQ(at(16, 32), (std::vector<int>{127, 127, 255}));
 }
 
+// Under a cover the window keeps its picture of the UI and draws only where a frame differs from
+// the one before: after each change the picture is the one a window drawing it afresh shows.
+TEST_F(SdlWindowTest, AKeptPictureOfACoveringUiShowsEachChange) {
+    Engine e;
+    Image& sky = fullScreenImage(e);
+    sky.sprite = Sprite::Create(renderTestChecker({0.2f, 0.4f, 0.9f, 1}, {0.6f, 0.8f, 1, 1}, 8, 2), {0, 0, 8, 8},
+                                {0.5f, 0.5f});
+    GameObject& ui = *e.scene().findByName("UI");
+    auto box = [&](const char* name, Vector2 min, Vector2 max, Color c) -> Image& {
+        GameObject& o = e.scene().create(name, &ui);
+        o.add<UIRect>(min, max);
+        Image& img = o.add<Image>();
+        img.color = c;
+        return img;
+    };
+    Image& a = box("A", {0.1f, 0.1f}, {0.3f, 0.3f}, {1, 0, 0, 1});
+    Image& b = box("B", {0.5f, 0.5f}, {0.9f, 0.7f}, {0, 1, 0, 0.5f});
+    b.cornerRadius = 30;
+    auto pic = Texture::make("pic", 4, 4, Color{1, 1, 0, 1});
+    Image& c = box("C", {0.6f, 0.1f}, {0.8f, 0.3f}, Color::white());
+    c.sprite = Sprite::Create(pic, {0, 0, 4, 4}, {0.5f, 0.5f});
+    GameObject& label = e.scene().create("Label", &ui);
+    label.add<UIRect>(Vector2{0, 0.8f}, Vector2{1, 1});
+    Text& text = label.add<Text>();
+    text.text = "Loading 0%";
+    text.fontSize = 200;
+
+    std::string error;
+    auto window = SdlWindow::open({"kept", 120, 200, false, {}}, error);
+    ASSERT_TRUE(window) << error;
+    window->attach(e, 120, 200);
+    auto frame = [&](SdlWindow& w) {
+        w.updateScreen();
+        e.step(0);
+        int width = 0, height = 0;
+        return w.readPixels(width, height);
+    };
+    // A picture of another size is not kept: the next one at this size is drawn afresh.
+    auto afresh = [&] {
+        window->attach(e, 121, 200);
+        frame(*window);
+        window->attach(e, 120, 200);
+        return frame(*window);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [] {}},
+        {"a box moves",
+         [&] {
+             a.get<UIRect>()->anchorMin = {0.2f, 0.4f}, a.get<UIRect>()->anchorMax = {0.4f, 0.6f};
+         }},
+        {"a see-through box changes colour",
+         [&] {
+             b.color = {0, 0, 1, 0.7f};
+         }},
+        {"the text changes", [&] { text.text = "Loading 30%"; }},
+        {"a box goes", [&] { a.gameObject().setActive(false); }},
+        {"a box comes back", [&] { a.gameObject().setActive(true); }},
+        {"a picture's pixels change",
+         [&] {
+             pic->setPixel(1, 1, {0, 1, 1, 1}), pic->version++;
+         }},
+        {"the picture is another",
+         [&] {
+             c.sprite = Sprite::Create(Texture::make("other", 4, 4, Color{1, 0, 1, 1}), {0, 0, 4, 4}, {0.5f, 0.5f});
+         }},
+    };
+    frame(*window);
+    for (const Change& change : changes) {
+        change.make();
+        const auto kept = frame(*window);
+        EXPECT_EQ(kept, afresh()) << change.what;
+    }
+    window->detach(e);
+}
+
 TEST_F(SdlWindowTest, ATextureThatReleasesItsPixelsGetsThemBackWhenTheWindowCloses) {
     Engine e;
     Image& img = fullScreenImage(e);

@@ -321,7 +321,7 @@ void SdlWindow::drawFrame(const Scene& scene) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         gl_->drawScene(scene, w, h);
     }
-    ui_->drawGathered();
+    ui_->drawGathered(true);
     if (overlay_) ui_->drawOverlay(overlayText_, scene, w, h);
     lastDrawCalls_ = gl_->drawCalls();
     text_->endFrame();

@@ -40,7 +40,9 @@ public:
     // box covers the whole target, so that nothing drawn before it would show (the window then
     // leaves out the 3D scene); drawGathered draws it. Nothing may change the scene in between.
     bool gather(const Scene& scene, int width, int height);
-    void drawGathered();
+    // With `keep`, the picture of a UI that covers the target is kept from frame to frame: a frame
+    // draws into it only where it differs from the frame before, and then copies it to the target.
+    void drawGathered(bool keep = false);
     // A picture stretched over the whole target of width x height, in place of what was there (the
     // 3D scene drawn below full size); `nearest` for a stretch by a whole number, else filtered.
     // False when the driver does not build its program.
@@ -76,6 +78,21 @@ private:
         const Text* text = nullptr;
         float scale = 1;
     };
+    // Vertices of one texture and program, in the order they are drawn.
+    struct Piece {
+        GLuint texture;
+        unsigned needs;
+        size_t first, count;
+    };
+    // An item as a kept picture holds it: its pieces and vertices, where they lie (pixels) and what
+    // its texture shows (an image's texture and its version, a text's characters and style).
+    struct Drawn {
+        size_t firstPiece = 0, pieces = 0, firstVertex = 0, vertices = 0;
+        Rect bounds;
+        std::weak_ptr<Texture> texture;
+        std::uint64_t version = 0;
+        std::string text;
+    };
 
     void begin(int width, int height);
     // The program of a box's needs (kTextured, kRounded), built on first use; nothing when even the
@@ -98,8 +115,17 @@ private:
     // The pie of the box from twelve o'clock clockwise over `amount` of a turn.
     void radial(const Box& box, float amount);
     void vertex(const Box& box, float x, float y);
+    // Ends the current piece.
     void flush();
+    // Draws pieces [first, end).
+    void draw(size_t first, size_t end);
     void end();
+    static bool sameDrawing(const Drawn& a, const std::vector<Vertex>& av, const Drawn& b, const std::vector<Vertex>& bv);
+    void drawKept();
+    bool makeKept();
+    void dropKept();
+    // Builds the picture's program on first use; false when the driver does not build it.
+    bool pictureReady();
 
     GlRenderer& gl_;
     TextCache& text_;
@@ -119,8 +145,15 @@ private:
     GLint pictureTexLoc_ = -1;
     bool pictureFailed_ = false;
     GLuint texture_ = 0;
-    std::vector<Vertex> vertices_;
+    std::vector<Vertex> vertices_;  // of the frame, in pieces
+    std::vector<Piece> pieces_;
+    size_t pieceStart_ = 0;  // the first vertex of the piece being made
     std::vector<const Canvas*> canvases_;
+    // The kept picture of a UI that covers the target, and what it holds.
+    GLuint keptFbo_ = 0, keptTexture_ = 0;
+    int keptW_ = 0, keptH_ = 0;
+    std::vector<Drawn> kept_;
+    std::vector<Vertex> keptVertices_;
 };
 
 // The three drawing parts a window needs, made in a current GL context: the scene renderer, the text
