@@ -520,6 +520,61 @@ TEST_F(SdlWindowTest, AKeptPictureOfACoveringUiShowsEachChange) {
     window->detach(e);
 }
 
+// A loading screen's picture made while the menu waits: the menu's frames stay as they were, and
+// the loading screen's first frame is the picture a window drawing it afresh shows.
+TEST_F(SdlWindowTest, APreparedCoverShowsAsIfDrawnAfresh) {
+    Engine e;
+    e.scene().create("Cam").add<Camera>().background = Color::black();
+    GameObject& ui = e.scene().create("UI");
+    ui.add<Canvas>();
+    ui.add<UIRect>(Vector2{0, 0}, Vector2{1, 1});
+    auto box = [&](GameObject& parent, const char* name, Vector2 min, Vector2 max, Color c) -> GameObject& {
+        GameObject& o = e.scene().create(name, &parent);
+        o.add<UIRect>(min, max);
+        o.add<Image>().color = c;
+        return o;
+    };
+    box(ui, "Button", {0.2f, 0.2f}, {0.8f, 0.4f}, {1, 0, 0, 1});
+    GameObject& loading = e.scene().create("Loading", &ui);
+    loading.add<UIRect>(Vector2{0, 0}, Vector2{1, 1});
+    box(loading, "Sky", {0, 0}, {1, 1}, {0.3f, 0.5f, 0.9f, 1});
+    GameObject& bar = box(loading, "Bar", {0.1f, 0.5f}, {0.9f, 0.6f}, {0, 1, 0, 0.8f});
+    bar.get<Image>()->fillMethod = FillMethod::Horizontal;
+    bar.get<Image>()->setFillAmount(0);
+    GameObject& label = e.scene().create("Label", &loading);
+    label.add<UIRect>(Vector2{0, 0.7f}, Vector2{1, 0.9f});
+    label.add<Text>().text = "Loading 0%";
+    box(ui, "Banner", {0, 0}, {1, 0.1f}, {1, 1, 1, 1});  // drawn over everything
+    GameObject& notice = box(ui, "Notice", {0.3f, 0.3f}, {0.7f, 0.5f}, {1, 1, 0, 1});
+    notice.setActive(false);
+    loading.setActive(false);
+
+    std::string error;
+    auto window = SdlWindow::open({"prepared", 120, 200, false, {}}, error);
+    ASSERT_TRUE(window) << error;
+    window->attach(e, 120, 200);
+    auto frame = [&] {
+        window->updateScreen();
+        e.step(0);
+        int width = 0, height = 0;
+        return window->readPixels(width, height);
+    };
+    const auto menu = frame();
+    EXPECT_FALSE(window->prepareCover(e.scene(), notice)) << "it covers nothing";
+    EXPECT_TRUE(window->prepareCover(e.scene(), loading));
+    EXPECT_EQ(frame(), menu);
+    EXPECT_TRUE(window->prepareCover(e.scene(), loading)) << "again, as the menu waits";
+    loading.setActive(true);
+    bar.get<Image>()->setFillAmount(0.3f);  // what differs from the prepared picture
+    notice.setActive(true);
+    const auto shown = frame();
+    window->attach(e, 121, 200);  // a picture of another size is not kept
+    frame();
+    window->attach(e, 120, 200);
+    EXPECT_EQ(shown, frame());
+    window->detach(e);
+}
+
 TEST_F(SdlWindowTest, ATextureThatReleasesItsPixelsGetsThemBackWhenTheWindowCloses) {
     Engine e;
     Image& img = fullScreenImage(e);

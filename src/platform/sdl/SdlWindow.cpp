@@ -355,6 +355,15 @@ bool SdlWindow::warmUp(const std::shared_ptr<Texture>& picture) {
     return ++warmed_ < GlRenderer::kProgramCount;
 }
 
+bool SdlWindow::prepareCover(const Scene& scene, const GameObject& root) {
+    int w = offscreenW_, h = offscreenH_;
+    if (!fbo_) drawableSize(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    const bool made = ui_->prepareCover(scene, root, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    return made;
+}
+
 std::vector<std::uint8_t> SdlWindow::readPixels(int& width, int& height) {
     width = offscreenW_;
     height = offscreenH_;

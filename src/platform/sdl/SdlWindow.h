@@ -16,6 +16,7 @@
 #include <vector>
 
 class Engine;
+class GameObject;
 class GlRenderer;
 class PointerMapper;
 class Scene;
@@ -77,6 +78,10 @@ public:
     // into now (GlRenderer::warm), so that new content's first frame does not wait for it; false once
     // all are made. Call between frames.
     bool warmUp(const std::shared_ptr<Texture>& picture);
+    // Has the UI make the picture of a hidden tree that covers the window when shown (a loading
+    // screen), so that its first frame finds it made (UiRenderer::prepareCover). Call between frames,
+    // again every few seconds while it may be shown.
+    bool prepareCover(const Scene& scene, const GameObject& root);
     // Window events into the game's input; false once the window has been closed.
     bool pumpEvents();
     // Sets the screen size the game reads to the drawing size.

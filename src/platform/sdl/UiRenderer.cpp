@@ -129,6 +129,13 @@ bool finiteRect(const Rect& r) {
 
 constexpr float kPi = 3.14159265358979f;
 
+// `obj` is `root` or lies under it.
+bool within(const GameObject& obj, const GameObject& root) {
+    for (const GameObject* o = &obj; o; o = o->parent())
+        if (o == &root) return true;
+    return false;
+}
+
 float overlapArea(const Rect& a, const Rect& b) {
     const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
     const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
@@ -406,11 +413,14 @@ void UiRenderer::drawText(const Text& t, const Rect& rect, float scale) {
     textBlock(t.text, rect, px, t.bold, t.outline, t.color, a % 3, a / 3);
 }
 
-void UiRenderer::gatherTree(const GameObject& obj, const Canvas& canvas, bool root) {
-    if (!obj.activeSelf() || obj.destroyPending()) return;
+void UiRenderer::gatherTree(const GameObject& obj, const Canvas& canvas, bool root, bool shown) {
+    if ((!obj.activeSelf() && &obj != shownRoot_) || obj.destroyPending()) return;
     if (!root && obj.get<Canvas>()) return;  // a canvas of its own draws in its own turn
     const float scale = canvas.scaleFactor();
-    if (const auto* img = obj.get<Image>(); img && img->isLive()) {
+    // A tree shown ahead of time is gathered as it will be: its components as they are switched.
+    shown = shown || &obj == shownRoot_;
+    auto live = [shown](const Component* c) { return c && (shown ? c->enabled() : c->isLive()); };
+    if (const auto* img = obj.get<Image>(); live(img)) {
         // Whatever an opaque box over the whole target hides is left out.
         if (covers(*img, scale)) {
             items_.clear();
@@ -418,12 +428,12 @@ void UiRenderer::gatherTree(const GameObject& obj, const Canvas& canvas, bool ro
         }
         items_.push_back({img, nullptr, scale});
     }
-    if (const auto* txt = obj.get<Text>(); txt && txt->isLive() && obj.get<UIRect>())
-        items_.push_back({nullptr, txt, scale});
-    for (const GameObject* ch : obj.children()) gatherTree(*ch, canvas, false);
+    if (const auto* txt = obj.get<Text>(); live(txt) && obj.get<UIRect>()) items_.push_back({nullptr, txt, scale});
+    for (const GameObject* ch : obj.children()) gatherTree(*ch, canvas, false, shown);
 }
 
-bool UiRenderer::gather(const Scene& scene, int width, int height) {
+bool UiRenderer::gather(const Scene& scene, int width, int height, const GameObject* shown) {
+    shownRoot_ = shown;
     items_.clear();
     covered_ = false;
     width_ = std::max(width, 1);
@@ -436,15 +446,38 @@ bool UiRenderer::gather(const Scene& scene, int width, int height) {
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     for (const Canvas* cv : canvases_) gatherTree(cv->gameObject(), *cv, true);
+    shownRoot_ = nullptr;
+    // Shown ahead of time, the tree covers the target only with a box of its own.
+    if (shown && covered_ && !within(items_.front().image->gameObject(), *shown)) covered_ = false;
     return covered_;
+}
+
+bool UiRenderer::gather(const Scene& scene, int width, int height) { return gather(scene, width, height, nullptr); }
+
+bool UiRenderer::prepareCover(const Scene& scene, const GameObject& root, int width, int height) {
+    const bool covers = gather(scene, width, height, &root);
+    if (covers) {
+        drawKept(false);
+        preparedAt_ = framesDrawn_;
+    }
+    items_.clear();
+    covered_ = false;
+    return covers && keptFbo_;
 }
 
 void UiRenderer::drawGathered(bool keep) {
     if (!ok() || canvases_.empty()) return;
-    if (keep && covered_) {
-        drawKept();
+    // Not in the first frame, which comes as soon as it can: the kept picture and its program are
+    // made in the frames after.
+    if (keep && covered_ && framesDrawn_ > 0) {
+        drawKept(true);
+        preparedAt_ = -1;
     } else {
-        dropKept();
+        // A prepared picture waits for its cover to be shown, while it is prepared again now and then.
+        if (preparedAt_ < 0 || framesDrawn_ - preparedAt_ > kPreparedFrames) {
+            dropKept();
+            preparedAt_ = -1;
+        }
         begin(width_, height_);
         for (const Item& item : items_) {
             if (item.image) drawImage(*item.image, item.scale);
@@ -463,7 +496,7 @@ bool UiRenderer::sameDrawing(const Drawn& a, const std::vector<Vertex>& av, cons
            (a.vertices == 0 || std::memcmp(&av[a.firstVertex], &bv[b.firstVertex], a.vertices * sizeof(Vertex)) == 0);
 }
 
-void UiRenderer::drawKept() {
+void UiRenderer::drawKept(bool show) {
     // Every item's vertices and pieces, without drawing them yet; each item in pieces of its own.
     begin(width_, height_);
     std::vector<Drawn> drawn;
@@ -499,7 +532,7 @@ void UiRenderer::drawKept() {
     // the two lists begin with and the longest they end with, where each stood and stands now.
     const bool fresh = !keptFbo_ || keptW_ != width_ || keptH_ != height_;
     if (fresh && !makeKept()) {
-        draw(0, pieces_.size());  // no picture to keep: drawn straight into the target
+        if (show) draw(0, pieces_.size());  // no picture to keep: drawn straight into the target
         glDisable(GL_BLEND);
         return;
     }
@@ -519,8 +552,14 @@ void UiRenderer::drawKept() {
         const float y1 = std::min(float(height_), std::ceil(d.bounds.y + d.bounds.height) + 1);
         if (x1 > x0 && y1 > y0) damage.push_back({x0, y0, x1 - x0, y1 - y0});
     };
-    for (size_t i = head; i + tail < drawn.size(); ++i) add(drawn[i]);
-    for (size_t i = head; i + tail < kept_.size(); ++i) add(kept_[i]);
+    if (drawn.size() == kept_.size()) {
+        // The same number of items: each where it differs.
+        for (size_t i = head; i + tail < drawn.size(); ++i)
+            if (!sameDrawing(drawn[i], vertices_, kept_[i], keptVertices_)) add(drawn[i]), add(kept_[i]);
+    } else {
+        for (size_t i = head; i + tail < drawn.size(); ++i) add(drawn[i]);
+        for (size_t i = head; i + tail < kept_.size(); ++i) add(kept_[i]);
+    }
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t i = 0; i < damage.size() && !merged; ++i)
@@ -553,7 +592,7 @@ void UiRenderer::drawKept() {
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     kept_ = std::move(drawn);
     keptVertices_.swap(vertices_);
-    drawPicture(keptTexture_, width_, height_, true);
+    if (show) drawPicture(keptTexture_, width_, height_, true);
 }
 
 bool UiRenderer::makeKept() {

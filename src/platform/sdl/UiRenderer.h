@@ -43,6 +43,13 @@ public:
     // With `keep`, the picture of a UI that covers the target is kept from frame to frame: a frame
     // draws into it only where it differs from the frame before, and then copies it to the target.
     void drawGathered(bool keep = false);
+    // Makes the kept picture of a hidden UI tree that covers the target once it is shown (a loading
+    // screen), as the canvases will look then: `root` and its components as if switched on, the rest
+    // as they are. Its first frame then finds the picture made but for what differs. Call between
+    // frames, again every few seconds (its texts stay ready, and the picture is let go otherwise);
+    // false when the tree does not cover the target.
+    bool prepareCover(const Scene& scene, const GameObject& root, int width, int height);
+    static constexpr long long kPreparedFrames = 300;
     // A picture stretched over the whole target of width x height, in place of what was there (the
     // 3D scene drawn below full size); `nearest` for a stretch by a whole number, else filtered.
     // False when the driver does not build its program.
@@ -100,7 +107,9 @@ private:
     const Program* program(unsigned needs);
     // Ends the batch when the box needs another program than the boxes before it.
     void need(const Box& box);
-    void gatherTree(const GameObject& obj, const Canvas& canvas, bool root);
+    // With `shown`, under shownRoot_: as the tree will be shown.
+    void gatherTree(const GameObject& obj, const Canvas& canvas, bool root, bool shown = false);
+    bool gather(const Scene& scene, int width, int height, const GameObject* shown);
     // The image's box as it is drawn (a button's state tints it); false when nothing of it shows.
     bool imageBox(const Image& image, float scale, Box& box) const;
     // The image is an opaque box over the whole target.
@@ -121,7 +130,8 @@ private:
     void draw(size_t first, size_t end);
     void end();
     static bool sameDrawing(const Drawn& a, const std::vector<Vertex>& av, const Drawn& b, const std::vector<Vertex>& bv);
-    void drawKept();
+    // Draws what differs into the kept picture and, with `show`, copies it to the target.
+    void drawKept(bool show);
     bool makeKept();
     void dropKept();
     // Builds the picture's program on first use; false when the driver does not build it.
@@ -154,6 +164,8 @@ private:
     int keptW_ = 0, keptH_ = 0;
     std::vector<Drawn> kept_;
     std::vector<Vertex> keptVertices_;
+    const GameObject* shownRoot_ = nullptr;  // gathered as if it were switched on
+    long long preparedAt_ = -1;              // the frame the kept picture was prepared in; -1: it is shown
 };
 
 // The three drawing parts a window needs, made in a current GL context: the scene renderer, the text
