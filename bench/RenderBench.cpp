@@ -4,6 +4,7 @@
 #include "../tests/sdl/XvfbDisplay.h"
 #include "app/Session.h"
 #include "content/RunScene.h"
+#include "meta/Menu.h"
 #include "platform/Engine.h"
 #include "platform/FrameTiming.h"
 #include "platform/SceneManager.h"
@@ -115,21 +116,23 @@ BENCHMARK(BM_RunWindowFrame)
 
 // Tapping PLAY in the menu to the first frame of the run presented in the window, frames paced at
 // 60 per second as the game paces them (the menu's loading bar takes a few of them). The run's
-// shared content is made first, as the game makes it while the splash and the menu wait.
+// shared content is made first, and the loading screen's picture before the tap, as the game makes
+// them while the splash and the menu wait.
 static void BM_TapPlayToFirstRunFrame(benchmark::State& state) {
     if (!haveDisplay(state)) return;
     prepareRunContent();
+    const int w = int(state.range(0)), h = int(state.range(1));
     for (auto _ : state) {
         SimOptions o;
         o.scene = "start";
         o.seconds = 30;
-        o.screenWidth = 540;
-        o.screenHeight = 960;
+        o.screenWidth = w;
+        o.screenHeight = h;
         o.presses = {"PlayButton@0.5"};
         o.ads = "off";
         Session session(o);
         std::string error;
-        auto window = SdlWindow::open({"bench", 540, 960, false, {}}, error);
+        auto window = SdlWindow::open({"bench", w, h, false, {}}, error);
         if (!window) {
             state.SkipWithError(error.c_str());
             return;
@@ -137,10 +140,15 @@ static void BM_TapPlayToFirstRunFrame(benchmark::State& state) {
         window->attach(session.engine());
         FramePacer pacer;
         double tapped = -1, shown = -1;
-        bool inRun = false;
+        bool inRun = false, prepared = false;
         while (shown < 0) {
             const double start = processMillis();
             window->updateScreen();
+            if (!prepared && session.clock() >= 0.25 - 1e-9) {
+                prepared = true;
+                if (const Menu* menu = session.engine().scene().findObjectOfType<Menu>(); menu && menu->backgroundBar)
+                    window->prepareCover(session.engine().scene(), *menu->backgroundBar);
+            }
             if (!session.step()) break;
             window->present();
             if (tapped < 0 && session.clock() >= 0.5 - 1e-9) tapped = start;
@@ -157,4 +165,9 @@ static void BM_TapPlayToFirstRunFrame(benchmark::State& state) {
         state.SetIterationTime((shown - tapped) / 1000);
     }
 }
-BENCHMARK(BM_TapPlayToFirstRunFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TapPlayToFirstRunFrame)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);

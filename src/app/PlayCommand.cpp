@@ -4,10 +4,12 @@
 #include "app/Options.h"
 #include "content/BuildList.h"
 #include "content/TrackPieces.h"
+#include "meta/Menu.h"
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
 #include "platform/FirstDay.h"
 #include "platform/FrameTiming.h"
+#include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -123,6 +125,7 @@ int runPlay(const PlayOptions& o) {
     std::atomic<bool> prepared = false;
     bool warming = true;
     std::shared_ptr<Material> cards;
+    long long menuFrames = 0;
     window->beforeStep = [&](float dt) {
         const double begun = processMillis();
         if (!prepare.joinable() && Time::frameCount >= 1)
@@ -135,6 +138,13 @@ int runPlay(const PlayOptions& o) {
             if (!cards) cards = track::pickupCardsMaterial();
             warming = window->warmUp(*cards);
         }
+        // The picture of the menu's loading screen is made while the menu waits, from its 30th frame
+        // and every 120 after, so that tapping PLAY shows it at once.
+        menuFrames = engine.activeSceneName() == "start" ? menuFrames + 1 : 0;
+        if (menuFrames % 120 == 30)
+            if (const Menu* menu = engine.scene().findObjectOfType<Menu>();
+                menu && menu->backgroundBar && !menu->backgroundBar->activeSelf())
+                window->prepareCover(engine.scene(), *menu->backgroundBar);
         if (bot) {
             for (const Bot::Pointer& p : bot->beforeFrame(engine.scene(), dt)) {
                 switch (p.kind) {

@@ -9,6 +9,7 @@
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/TextCache.h"
 #include "platform/sdl/UiRenderer.h"
 #include "sdl/RenderTestScene.h"
 #include "sdl/XvfbDisplay.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -383,6 +385,215 @@ TEST_F(SdlWindowTest, TheWarmUpBuildsOnlyTheProgramsTheContentDraws) {
     const Material cards = cutOutCards();
     while (window->warmUp(cards)) {}
     EXPECT_EQ(window->programsBuilt(), 7u);
+    window->detach(e);
+}
+
+// A box that hides the whole picture (a loading screen) leaves out what lies under it, the 3D scene
+// among it; only an opaque, square, whole box over every pixel does.
+TEST_F(SdlWindowTest, AnOpaqueBoxOverTheWholePictureHidesWhatIsUnderIt) {
+    std::string error;
+    auto window = SdlWindow::open({"cover", 64, 64, false, {}}, error);
+    ASSERT_TRUE(window) << error;
+    std::unique_ptr<GlRenderer> gl;
+    std::unique_ptr<TextCache> text;
+    std::unique_ptr<UiRenderer> ui;
+    ASSERT_TRUE(makeRenderers(gl, text, ui, error)) << error;
+    auto opaque = Texture::make("opaque", 4, 4, Color{0.2f, 0.4f, 0.6f, 1});
+    auto holed = Texture::make("holed", 4, 4, Color{0.2f, 0.4f, 0.6f, 1});
+    holed->setPixel(3, 3, {0, 0, 0, 0.5f});
+    struct Case {
+        const char* what;
+        std::function<void(Image&)> change;
+        bool covers;
+    };
+    const std::vector<Case> cases = {
+        {"a plain box", [](Image&) {}, true},
+        {"an opaque picture",
+         [&](Image& i) {
+             i.sprite = Sprite::Create(opaque, {0, 0, 4, 4}, {0.5f, 0.5f});
+         },
+         true},
+        {"a picture with a hole",
+         [&](Image& i) {
+             i.sprite = Sprite::Create(holed, {0, 0, 4, 4}, {0.5f, 0.5f});
+         },
+         false},
+        {"a see-through colour", [](Image& i) { i.color.a = 0.98f; }, false},
+        {"rounded corners", [](Image& i) { i.cornerRadius = 8; }, false},
+        {"a box short of an edge",
+         [](Image& i) {
+             i.get<UIRect>()->offsetMax = {0, -1};
+         },
+         false},
+        {"half filled", [](Image& i) { i.fillMethod = FillMethod::Horizontal, i.setFillAmount(0.5f); }, false},
+        {"a whole turn", [](Image& i) { i.fillMethod = FillMethod::Radial360, i.setFillAmount(1); }, true},
+        {"a button that takes no taps", [](Image& i) { i.gameObject().add<Button>().interactable = false; }, false},
+        {"switched off", [](Image& i) { i.setEnabled(false); }, false},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        Image& img = fullScreenImage(e);
+        c.change(img);
+        window->attach(e, 64, 64);
+        e.step(0);
+        EXPECT_EQ(ui->gather(e.scene(), 64, 64), c.covers) << c.what;
+        ui->drawGathered();
+        window->detach(e);
+    }
+
+    // What comes after the cover is drawn over it; the red cube under it is not drawn at all.
+    Engine e;
+    fullScreenImage(e).color = Color::white();
+    GameObject& cube = e.scene().create("Cube");
+    cube.setPosition({0, 0, 5});
+    cube.add<MeshRenderer>(Mesh::box({2, 2, 2}), std::make_shared<Material>("unlit", Color::red()));
+    GameObject& top = e.scene().create("Top", e.scene().findByName("UI"));
+    top.add<UIRect>(Vector2{0, 0}, Vector2{0.5f, 1});
+    top.add<Image>().color = {0, 0, 1, 0.5f};
+    window->attach(e, 64, 64);
+    window->updateScreen();
+    e.step(0);
+    int w = 0, h = 0;
+    const auto px = window->readPixels(w, h);
+    window->detach(e);
+    auto at = [&](int x, int y) {
+        return std::vector<int>(&px[(size_t(y) * 64 + size_t(x)) * 4], &px[(size_t(y) * 64 + size_t(x)) * 4 + 3]);
+    };
+    EXPECT_EQ(at(48, 32), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(at(16, 32), (std::vector<int>{127, 127, 255}));
+}
+
+// Under a cover the window keeps its picture of the UI and draws only where a frame differs from
+// the one before: after each change the picture is the one a window drawing it afresh shows.
+TEST_F(SdlWindowTest, AKeptPictureOfACoveringUiShowsEachChange) {
+    Engine e;
+    Image& sky = fullScreenImage(e);
+    sky.sprite = Sprite::Create(renderTestChecker({0.2f, 0.4f, 0.9f, 1}, {0.6f, 0.8f, 1, 1}, 8, 2), {0, 0, 8, 8},
+                                {0.5f, 0.5f});
+    GameObject& ui = *e.scene().findByName("UI");
+    auto box = [&](const char* name, Vector2 min, Vector2 max, Color c) -> Image& {
+        GameObject& o = e.scene().create(name, &ui);
+        o.add<UIRect>(min, max);
+        Image& img = o.add<Image>();
+        img.color = c;
+        return img;
+    };
+    Image& a = box("A", {0.1f, 0.1f}, {0.3f, 0.3f}, {1, 0, 0, 1});
+    Image& b = box("B", {0.5f, 0.5f}, {0.9f, 0.7f}, {0, 1, 0, 0.5f});
+    b.cornerRadius = 30;
+    auto pic = Texture::make("pic", 4, 4, Color{1, 1, 0, 1});
+    Image& c = box("C", {0.6f, 0.1f}, {0.8f, 0.3f}, Color::white());
+    c.sprite = Sprite::Create(pic, {0, 0, 4, 4}, {0.5f, 0.5f});
+    GameObject& label = e.scene().create("Label", &ui);
+    label.add<UIRect>(Vector2{0, 0.8f}, Vector2{1, 1});
+    Text& text = label.add<Text>();
+    text.text = "Loading 0%";
+    text.fontSize = 200;
+
+    std::string error;
+    auto window = SdlWindow::open({"kept", 120, 200, false, {}}, error);
+    ASSERT_TRUE(window) << error;
+    window->attach(e, 120, 200);
+    auto frame = [&](SdlWindow& w) {
+        w.updateScreen();
+        e.step(0);
+        int width = 0, height = 0;
+        return w.readPixels(width, height);
+    };
+    // A picture of another size is not kept: the next one at this size is drawn afresh.
+    auto afresh = [&] {
+        window->attach(e, 121, 200);
+        frame(*window);
+        window->attach(e, 120, 200);
+        return frame(*window);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [] {}},
+        {"a box moves",
+         [&] {
+             a.get<UIRect>()->anchorMin = {0.2f, 0.4f}, a.get<UIRect>()->anchorMax = {0.4f, 0.6f};
+         }},
+        {"a see-through box changes colour",
+         [&] {
+             b.color = {0, 0, 1, 0.7f};
+         }},
+        {"the text changes", [&] { text.text = "Loading 30%"; }},
+        {"a box goes", [&] { a.gameObject().setActive(false); }},
+        {"a box comes back", [&] { a.gameObject().setActive(true); }},
+        {"a picture's pixels change",
+         [&] {
+             pic->setPixel(1, 1, {0, 1, 1, 1}), pic->version++;
+         }},
+        {"the picture is another",
+         [&] {
+             c.sprite = Sprite::Create(Texture::make("other", 4, 4, Color{1, 0, 1, 1}), {0, 0, 4, 4}, {0.5f, 0.5f});
+         }},
+    };
+    frame(*window);
+    for (const Change& change : changes) {
+        change.make();
+        const auto kept = frame(*window);
+        EXPECT_EQ(kept, afresh()) << change.what;
+    }
+    window->detach(e);
+}
+
+// A loading screen's picture made while the menu waits: the menu's frames stay as they were, and
+// the loading screen's first frame is the picture a window drawing it afresh shows.
+TEST_F(SdlWindowTest, APreparedCoverShowsAsIfDrawnAfresh) {
+    Engine e;
+    e.scene().create("Cam").add<Camera>().background = Color::black();
+    GameObject& ui = e.scene().create("UI");
+    ui.add<Canvas>();
+    ui.add<UIRect>(Vector2{0, 0}, Vector2{1, 1});
+    auto box = [&](GameObject& parent, const char* name, Vector2 min, Vector2 max, Color c) -> GameObject& {
+        GameObject& o = e.scene().create(name, &parent);
+        o.add<UIRect>(min, max);
+        o.add<Image>().color = c;
+        return o;
+    };
+    box(ui, "Button", {0.2f, 0.2f}, {0.8f, 0.4f}, {1, 0, 0, 1});
+    GameObject& loading = e.scene().create("Loading", &ui);
+    loading.add<UIRect>(Vector2{0, 0}, Vector2{1, 1});
+    box(loading, "Sky", {0, 0}, {1, 1}, {0.3f, 0.5f, 0.9f, 1});
+    GameObject& bar = box(loading, "Bar", {0.1f, 0.5f}, {0.9f, 0.6f}, {0, 1, 0, 0.8f});
+    bar.get<Image>()->fillMethod = FillMethod::Horizontal;
+    bar.get<Image>()->setFillAmount(0);
+    GameObject& label = e.scene().create("Label", &loading);
+    label.add<UIRect>(Vector2{0, 0.7f}, Vector2{1, 0.9f});
+    label.add<Text>().text = "Loading 0%";
+    box(ui, "Banner", {0, 0}, {1, 0.1f}, {1, 1, 1, 1});  // drawn over everything
+    GameObject& notice = box(ui, "Notice", {0.3f, 0.3f}, {0.7f, 0.5f}, {1, 1, 0, 1});
+    notice.setActive(false);
+    loading.setActive(false);
+
+    std::string error;
+    auto window = SdlWindow::open({"prepared", 120, 200, false, {}}, error);
+    ASSERT_TRUE(window) << error;
+    window->attach(e, 120, 200);
+    auto frame = [&] {
+        window->updateScreen();
+        e.step(0);
+        int width = 0, height = 0;
+        return window->readPixels(width, height);
+    };
+    const auto menu = frame();
+    EXPECT_FALSE(window->prepareCover(e.scene(), notice)) << "it covers nothing";
+    EXPECT_TRUE(window->prepareCover(e.scene(), loading));
+    EXPECT_EQ(frame(), menu);
+    EXPECT_TRUE(window->prepareCover(e.scene(), loading)) << "again, as the menu waits";
+    loading.setActive(true);
+    bar.get<Image>()->setFillAmount(0.3f);  // what differs from the prepared picture
+    notice.setActive(true);
+    const auto shown = frame();
+    window->attach(e, 121, 200);  // a picture of another size is not kept
+    frame();
+    window->attach(e, 120, 200);
+    EXPECT_EQ(shown, frame());
     window->detach(e);
 }
 

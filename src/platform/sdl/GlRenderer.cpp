@@ -217,6 +217,8 @@ GLuint GlRenderer::texture(const std::shared_ptr<Texture>& tex) {
     if (!t.id) glGenTextures(1, &t.id);
     t.source = tex;
     t.version = tex->version;
+    t.opaque = true;
+    for (size_t i = 3; i < tex->pixels.size() && t.opaque; i += 4) t.opaque = tex->pixels[i] == 255;
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Row 0 is the bottom row, as GL expects.
@@ -249,6 +251,13 @@ GLuint GlRenderer::texture(const std::shared_ptr<Texture>& tex) {
         t.released = true;
     }
     return t.id;
+}
+
+bool GlRenderer::opaque(const std::shared_ptr<Texture>& tex) const {
+    if (!tex) return true;  // the white texel
+    const auto it = textures_.find(tex.get());
+    return it != textures_.end() && it->second.id && it->second.version == tex->version && it->second.source.lock() == tex &&
+           it->second.opaque;
 }
 
 void GlRenderer::restorePixels() {

@@ -41,6 +41,9 @@ public:
     // closes while the texture lives on.
     GLuint texture(const std::shared_ptr<Texture>& tex);
     GLuint whiteTexture() const { return white_; }
+    // True when the texture, as texture() last uploaded it, lets nothing through: every pixel's
+    // alpha is full. False for one not uploaded (or changed since).
+    bool opaque(const std::shared_ptr<Texture>& tex) const;
 
     // Draw calls since the last resetCounters, including those counted by the UI through countDraw.
     int drawCalls() const { return drawCalls_; }
@@ -75,6 +78,7 @@ private:
         std::uint64_t version = 0;
         GLuint id = 0;
         bool released = false;  // the texture's pixels were let go: only the GPU holds them
+        bool opaque = false;    // every pixel's alpha is full
     };
     struct Program {
         GLuint id = 0;

@@ -295,11 +295,16 @@ void SdlWindow::drawFrame(const Scene& scene) {
     int w = offscreenW_, h = offscreenH_;
     if (!fbo_) drawableSize(w, h);
     gl_->resetCounters();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    // Under a UI that covers the whole picture (a loading screen) the 3D scene would not show.
+    const bool covered = ui_->gather(scene, w, h);
     // Below full scale the 3D scene is drawn into a smaller picture of its own and stretched over
     // the target; at full scale straight into the target, as it always was.
     const double scale = scale_.scale();
     const int sw = std::max(1, int(std::lround(w * scale))), sh = std::max(1, int(std::lround(h * scale)));
-    if ((sw < w || sh < h) && makeSceneTarget(sw, sh)) {
+    if (covered) {
+        // Nothing of the scene to draw; its picture is kept for the frames after.
+    } else if ((sw < w || sh < h) && makeSceneTarget(sw, sh)) {
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
         gl_->drawScene(scene, sw, sh);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -316,7 +321,7 @@ void SdlWindow::drawFrame(const Scene& scene) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         gl_->drawScene(scene, w, h);
     }
-    ui_->drawCanvases(scene, w, h);
+    ui_->drawGathered(true);
     if (overlay_) ui_->drawOverlay(overlayText_, scene, w, h);
     lastDrawCalls_ = gl_->drawCalls();
     text_->endFrame();
@@ -350,6 +355,15 @@ bool SdlWindow::warmUp(const Material& cutOut) {
     gl_->warm(warmed_, cutOut);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     return ++warmed_ < GlRenderer::kProgramCount;
+}
+
+bool SdlWindow::prepareCover(const Scene& scene, const GameObject& root) {
+    int w = offscreenW_, h = offscreenH_;
+    if (!fbo_) drawableSize(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    const bool made = ui_->prepareCover(scene, root, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    return made;
 }
 
 std::vector<std::uint8_t> SdlWindow::readPixels(int& width, int& height) {

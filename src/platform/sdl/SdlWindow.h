@@ -16,6 +16,7 @@
 #include <vector>
 
 class Engine;
+class GameObject;
 class GlRenderer;
 class Material;
 class PointerMapper;
@@ -79,6 +80,10 @@ public:
     // all are made. `cutOut` is the cut-out material the content draws. Call between frames.
     bool warmUp(const Material& cutOut);
     size_t programsBuilt() const;
+    // Has the UI make the picture of a hidden tree that covers the window when shown (a loading
+    // screen), so that its first frame finds it made (UiRenderer::prepareCover). Call between frames,
+    // again every few seconds while it may be shown.
+    bool prepareCover(const Scene& scene, const GameObject& root);
     // Window events into the game's input; false once the window has been closed.
     bool pumpEvents();
     // Sets the screen size the game reads to the drawing size.

@@ -5,10 +5,13 @@
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/TextCache.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -126,6 +129,19 @@ bool finiteRect(const Rect& r) {
 
 constexpr float kPi = 3.14159265358979f;
 
+// `obj` is `root` or lies under it.
+bool within(const GameObject& obj, const GameObject& root) {
+    for (const GameObject* o = &obj; o; o = o->parent())
+        if (o == &root) return true;
+    return false;
+}
+
+float overlapArea(const Rect& a, const Rect& b) {
+    const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
 }  // namespace
 
 UiRenderer::UiRenderer(GlRenderer& gl, TextCache& text) : gl_(gl), text_(text) {
@@ -154,6 +170,7 @@ UiRenderer::UiRenderer(GlRenderer& gl, TextCache& text) : gl_(gl), text_(text) {
 }
 
 UiRenderer::~UiRenderer() {
+    dropKept();
     if (pictureVao_) glDeleteVertexArrays(1, &pictureVao_);
     if (pictureProgram_) glDeleteProgram(pictureProgram_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -174,6 +191,8 @@ void UiRenderer::begin(int width, int height) {
     texture_ = 0;
     needs_ = 0;
     vertices_.clear();
+    pieces_.clear();
+    pieceStart_ = 0;
 }
 
 const UiRenderer::Program* UiRenderer::program(unsigned needs) {
@@ -209,6 +228,7 @@ void UiRenderer::need(const Box& b) {
 
 void UiRenderer::end() {
     flush();
+    draw(0, pieces_.size());
     glDisable(GL_BLEND);
 }
 
@@ -219,22 +239,29 @@ void UiRenderer::setTexture(GLuint tex) {
 }
 
 void UiRenderer::flush() {
-    if (vertices_.empty()) return;
-    const Program* p = program(needs_);
-    if (p && p != current_) {
-        glUseProgram(p->id);
-        glUniform2f(p->screen, screen_.x, screen_.y);
-        glUniform1i(p->tex, 0);
-        current_ = p;
+    if (vertices_.size() == pieceStart_) return;
+    pieces_.push_back({texture_ ? texture_ : gl_.whiteTexture(), needs_, pieceStart_, vertices_.size() - pieceStart_});
+    pieceStart_ = vertices_.size();
+}
+
+void UiRenderer::draw(size_t first, size_t end) {
+    for (size_t i = first; i < end; ++i) {
+        const Piece& piece = pieces_[i];
+        const Program* p = program(piece.needs);
+        if (p && p != current_) {
+            glUseProgram(p->id);
+            glUniform2f(p->screen, screen_.x, screen_.y);
+            glUniform1i(p->tex, 0);
+            current_ = p;
+        }
+        glBindTexture(GL_TEXTURE_2D, piece.texture);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(piece.count * sizeof(Vertex)), &vertices_[piece.first], GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(piece.count));
+        gl_.countDraw();
+        glBindVertexArray(0);
     }
-    glBindTexture(GL_TEXTURE_2D, texture_ ? texture_ : gl_.whiteTexture());
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
-    gl_.countDraw();
-    vertices_.clear();
-    glBindVertexArray(0);
 }
 
 void UiRenderer::vertex(const Box& b, float x, float y) {
@@ -299,11 +326,11 @@ void UiRenderer::radial(const Box& b, float amount) {
     }
 }
 
-void UiRenderer::drawImage(const Image& image, float scale) {
+bool UiRenderer::imageBox(const Image& image, float scale, Box& b) const {
     const auto* ui = image.get<UIRect>();
-    if (!ui) return;
-    Box b{ui->screenRect(), {0, 0, 1, 1}, image.color, 0};
-    if (!finiteRect(b.rect) || b.rect.width <= 0 || b.rect.height <= 0) return;
+    if (!ui) return false;
+    b = {ui->screenRect(), {0, 0, 1, 1}, image.color, 0};
+    if (!finiteRect(b.rect) || b.rect.width <= 0 || b.rect.height <= 0) return false;
     if (const auto* button = image.get<Button>()) {
         if (!button->interactable) {
             b.color = {b.color.r * 0.78f, b.color.g * 0.78f, b.color.b * 0.78f, b.color.a * 0.5f};
@@ -311,14 +338,30 @@ void UiRenderer::drawImage(const Image& image, float scale) {
             b.color = {b.color.r * 0.7f, b.color.g * 0.7f, b.color.b * 0.7f, b.color.a};
         }
     }
-    if (b.color.a <= 0) return;
+    if (image.cornerRadius > 0)
+        b.radius = std::min(image.cornerRadius * scale, std::min(b.rect.width, b.rect.height) * 0.5f);
+    return b.color.a > 0;
+}
+
+bool UiRenderer::covers(const Image& image, float scale) {
+    Box b;
+    if (!imageBox(image, scale, b) || b.color.a < 1 || b.radius > 0) return false;
+    if (image.fillMethod != FillMethod::Simple && image.fillAmount() < 1) return false;
+    if (b.rect.x > 0 || b.rect.y > 0 || b.rect.x + b.rect.width < float(width_) || b.rect.y + b.rect.height < float(height_))
+        return false;
+    if (!image.sprite || !image.sprite->texture) return true;
+    gl_.texture(image.sprite->texture);  // uploaded now if it is new: only then is it known to be opaque
+    return gl_.opaque(image.sprite->texture);
+}
+
+void UiRenderer::drawImage(const Image& image, float scale) {
+    Box b;
+    if (!imageBox(image, scale, b)) return;
     GLuint tex = gl_.whiteTexture();
     if (image.sprite && image.sprite->texture) {
         tex = gl_.texture(image.sprite->texture);
         b.uv = image.sprite->uvRect();
     }
-    if (image.cornerRadius > 0)
-        b.radius = std::min(image.cornerRadius * scale, std::min(b.rect.width, b.rect.height) * 0.5f);
     setTexture(tex);
     const float fill = image.fillAmount();
     switch (image.fillMethod) {
@@ -370,33 +413,229 @@ void UiRenderer::drawText(const Text& t, const Rect& rect, float scale) {
     textBlock(t.text, rect, px, t.bold, t.outline, t.color, a % 3, a / 3);
 }
 
-void UiRenderer::drawTree(const GameObject& obj, const Canvas& canvas, bool root) {
-    if (!obj.activeSelf() || obj.destroyPending()) return;
+void UiRenderer::gatherTree(const GameObject& obj, const Canvas& canvas, bool root, bool shown) {
+    if ((!obj.activeSelf() && &obj != shownRoot_) || obj.destroyPending()) return;
     if (!root && obj.get<Canvas>()) return;  // a canvas of its own draws in its own turn
     const float scale = canvas.scaleFactor();
-    if (const auto* img = obj.get<Image>(); img && img->isLive()) drawImage(*img, scale);
-    if (const auto* txt = obj.get<Text>(); txt && txt->isLive())
-        if (const auto* ui = obj.get<UIRect>()) drawText(*txt, ui->screenRect(), scale);
-    for (const GameObject* ch : obj.children()) drawTree(*ch, canvas, false);
+    // A tree shown ahead of time is gathered as it will be: its components as they are switched.
+    shown = shown || &obj == shownRoot_;
+    auto live = [shown](const Component* c) { return c && (shown ? c->enabled() : c->isLive()); };
+    if (const auto* img = obj.get<Image>(); live(img)) {
+        // Whatever an opaque box over the whole target hides is left out.
+        if (covers(*img, scale)) {
+            items_.clear();
+            covered_ = true;
+        }
+        items_.push_back({img, nullptr, scale});
+    }
+    if (const auto* txt = obj.get<Text>(); live(txt) && obj.get<UIRect>()) items_.push_back({nullptr, txt, scale});
+    for (const GameObject* ch : obj.children()) gatherTree(*ch, canvas, false, shown);
 }
 
-void UiRenderer::drawCanvases(const Scene& scene, int width, int height) {
-    if (!ok()) return;
+bool UiRenderer::gather(const Scene& scene, int width, int height, const GameObject* shown) {
+    shownRoot_ = shown;
+    items_.clear();
+    covered_ = false;
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    if (!ok()) return false;
     canvases_.clear();
     for (const Component* c : scene.components())
         if (const auto* cv = dynamic_cast<const Canvas*>(c); cv && cv->isLive() && !cv->gameObject().destroyPending())
             canvases_.push_back(cv);
-    if (canvases_.empty()) return;
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-    begin(width, height);
-    for (const Canvas* cv : canvases_) drawTree(cv->gameObject(), *cv, true);
-    end();
-    ++framesDrawn_;
-    builtThisFrame_ = false;
+    for (const Canvas* cv : canvases_) gatherTree(cv->gameObject(), *cv, true);
+    shownRoot_ = nullptr;
+    // Shown ahead of time, the tree covers the target only with a box of its own.
+    if (shown && covered_ && !within(items_.front().image->gameObject(), *shown)) covered_ = false;
+    return covered_;
 }
 
-bool UiRenderer::drawPicture(GLuint texture, int width, int height, bool nearest) {
+bool UiRenderer::gather(const Scene& scene, int width, int height) { return gather(scene, width, height, nullptr); }
+
+bool UiRenderer::prepareCover(const Scene& scene, const GameObject& root, int width, int height) {
+    const bool covers = gather(scene, width, height, &root);
+    if (covers) {
+        drawKept(false);
+        preparedAt_ = framesDrawn_;
+    }
+    items_.clear();
+    covered_ = false;
+    return covers && keptFbo_;
+}
+
+void UiRenderer::drawGathered(bool keep) {
+    if (!ok() || canvases_.empty()) return;
+    // Not in the first frame, which comes as soon as it can: the kept picture and its program are
+    // made in the frames after.
+    if (keep && covered_ && framesDrawn_ > 0) {
+        drawKept(true);
+        preparedAt_ = -1;
+    } else {
+        // A prepared picture waits for its cover to be shown, while it is prepared again now and then.
+        if (preparedAt_ < 0 || framesDrawn_ - preparedAt_ > kPreparedFrames) {
+            dropKept();
+            preparedAt_ = -1;
+        }
+        begin(width_, height_);
+        for (const Item& item : items_) {
+            if (item.image) drawImage(*item.image, item.scale);
+            else if (const auto* ui = item.text->get<UIRect>()) drawText(*item.text, ui->screenRect(), item.scale);
+        }
+        end();
+    }
+    ++framesDrawn_;
+    builtThisFrame_ = false;
+    items_.clear();
+}
+
+bool UiRenderer::sameDrawing(const Drawn& a, const std::vector<Vertex>& av, const Drawn& b, const std::vector<Vertex>& bv) {
+    return a.vertices == b.vertices && a.version == b.version && a.text == b.text && !a.texture.owner_before(b.texture) &&
+           !b.texture.owner_before(a.texture) &&
+           (a.vertices == 0 || std::memcmp(&av[a.firstVertex], &bv[b.firstVertex], a.vertices * sizeof(Vertex)) == 0);
+}
+
+void UiRenderer::drawKept(bool show) {
+    // Every item's vertices and pieces, without drawing them yet; each item in pieces of its own.
+    begin(width_, height_);
+    std::vector<Drawn> drawn;
+    drawn.reserve(items_.size());
+    for (const Item& item : items_) {
+        Drawn d;
+        d.firstPiece = pieces_.size();
+        d.firstVertex = vertices_.size();
+        if (item.image) {
+            drawImage(*item.image, item.scale);
+            if (item.image->sprite && item.image->sprite->texture) {
+                d.texture = item.image->sprite->texture;
+                d.version = item.image->sprite->texture->version;
+            }
+        } else if (const auto* ui = item.text->get<UIRect>()) {
+            const Text& t = *item.text;
+            drawText(t, ui->screenRect(), item.scale);
+            d.text = fmt::format("{}|{}|{}|{}|{}", t.text, t.fontSize, item.scale, t.bold, t.outline);
+        }
+        flush();
+        d.pieces = pieces_.size() - d.firstPiece;
+        d.vertices = vertices_.size() - d.firstVertex;
+        float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+        for (size_t i = d.firstVertex; i < vertices_.size(); ++i) {
+            x0 = std::min(x0, vertices_[i].x), x1 = std::max(x1, vertices_[i].x);
+            y0 = std::min(y0, vertices_[i].y), y1 = std::max(y1, vertices_[i].y);
+        }
+        if (d.vertices) d.bounds = {x0, y0, x1 - x0, y1 - y0};
+        drawn.push_back(std::move(d));
+    }
+
+    // Where this frame's picture differs from the kept one: the items between the longest run
+    // the two lists begin with and the longest they end with, where each stood and stands now.
+    const bool fresh = !keptFbo_ || keptW_ != width_ || keptH_ != height_;
+    if (fresh && !makeKept()) {
+        if (show) draw(0, pieces_.size());  // no picture to keep: drawn straight into the target
+        glDisable(GL_BLEND);
+        return;
+    }
+    size_t head = 0, tail = 0;
+    const size_t common = std::min(drawn.size(), kept_.size());
+    while (!fresh && head < common && sameDrawing(drawn[head], vertices_, kept_[head], keptVertices_)) ++head;
+    while (!fresh && tail < common - head &&
+           sameDrawing(drawn[drawn.size() - 1 - tail], vertices_, kept_[kept_.size() - 1 - tail], keptVertices_))
+        ++tail;
+    // The places that changed, as whole pixels with a pixel's margin for the filtering and the
+    // edges' smoothing, those that touch merged into one.
+    std::vector<Rect> damage;
+    auto add = [&](const Drawn& d) {
+        if (!d.vertices) return;
+        const float x0 = std::max(0.0f, std::floor(d.bounds.x) - 1), y0 = std::max(0.0f, std::floor(d.bounds.y) - 1);
+        const float x1 = std::min(float(width_), std::ceil(d.bounds.x + d.bounds.width) + 1);
+        const float y1 = std::min(float(height_), std::ceil(d.bounds.y + d.bounds.height) + 1);
+        if (x1 > x0 && y1 > y0) damage.push_back({x0, y0, x1 - x0, y1 - y0});
+    };
+    if (drawn.size() == kept_.size()) {
+        // The same number of items: each where it differs.
+        for (size_t i = head; i + tail < drawn.size(); ++i)
+            if (!sameDrawing(drawn[i], vertices_, kept_[i], keptVertices_)) add(drawn[i]), add(kept_[i]);
+    } else {
+        for (size_t i = head; i + tail < drawn.size(); ++i) add(drawn[i]);
+        for (size_t i = head; i + tail < kept_.size(); ++i) add(kept_[i]);
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < damage.size() && !merged; ++i)
+            for (size_t j = i + 1; j < damage.size() && !merged; ++j) {
+                Rect& a = damage[i];
+                const Rect& b = damage[j];
+                if (a.x > b.x + b.width || b.x > a.x + a.width || a.y > b.y + b.height || b.y > a.y + a.height) continue;
+                const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+                a = {x0, y0, std::max(a.x + a.width, b.x + b.width) - x0, std::max(a.y + a.height, b.y + b.height) - y0};
+                damage.erase(damage.begin() + std::ptrdiff_t(j));
+                merged = true;
+            }
+    }
+
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glBindFramebuffer(GL_FRAMEBUFFER, keptFbo_);
+    if (fresh) {
+        draw(0, pieces_.size());
+    } else if (!damage.empty()) {
+        glEnable(GL_SCISSOR_TEST);
+        for (const Rect& r : damage) {
+            glScissor(GLint(r.x), GLint(r.y), GLsizei(r.width), GLsizei(r.height));
+            for (const Drawn& d : drawn)
+                if (d.vertices && overlapArea(d.bounds, r) > 0) draw(d.firstPiece, d.firstPiece + d.pieces);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glDisable(GL_BLEND);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    kept_ = std::move(drawn);
+    keptVertices_.swap(vertices_);
+    if (show) drawPicture(keptTexture_, width_, height_, true);
+}
+
+bool UiRenderer::makeKept() {
+    dropKept();
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glGenFramebuffers(1, &keptFbo_);
+    glGenTextures(1, &keptTexture_);
+    glBindTexture(GL_TEXTURE_2D, keptTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, keptFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, keptTexture_, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    // The picture is copied with the picture's program: without it there is no point keeping one.
+    if (!complete || !pictureReady()) {
+        dropKept();
+        return false;
+    }
+    keptW_ = width_;
+    keptH_ = height_;
+    return true;
+}
+
+void UiRenderer::dropKept() {
+    if (keptFbo_) glDeleteFramebuffers(1, &keptFbo_);
+    if (keptTexture_) glDeleteTextures(1, &keptTexture_);
+    keptFbo_ = keptTexture_ = 0;
+    keptW_ = keptH_ = 0;
+    kept_.clear();
+    std::vector<Vertex>().swap(keptVertices_);
+}
+
+void UiRenderer::drawCanvases(const Scene& scene, int width, int height) {
+    gather(scene, width, height);
+    drawGathered();
+}
+
+bool UiRenderer::pictureReady() {
     if (!pictureProgram_ && !pictureFailed_) {
         pictureProgram_ = linkProgram(kPictureVertexShader, kPictureFragmentShader);
         pictureFailed_ = !pictureProgram_;
@@ -405,7 +644,11 @@ bool UiRenderer::drawPicture(GLuint texture, int width, int height, bool nearest
             glGenVertexArrays(1, &pictureVao_);
         }
     }
-    if (!pictureProgram_) return false;
+    return pictureProgram_ != 0;
+}
+
+bool UiRenderer::drawPicture(GLuint texture, int width, int height, bool nearest) {
+    if (!pictureReady()) return false;
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -423,16 +666,6 @@ bool UiRenderer::drawPicture(GLuint texture, int width, int height, bool nearest
     glBindVertexArray(0);
     return true;
 }
-
-namespace {
-
-float overlapArea(const Rect& a, const Rect& b) {
-    const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
-    const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
-    return w > 0 && h > 0 ? w * h : 0;
-}
-
-}  // namespace
 
 Rect UiRenderer::overlayPlace(const Scene& scene, int width, int height, float w, float h, float pad) {
     std::vector<Rect> buttons;
