@@ -373,9 +373,9 @@ TEST_F(SdlWindowTest, WarmingTheProgramsUpLeavesThePictureAsItWas) {
     window->detach(e);
 }
 
-// Each program's code takes a megabyte or more: the warm-up builds the plain ones (unlit, lit and
-// curved, each plain and textured) and the one of the content's cut-out material, not the other
-// cut-out ones, nor the smooth ones (the menu's stage builds those).
+// Each program's code takes a megabyte or more: the warm-up builds the plain one and the textured
+// one (each serves unlit, lit and curved materials) and the one of the content's cut-out material,
+// not the other cut-out ones, nor the smooth ones (the menu's stage builds those).
 TEST_F(SdlWindowTest, TheWarmUpBuildsOnlyTheProgramsTheContentDraws) {
     Engine e;
     std::string error;
@@ -384,7 +384,7 @@ TEST_F(SdlWindowTest, TheWarmUpBuildsOnlyTheProgramsTheContentDraws) {
     window->attach(e, 32, 32);
     const Material cards = cutOutCards();
     while (window->warmUp(cards)) {}
-    EXPECT_EQ(window->programsBuilt(), 7u);
+    EXPECT_EQ(window->programsBuilt(), 3u);
     window->detach(e);
 }
 

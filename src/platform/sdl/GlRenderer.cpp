@@ -19,6 +19,10 @@ namespace {
 // View space is the camera's own: x right, y up, z along the view. The projection turns it into
 // GL's clip space (which looks along -z), so the bend and the fog read the depth as a plain z.
 //
+// One program serves the unlit, lit and curved materials alike: an unlit one is drawn at full
+// emission, which lights it white, and a flat one with no bend. A software driver keeps a megabyte
+// or more of code for each program it builds, and the few sums per vertex this spends are cheap.
+//
 // The fog is worked out per vertex and applied per pixel: its ramp is linear in the depth, so the
 // value interpolates exactly (clamped per pixel, where a face crosses the ramp's ends). So is the
 // light of a flat mesh (each face's corners share its normal, so the light is the same across the
@@ -33,11 +37,8 @@ layout(location = 8) in mat3 aNormalMatrix;
 uniform mat4 uView;
 uniform mat4 uProj;
 uniform vec2 uFogRange;  // start, 1 / (end - start)
-#ifdef CURVED
-uniform vec2 uQOffset;
+uniform vec2 uQOffset;   // the bend: none for a flat material
 uniform float uInvDist;
-#endif
-#ifdef LIT
 #ifdef SMOOTH
 out vec3 vNormal;
 #else
@@ -47,25 +48,24 @@ uniform vec3 uAmbient;
 uniform float uEmission;
 out vec3 vLight;
 #endif
-#endif
 out vec2 vUV;
 out vec4 vColor;
 out float vFog;
 void main() {
     vec4 view = uView * (aModel * vec4(aPos, 1.0));
-#ifdef CURVED
     // The world bends away with the square of the distance over the bend distance.
     float k = view.z * uInvDist;
     view.xy += uQOffset * (k * k);
-#endif
     gl_Position = uProj * view;
-#ifdef LIT
 #ifdef SMOOTH
     vNormal = aNormalMatrix * aNormal;
 #else
-    float d = max(dot(normalize(aNormalMatrix * aNormal), uToLight), 0.0);
-    vLight = mix(uAmbient + uLightColor * d, vec3(1.0), uEmission);
-#endif
+    if (uEmission >= 1.0) {
+        vLight = vec3(1.0);  // whatever the normal, even none
+    } else {
+        float d = max(dot(normalize(aNormalMatrix * aNormal), uToLight), 0.0);
+        vLight = mix(uAmbient + uLightColor * d, vec3(1.0), uEmission);
+    }
 #endif
     vUV = aUV;
     vColor = aColor;
@@ -74,7 +74,6 @@ void main() {
 )";
 
 const char* kFragmentShader = R"(
-#ifdef LIT
 #ifdef SMOOTH
 in vec3 vNormal;
 uniform vec3 uToLight;
@@ -83,7 +82,6 @@ uniform vec3 uAmbient;
 uniform float uEmission;
 #else
 in vec3 vLight;
-#endif
 #endif
 in vec2 vUV;
 in vec4 vColor;
@@ -106,13 +104,11 @@ void main() {
     // Only the cut-out programs discard: a discard anywhere in a shader costs its early depth test.
     if (c.a < uCutoff) discard;
 #endif
-#ifdef LIT
 #ifdef SMOOTH
     float d = max(dot(normalize(vNormal), uToLight), 0.0);
     c.rgb *= mix(uAmbient + uLightColor * d, vec3(1.0), uEmission);
 #else
     c.rgb *= vLight;
-#endif
 #endif
     c.rgb = mix(c.rgb, uFogColor.rgb, clamp(vFog, 0.0, 1.0) * (1.0 - uNoFog));
     fragColor = c;
@@ -320,21 +316,16 @@ GlRenderer::Kind GlRenderer::kindOf(const Material& m) {
 }
 
 size_t GlRenderer::programIndex(Kind kind, bool cutout, bool textured, bool smooth) {
-    const size_t lighting = kind == Kind::Curved ? 2 : kind == Kind::Lit ? 1 : 0;  // transparent: unlit
-    smooth = smooth && lighting >= 1;
-    return lighting * 8 + (smooth ? 4 : 0) + (cutout ? 2 : 0) + (textured ? 1 : 0);
+    smooth = smooth && (kind == Kind::Lit || kind == Kind::Curved);  // an unlit mesh takes no light at all
+    return (smooth ? 4 : 0) + (cutout ? 2 : 0) + (textured ? 1 : 0);
 }
 
 const GlRenderer::Program* GlRenderer::program(Kind kind, bool cutout, bool textured, bool smooth) {
-    const size_t lighting = kind == Kind::Curved ? 2 : kind == Kind::Lit ? 1 : 0;
-    smooth = smooth && lighting >= 1;
     const size_t i = programIndex(kind, cutout, textured, smooth);
     Program& p = programs_[i];
     if (!p.id && !p.failed) {
         std::string defines;
-        if (lighting >= 1) defines += "#define LIT\n";
-        if (lighting == 2) defines += "#define CURVED\n";
-        if (smooth) defines += "#define SMOOTH\n";
+        if (i & 4) defines += "#define SMOOTH\n";
         if (cutout) defines += "#define CUTOUT\n";
         if (textured) defines += "#define TEXTURED\n";
         p.failed = !buildProgram(p, defines.c_str());
@@ -389,12 +380,12 @@ bool GlRenderer::buildProgram(Program& p, const char* defines) {
 void GlRenderer::warm(size_t i, const Material& cutOut) {
     if (i >= programs_.size() || !ok()) return;
     // Numbered as program() numbers them.
-    const Kind kind = i / 8 == 2 ? Kind::Curved : i / 8 == 1 ? Kind::Lit : Kind::Unlit;
     const bool smooth = (i & 4) != 0, cutout = (i & 2) != 0, textured = (i & 1) != 0;
     // Smooth meshes (lit per pixel) stand only on the menu's stage, which builds their programs
     // itself before any run: their code is not made again here, where it would only take memory.
     if (smooth) return;
     if (cutout && programIndex(kindOf(cutOut), cutOut.GetFloat("_Cutoff") > 0, bool(cutOut.mainTexture), false) != i) return;
+    const Kind kind = Kind::Lit;  // the program is the same for every kind
     const std::shared_ptr<Texture>& picture = cutOut.mainTexture;
     const Program* p = program(kind, cutout, textured, smooth);
     if (!warmMesh_) {
@@ -424,10 +415,10 @@ void GlRenderer::warm(size_t i, const Material& cutOut) {
     for (GLuint k = 0; k < 3; ++k)
         glVertexAttribPointer(8 + k, 3, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(offsetof(Instance, normal) + sizeof(float) * 3 * k));
-    const Material plain(kind == Kind::Curved ? "curved" : kind == Kind::Lit ? "lit" : "unlit");
+    const Material plain("lit");
     useProgram(*p, glm::mat4(1), glm::mat4(1));
     setMaterial(*p, kind, plain, textured ? texture(picture) : white_);
-    // As drawScene draws: opaque first, then (unlit programs only) blended over it.
+    // As drawScene draws: opaque first, then (but for a cut-out program) blended over it.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -436,7 +427,7 @@ void GlRenderer::warm(size_t i, const Material& cutOut) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, 1);
-    if (kind == Kind::Unlit && !cutout) {
+    if (!cutout) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -561,20 +552,26 @@ void GlRenderer::setMaterial(const Program& p, Kind kind, const Material& m, GLu
     glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
+    // The program keeps its uniforms from one material to the next, whatever their kinds: each is set.
     Color fog = RenderSettings::fogColor;
+    bool bend = false;
+    Vector4 q(0);
+    float dist = 0;
     if (kind == Kind::Curved) {
         if (m.HasProperty("_Color")) fog = m.GetColor("_Color");
-        const Vector4 q = m.GetVector("_QOffset");
-        const float dist = m.GetFloat("_Dist");
-        const bool bend = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(dist) && std::abs(dist) > 1e-6f;
-        glUniform2f(p.qOffset, bend ? q.x : 0, bend ? q.y : 0);
-        glUniform1f(p.invDist, bend ? 1.0f / dist : 0);
+        q = m.GetVector("_QOffset");
+        dist = m.GetFloat("_Dist");
+        bend = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(dist) && std::abs(dist) > 1e-6f;
     }
+    glUniform2f(p.qOffset, bend ? q.x : 0, bend ? q.y : 0);
+    glUniform1f(p.invDist, bend ? 1.0f / dist : 0);
     glUniform4f(p.fogColor, fog.r, fog.g, fog.b, fog.a);
-    // All default to 0, which cuts nothing, lights as usual and fogs as usual.
+    // All default to 0, which cuts nothing, lights as usual and fogs as usual. Unlit materials take
+    // no light: full emission.
     const float cutoff = m.GetFloat("_Cutoff"), emission = m.GetFloat("_Emission");
+    const bool unlit = kind == Kind::Unlit || kind == Kind::Transparent;
     glUniform1f(p.cutoff, std::isfinite(cutoff) ? cutoff : 0);
-    glUniform1f(p.emission, std::isfinite(emission) ? std::clamp(emission, 0.0f, 1.0f) : 0);
+    glUniform1f(p.emission, unlit ? 1.0f : std::isfinite(emission) ? std::clamp(emission, 0.0f, 1.0f) : 0);
     const float noFog = m.GetFloat("_NoFog");
     glUniform1f(p.noFog, std::isfinite(noFog) ? std::clamp(noFog, 0.0f, 1.0f) : 0);
 }

@@ -52,14 +52,14 @@ public:
     // Drops GPU copies of meshes and textures that nothing holds any more.
     void sweep();
     // Builds program `index` (0 up to kProgramCount) and has the driver make its code for the states
-    // the scene is drawn in (opaque and, for the unlit ones, blended; sampling `cutOut`'s picture)
+    // the scene is drawn in (opaque and, but for a cut-out one, blended; sampling `cutOut`'s picture)
     // in the bound framebuffer, by drawing a triangle that covers no pixel: a software driver
     // compiles that code when a program is first drawn with in a state and a framebuffer format,
     // which the first frame of new content otherwise waits for. A cut-out program serves only
     // materials cut out like `cutOut` (the caller's content has that one); the others are left to
     // be built if ever drawn, as each program's code takes a megabyte or more.
     void warm(size_t index, const Material& cutOut);
-    static constexpr size_t kProgramCount = 24;
+    static constexpr size_t kProgramCount = 8;
     // The 3D programs built so far (one failed to build counts too).
     size_t programsBuilt() const;
 
@@ -124,8 +124,8 @@ private:
 
     std::string error_;
     bool started_ = false;  // past the constructor's check of the driver
-    // Unlit, lit and curved; each lit per vertex or (smooth meshes) per pixel, cutting out by
-    // "_Cutoff" or not, sampling a texture or not.
+    // For every kind of material (unlit, lit, curved): lit per vertex or (smooth meshes) per pixel,
+    // cutting out by "_Cutoff" or not, sampling a texture or not.
     std::array<Program, kProgramCount> programs_;
     GLuint white_ = 0;
     GLuint instanceBuffer_ = 0;
