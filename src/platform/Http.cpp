@@ -1,11 +1,68 @@
 #include "platform/Http.h"
 
+// Only the types and constants come from the header: the library itself is opened on the first
+// request, so a game that never asks for anything never maps it and the TLS, LDAP and SSH
+// libraries it pulls in.
 #include <curl/curl.h>
+#include <dlfcn.h>
 
-#include <mutex>
 #include <thread>
 
 namespace {
+
+// The few functions of libcurl that a request uses, found in the library by name.
+struct Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    // Both are variadic: called through a pointer of the variadic type, as the library defines them.
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_easy_strerror) easyStrerror = nullptr;
+    std::string problem;  // why no request can be made; empty when all is there
+};
+
+template <typename Fn>
+void take(void* lib, const std::string& library, const char* name, Fn& fn, std::string& problem) {
+    fn = reinterpret_cast<Fn>(dlsym(lib, name));
+    if (!fn && problem.empty()) problem = "no HTTP library: " + library + " has no " + name;
+}
+
+Curl openCurl(const std::string& library) {
+    Curl c;
+    void* lib = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* why = dlerror();
+        c.problem = "no HTTP library: " + (why ? std::string(why) : library);
+        return c;
+    }
+    take(lib, library, "curl_global_init", c.globalInit, c.problem);
+    take(lib, library, "curl_easy_init", c.easyInit, c.problem);
+    take(lib, library, "curl_easy_setopt", c.easySetopt, c.problem);
+    take(lib, library, "curl_easy_getinfo", c.easyGetinfo, c.problem);
+    take(lib, library, "curl_easy_perform", c.easyPerform, c.problem);
+    take(lib, library, "curl_easy_cleanup", c.easyCleanup, c.problem);
+    take(lib, library, "curl_easy_strerror", c.easyStrerror, c.problem);
+    if (!c.problem.empty()) {
+        dlclose(lib);
+        return Curl{.problem = c.problem};
+    }
+    // Once open it stays for the rest of the process: requests are rare, and reopening gains nothing.
+    return c;
+}
+
+// Opened and set up once, on the first request's own thread, so the frame that asks does not wait
+// for the loader; a request that comes meanwhile waits here for the same library.
+const Curl& loadedCurl() {
+    static const Curl c = [] {
+        Curl c = openCurl(HttpGet::kLibrary);
+        if (c.problem.empty() && c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            c = Curl{.problem = "no HTTP library: " + std::string(HttpGet::kLibrary) + " would not start"};
+        return c;
+    }();
+    return c;
+}
 
 struct Body {
     std::string text;
@@ -31,15 +88,11 @@ int stillWanted(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const std::atomic<bool>*>(user)->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
+std::string HttpGet::libraryProblem(const std::string& library) { return openCurl(library).problem; }
+
 std::shared_ptr<HttpGet> HttpGet::start(const std::string& url, double timeoutSeconds) {
-    globalInit();
     std::shared_ptr<HttpGet> req(new HttpGet());
     std::thread([state = req->state_, url, timeoutSeconds] { run(*state, url, timeoutSeconds); }).detach();
     return req;
@@ -48,32 +101,38 @@ std::shared_ptr<HttpGet> HttpGet::start(const std::string& url, double timeoutSe
 HttpGet::~HttpGet() { state_->abandoned.store(true, std::memory_order_relaxed); }
 
 void HttpGet::run(State& state, const std::string& url, double timeoutSeconds) {
-    CURL* curl = curl_easy_init();
+    const Curl& lib = loadedCurl();
+    if (!lib.problem.empty()) {
+        state.error = lib.problem;
+        state.done.store(true, std::memory_order_release);
+        return;
+    }
+    CURL* curl = lib.easyInit();
     if (!curl) {
         state.error = "cannot start a request";
         state.done.store(true, std::memory_order_release);
         return;
     }
     Body body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stillWanted);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state.abandoned);
-    const CURLcode rc = curl_easy_perform(curl);
+    lib.easySetopt(curl, CURLOPT_URL, url.c_str());
+    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easySetopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    lib.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
+    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
+    lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    lib.easySetopt(curl, CURLOPT_WRITEDATA, &body);
+    lib.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, stillWanted);
+    lib.easySetopt(curl, CURLOPT_XFERINFODATA, &state.abandoned);
+    const CURLcode rc = lib.easyPerform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.easyCleanup(curl);
     const bool completed = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && body.cut);
-    if (!completed) state.error = curl_easy_strerror(rc);
+    if (!completed) state.error = lib.easyStrerror(rc);
     else if (status < 200 || status >= 300) state.error = "HTTP " + std::to_string(status);
     else state.text = std::move(body.text);
     state.done.store(true, std::memory_order_release);

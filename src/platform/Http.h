@@ -13,6 +13,9 @@ public:
     static constexpr std::size_t kMaxAnswer = 1u << 20;
     // Redirects followed at most, over http and https only.
     static constexpr long kMaxRedirects = 3;
+    // The desktop's HTTP library, opened on the first request and kept; without it every request
+    // fails. (The web build asks the browser.)
+    static constexpr const char* kLibrary = "libcurl.so.4";
 
     // Starts the request at once on a thread of its own; it gives up after timeoutSeconds.
     static std::shared_ptr<HttpGet> start(const std::string& url, double timeoutSeconds = 5);
@@ -25,6 +28,10 @@ public:
     bool isDone() const { return state_->done.load(std::memory_order_acquire); }
     const std::string& error() const { return state_->error; }  // empty on success (a 2xx answer)
     const std::string& text() const { return state_->text; }
+
+    // Why a request made with the HTTP library of that name would fail ("no HTTP library: ..."),
+    // or empty when it opens and has all a request needs. Requests always use kLibrary.
+    static std::string libraryProblem(const std::string& library);
 
 private:
     // What the request's thread and its owner share; the thread keeps it alive as long as it runs.

@@ -144,3 +144,12 @@ TEST(HttpGet, AnAbandonedRequestIsNotWaitedFor) {
     r.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));  // the answer is 4 s away
 }
+
+// The HTTP library is opened on the first request; without it, or with a library that lacks a
+// function, every request fails with a text that says so.
+TEST(HttpGet, SaysWhenTheHttpLibraryIsMissing) {
+    EXPECT_EQ(HttpGet::libraryProblem(HttpGet::kLibrary), "");
+    const std::string absent = HttpGet::libraryProblem("liblanerun-no-such-library.so.0");
+    EXPECT_EQ(absent.rfind("no HTTP library: liblanerun-no-such-library.so.0", 0), 0u) << absent;
+    EXPECT_EQ(HttpGet::libraryProblem("libm.so.6"), "no HTTP library: libm.so.6 has no curl_global_init");
+}
