@@ -3,6 +3,7 @@
 #include "app/Bot.h"
 #include "app/Options.h"
 #include "content/BuildList.h"
+#include "content/Pictures.h"
 #include "content/TrackPieces.h"
 #include "meta/Menu.h"
 #include "platform/AdsService.h"
@@ -124,6 +125,7 @@ int runPlay(const PlayOptions& o) {
     std::thread prepare;
     std::atomic<bool> prepared = false;
     bool warming = true;
+    bool picturesReleased = false;
     std::shared_ptr<Material> cards;
     long long menuFrames = 0;
     window->beforeStep = [&](float dt) {
@@ -134,6 +136,11 @@ int runPlay(const PlayOptions& o) {
                 prepareRunContent();
                 prepared = true;
             });
+        if (prepared && !picturesReleased) {
+            // The pickup atlas is drawn: nothing reads the pictures' pixels any more but the driver.
+            pictures::releaseDrawnPixels();
+            picturesReleased = true;
+        }
         if (warming && prepared && engine.activeSceneName() != "main") {
             if (!cards) cards = track::pickupCardsMaterial();
             warming = window->warmUp(*cards);

@@ -776,14 +776,27 @@ const std::map<std::string, Draw>& drawings() {
     return table;
 }
 
+// The pictures made, shared by every caller. The pickup atlas may be drawn ahead on another thread
+// (prepareRunContent).
+struct Made {
+    std::mutex lock;
+    std::map<std::string, std::shared_ptr<Texture>> pictures;
+    bool release = false;  // their pixels may go once a renderer holds them
+};
+
+Made& made() {
+    static Made m;
+    return m;
+}
+
 std::shared_ptr<Texture> picture(const std::string& name) {
-    // The pickup atlas may be drawn ahead on another thread (prepareRunContent).
-    static std::mutex lock;
-    static std::map<std::string, std::shared_ptr<Texture>> made;
-    const std::lock_guard hold(lock);
-    if (auto it = made.find(name); it != made.end()) return it->second;
+    Made& m = made();
+    const std::lock_guard hold(m.lock);
+    if (auto it = m.pictures.find(name); it != m.pictures.end()) return it->second;
     auto t = draw(name);
-    if (t) made.emplace(name, t);
+    if (!t) return t;
+    t->releasePixels = m.release;
+    m.pictures.emplace(name, t);
     return t;
 }
 
@@ -815,6 +828,13 @@ const std::vector<std::string>& iconNames() {
                                                 "home",    "restart",  "soundOn",   "soundOff", "arrowLeft", "arrowRight",
                                                 "arrowUp", "distance", "gift",      "lock"};
     return names;
+}
+
+void releaseDrawnPixels() {
+    Made& m = made();
+    const std::lock_guard hold(m.lock);
+    m.release = true;
+    for (auto& [_, t] : m.pictures) t->releasePixels = true;
 }
 
 std::shared_ptr<Texture> draw(const std::string& name) {

@@ -31,6 +31,11 @@ std::shared_ptr<Texture> powerUpPicture(const std::string& fieldName);
 // edge, to sit on any button.
 std::shared_ptr<Texture> icon(const std::string& name);
 
+// From now on the pictures, those made and those to come, let a window's renderer drop their pixels
+// once it holds them (`Texture::releasePixels`): call it on the thread that draws, once nothing reads
+// their pixels any more (the pickup atlas, made from them by prepareRunContent, is done).
+void releaseDrawnPixels();
+
 // Any of the pictures above by its name, drawn afresh (for checking and for tools).
 std::shared_ptr<Texture> draw(const std::string& name);
 

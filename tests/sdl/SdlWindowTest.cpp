@@ -630,6 +630,35 @@ TEST_F(SdlWindowTest, ATextureThatReleasesItsPixelsGetsThemBackWhenTheWindowClos
     EXPECT_GT(first[(8 * 64 + 40) * 4 + 2], 200);  // ... and a blue one beside it
 }
 
+// A texture that may let go of its pixels only from some moment on (pictures, once the pickup atlas
+// is drawn from them) does so on its next draw after that, already uploaded or not.
+TEST_F(SdlWindowTest, ATextureAllowedToReleaseAfterItsUploadLetsGoOnItsNextDraw) {
+    Engine e;
+    Image& img = fullScreenImage(e);
+    auto tex = renderTestChecker({1, 0, 0, 1}, {0, 0, 1, 1}, 8, 2);
+    tex->smooth = false;
+    const std::vector<std::uint8_t> painted = tex->pixels;
+    img.sprite = Sprite::Create(tex, {0, 0, 8, 8}, {0.5f, 0.5f});
+    std::string error;
+    auto window = SdlWindow::open({"later", 64, 64, false, {}}, error);
+    ASSERT_TRUE(window) << error;
+    window->attach(e, 64, 64);
+    auto frame = [&] {
+        window->updateScreen();
+        e.step(1.0f / 60);
+        int w = 0, h = 0;
+        return window->readPixels(w, h);
+    };
+    const auto kept = frame();
+    EXPECT_EQ(tex->pixels, painted);
+    tex->releasePixels = true;
+    EXPECT_EQ(frame(), kept);
+    EXPECT_TRUE(tex->pixels.empty());
+    window->detach(e);
+    window.reset();
+    EXPECT_EQ(tex->pixels, painted);  // back when the window closes
+}
+
 TEST_F(SdlWindowTest, ShotWritesThePictureOfTheMenu) {
     const std::string out = (dir_ / "menu.png").string();
     const std::string cmd = std::string("'") + LANERUN_BINARY + "' shot --scene start --frames 3 --size 270x480 --out '" +

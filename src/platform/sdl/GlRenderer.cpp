@@ -204,7 +204,13 @@ GLuint GlRenderer::texture(const std::shared_ptr<Texture>& tex) {
             glDeleteTextures(1, &t.id);
             t = {};
         } else if (t.version == tex->version) {
-            return t.id;  // its pixels may be gone: the GPU holds them
+            // Its pixels may be gone: the GPU holds them. A texture allowed to since its upload
+            // lets go of them now.
+            if (tex->releasePixels && !t.released) {
+                std::vector<std::uint8_t>().swap(tex->pixels);
+                t.released = true;
+            }
+            return t.id;
         }
     }
     const size_t expected = size_t(std::max(tex->width, 0)) * size_t(std::max(tex->height, 0)) * 4;
