@@ -38,7 +38,8 @@ void main() {
 )";
 
 // TEXTURED samples the box's texture (else it is the white texel: the colour alone); ROUNDED cuts
-// the corners of boxes that have a radius. Each box is drawn by the program of what it needs.
+// the corners of boxes that have a radius. Each box is drawn by the program of what it needs (a
+// rounded box of a colour alone by the one for everything).
 const char* kFragmentShader = R"(
 in vec2 vUV;
 in vec4 vColor;
@@ -220,7 +221,10 @@ const UiRenderer::Program* UiRenderer::program(unsigned needs) {
 
 void UiRenderer::need(const Box& b) {
     unsigned needs = b.radius > 0 ? kRounded : 0;
-    if (texture_ && texture_ != gl_.whiteTexture()) needs |= kTextured;
+    // A rounded box of a colour alone is drawn by the program for everything, on the white texel:
+    // such boxes are few and small (buttons, panels), and a program of its own would keep a
+    // megabyte of the driver's code for them.
+    if ((texture_ && texture_ != gl_.whiteTexture()) || needs == kRounded) needs |= kTextured;
     if (needs == needs_) return;
     flush();
     needs_ = needs;
