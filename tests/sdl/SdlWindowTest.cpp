@@ -117,6 +117,14 @@ protected:
         return pic.add<Image>();
     }
 
+    // Steps the engine one frame in the window and reads the picture back.
+    static std::vector<std::uint8_t> nextFrame(SdlWindow& window, Engine& e) {
+        window.updateScreen();
+        e.step(1.0f / 60);
+        int w = 0, h = 0;
+        return window.readPixels(w, h);
+    }
+
     static inline std::unique_ptr<XvfbDisplay> display_;
     fs::path dir_;
 };
@@ -319,12 +327,7 @@ TEST_F(SdlWindowTest, ChangedTexturesAndMeshesAreUploadedAgain) {
     auto window = SdlWindow::open({"test", 64, 64, false, {}}, error);
     ASSERT_TRUE(window) << error;
     window->attach(e, 64, 64);
-    auto frame = [&] {
-        window->updateScreen();
-        e.step(1.0f / 60);
-        int w = 0, h = 0;
-        return window->readPixels(w, h);
-    };
+    auto frame = [&] { return nextFrame(*window, e); };
     auto centre = [](const std::vector<std::uint8_t>& px) { return px[(32 * 64 + 32) * 4 + 1]; };  // green
     EXPECT_LT(frame()[(2 * 64 + 2) * 4 + 1], 30);                                                  // red texture
     for (int y = 0; y < 4; ++y)
@@ -611,10 +614,7 @@ TEST_F(SdlWindowTest, ATextureThatReleasesItsPixelsGetsThemBackWhenTheWindowClos
         EXPECT_TRUE(window) << error;
         if (!window) return std::vector<std::uint8_t>{};
         window->attach(e, 64, 64);
-        window->updateScreen();
-        e.step(1.0f / 60);
-        int w = 0, h = 0;
-        auto px = window->readPixels(w, h);
+        auto px = nextFrame(*window, e);
         EXPECT_TRUE(tex->pixels.empty()) << "only the GPU holds them while the window is open";
         EXPECT_EQ(tex->getPixel(0, 0), (Color{0, 0, 0, 0}));  // read as nothing, not past the end
         window->detach(e);
@@ -643,12 +643,7 @@ TEST_F(SdlWindowTest, ATextureAllowedToReleaseAfterItsUploadLetsGoOnItsNextDraw)
     auto window = SdlWindow::open({"later", 64, 64, false, {}}, error);
     ASSERT_TRUE(window) << error;
     window->attach(e, 64, 64);
-    auto frame = [&] {
-        window->updateScreen();
-        e.step(1.0f / 60);
-        int w = 0, h = 0;
-        return window->readPixels(w, h);
-    };
+    auto frame = [&] { return nextFrame(*window, e); };
     const auto kept = frame();
     EXPECT_EQ(tex->pixels, painted);
     tex->releasePixels = true;
