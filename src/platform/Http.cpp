@@ -52,15 +52,17 @@ Curl openCurl(const std::string& library) {
     return c;
 }
 
-// Opened and set up once, on the first request's own thread, so the frame that asks does not wait
-// for the loader; a request that comes meanwhile waits here for the same library.
+// Opened and set up once, by the first request on the thread that makes it (4-5 ms, once). Not
+// on the request's own thread: a game that quits meanwhile would run the finalisers of the
+// libraries being loaded, and OpenSSL's clean-up, under a set-up still going on, and crash.
+// Never destroyed: a request's thread may still use it while the process exits.
 const Curl& loadedCurl() {
-    static const Curl c = [] {
+    static const Curl& c = *new Curl([] {
         Curl c = openCurl(HttpGet::kLibrary);
         if (c.problem.empty() && c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             c = Curl{.problem = "no HTTP library: " + std::string(HttpGet::kLibrary) + " would not start"};
         return c;
-    }();
+    }());
     return c;
 }
 
@@ -93,7 +95,13 @@ int stillWanted(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 std::string HttpGet::libraryProblem(const std::string& library) { return openCurl(library).problem; }
 
 std::shared_ptr<HttpGet> HttpGet::start(const std::string& url, double timeoutSeconds) {
+    const Curl& lib = loadedCurl();
     std::shared_ptr<HttpGet> req(new HttpGet());
+    if (!lib.problem.empty()) {
+        req->state_->error = lib.problem;
+        req->state_->done.store(true, std::memory_order_release);
+        return req;
+    }
     std::thread([state = req->state_, url, timeoutSeconds] { run(*state, url, timeoutSeconds); }).detach();
     return req;
 }
@@ -101,12 +109,7 @@ std::shared_ptr<HttpGet> HttpGet::start(const std::string& url, double timeoutSe
 HttpGet::~HttpGet() { state_->abandoned.store(true, std::memory_order_relaxed); }
 
 void HttpGet::run(State& state, const std::string& url, double timeoutSeconds) {
-    const Curl& lib = loadedCurl();
-    if (!lib.problem.empty()) {
-        state.error = lib.problem;
-        state.done.store(true, std::memory_order_release);
-        return;
-    }
+    const Curl& lib = loadedCurl();  // opened by start()
     CURL* curl = lib.easyInit();
     if (!curl) {
         state.error = "cannot start a request";

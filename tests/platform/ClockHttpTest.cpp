@@ -8,7 +8,10 @@
 
 #include <unicode/locid.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -143,6 +146,26 @@ TEST(HttpGet, AnAbandonedRequestIsNotWaitedFor) {
     const auto t0 = std::chrono::steady_clock::now();
     r.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));  // the answer is 4 s away
+}
+
+// Quitting right after the first request starts: the exit runs the finalisers of the libraries
+// loaded and OpenSSL's clean-up, which must never meet the library's set-up under way. So the
+// library is open and set up when start() returns, and children that quit at once or while the
+// request is out, a delay apart, end well.
+TEST(HttpGet, QuittingRightAfterTheFirstRequestEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (int us = 0; us <= 6000; us += 100) {
+        EXPECT_EXIT(
+            {
+                auto r = HttpGet::start("http://127.0.0.1:1/", 5);  // nothing listens there
+                if (!dlopen(HttpGet::kLibrary, RTLD_NOW | RTLD_NOLOAD)) std::exit(3);
+                std::this_thread::sleep_for(std::chrono::microseconds(us));
+                r.reset();
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "")
+            << "quitting " << us << " us after the request";
+    }
 }
 
 // The HTTP library is opened on the first request; without it, or with a library that lacks a
