@@ -182,7 +182,11 @@ Built buildParts(Scene& s, GameObject& root, const Parts& parts) {
         GameObject* parent = p.on.empty() ? nullptr : built.find(p.on);
         GameObject& obj = s.create(p.name, parent ? parent : &root).withTag(tagOf(p.role));
         obj.setLocalPosition(parent ? p.centre - built.centre(p.on) : p.centre);
-        if (p.mesh) obj.add<MeshRenderer>(p.mesh, p.material);
+        if (p.mesh) {
+            // The template's meshes are finished once a copy is built: only the GPU needs them.
+            p.mesh->releaseData = true;
+            obj.add<MeshRenderer>(p.mesh, p.material);
+        }
         if (p.role != Role::Look) obj.add<BoxCollider>(p.size);
         built.put(p.name, obj, p.centre);
     }
@@ -480,6 +484,7 @@ std::shared_ptr<Mesh> coinMesh(const StreetLook& look) {
     kit::add(coin, paint(kit::torus(0.33f, 0.05f, 20, 6), rim));
     kit::add(coin, paint(kit::star(0.2f, 0.09f, 0.1f), star), kit::at({0, 0, 0}, {90, 0, 0}));
     auto mesh = kit::share(std::move(coin), "Coin");
+    mesh->releaseData = true;  // only drawn: only the GPU needs it once uploaded
     return mesh;
 }
 

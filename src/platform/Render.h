@@ -55,6 +55,10 @@ struct Mesh {
     std::vector<Color> colors;  // optional, per vertex
     std::vector<std::uint32_t> indices;
     std::uint64_t version = 1;
+    // Built once and never read again: a window's renderer may drop the vertex data once the GPU
+    // holds it, and puts it back (colours to the nearest 1/255) when it closes. Set it only where
+    // no other code reads the mesh after its first draw.
+    bool releaseData = false;
 
     // Centred on the origin.
     static std::shared_ptr<Mesh> box(Vector3 size = {1, 1, 1});

@@ -125,6 +125,20 @@ protected:
         return window.readPixels(w, h);
     }
 
+    // Opens a 64x64 window of its own, steps the engine a frame in it and reads the picture back;
+    // `whileOpen` looks at what it likes before the window closes.
+    static std::vector<std::uint8_t> frameInANewWindow(Engine& e, const char* name, const std::function<void()>& whileOpen) {
+        std::string error;
+        auto window = SdlWindow::open({name, 64, 64, false, {}}, error);
+        EXPECT_TRUE(window) << error;
+        if (!window) return {};
+        window->attach(e, 64, 64);
+        auto px = nextFrame(*window, e);
+        whileOpen();
+        window->detach(e);
+        return px;
+    }
+
     static inline std::unique_ptr<XvfbDisplay> display_;
     fs::path dir_;
 };
@@ -609,16 +623,10 @@ TEST_F(SdlWindowTest, ATextureThatReleasesItsPixelsGetsThemBackWhenTheWindowClos
     const std::vector<std::uint8_t> painted = tex->pixels;
     img.sprite = Sprite::Create(tex, {0, 0, 8, 8}, {0.5f, 0.5f});
     auto draw = [&](const char* name) {
-        std::string error;
-        auto window = SdlWindow::open({name, 64, 64, false, {}}, error);
-        EXPECT_TRUE(window) << error;
-        if (!window) return std::vector<std::uint8_t>{};
-        window->attach(e, 64, 64);
-        auto px = nextFrame(*window, e);
-        EXPECT_TRUE(tex->pixels.empty()) << "only the GPU holds them while the window is open";
-        EXPECT_EQ(tex->getPixel(0, 0), (Color{0, 0, 0, 0}));  // read as nothing, not past the end
-        window->detach(e);
-        return px;
+        return frameInANewWindow(e, name, [&] {
+            EXPECT_TRUE(tex->pixels.empty()) << "only the GPU holds them while the window is open";
+            EXPECT_EQ(tex->getPixel(0, 0), (Color{0, 0, 0, 0}));  // read as nothing, not past the end
+        });
     };
     const auto first = draw("first");
     EXPECT_EQ(tex->pixels, painted);
@@ -628,6 +636,54 @@ TEST_F(SdlWindowTest, ATextureThatReleasesItsPixelsGetsThemBackWhenTheWindowClos
     EXPECT_EQ(second, first);
     EXPECT_GT(first[(8 * 64 + 8) * 4 + 0], 200);   // a red cell at the top left ...
     EXPECT_GT(first[(8 * 64 + 40) * 4 + 2], 200);  // ... and a blue one beside it
+}
+
+// A mesh built once lets go of its data while a window holds it on the GPU, and has it back, the
+// same arrays, when the window closes; a new window draws it as the first did. One whose arrays the
+// GPU's copy would not give back whole (a trailing index of no triangle) keeps them.
+TEST_F(SdlWindowTest, AMeshThatReleasesItsDataGetsItBackWhenTheWindowCloses) {
+    Engine e;
+    e.scene().create("Cam").add<Camera>().background = Color::black();
+    auto mesh = Mesh::box({2, 2, 2});
+    mesh->colors.assign(mesh->vertices.size(), Color{1, 0.2f, 0, 1});  // 51 / 255: exact in a byte
+    mesh->releaseData = true;
+    const Mesh built = *mesh;
+    auto partial = Mesh::box({0.5f, 0.5f, 0.5f});
+    partial->indices.push_back(0);
+    partial->releaseData = true;
+    const Mesh partialBuilt = *partial;
+    GameObject& cube = e.scene().create("Cube");
+    cube.setPosition({0, 0, 5});
+    cube.add<MeshRenderer>(mesh, std::make_shared<Material>("unlit", Color::white()));
+    GameObject& small = e.scene().create("Small");
+    small.setPosition({1.5f, 1.5f, 5});
+    small.add<MeshRenderer>(partial, std::make_shared<Material>("unlit", Color::white()));
+    auto draw = [&](const char* name) {
+        return frameInANewWindow(e, name, [&] {
+            EXPECT_TRUE(mesh->vertices.empty() && mesh->normals.empty() && mesh->uv.empty() && mesh->colors.empty() &&
+                        mesh->indices.empty())
+                << "only the GPU holds it while the window is open";
+            EXPECT_EQ(partial->vertices, partialBuilt.vertices);
+        });
+    };
+    auto same = [](const Mesh& a, const Mesh& b) {
+        EXPECT_EQ(a.vertices, b.vertices);
+        EXPECT_EQ(a.normals, b.normals);
+        EXPECT_EQ(a.uv, b.uv);
+        EXPECT_EQ(a.colors.size(), b.colors.size());
+        for (size_t i = 0; i < a.colors.size() && i < b.colors.size(); ++i)
+            EXPECT_NEAR(a.colors[i].g, b.colors[i].g, 1e-6f) << i;
+        EXPECT_EQ(a.indices, b.indices);
+    };
+    const auto first = draw("first");
+    same(*mesh, built);
+    same(*partial, partialBuilt);
+    const auto second = draw("second");
+    same(*mesh, built);
+    ASSERT_EQ(first.size(), size_t(64 * 64 * 4));
+    EXPECT_EQ(second, first);
+    EXPECT_GT(first[(32 * 64 + 32) * 4 + 0], 200);  // the cube, in its own colour
+    EXPECT_NEAR(first[(32 * 64 + 32) * 4 + 1], 51, 2);
 }
 
 // A texture that may let go of its pixels only from some moment on (pictures, once the pickup atlas

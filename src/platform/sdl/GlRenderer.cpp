@@ -300,6 +300,7 @@ GlRenderer::GlRenderer() {
 
 GlRenderer::~GlRenderer() {
     restorePixels();
+    restoreMeshes();
     for (auto& [_, m] : meshes_) release(m);
     for (auto& [_, t] : textures_)
         if (t.id) glDeleteTextures(1, &t.id);
@@ -460,7 +461,11 @@ const GlRenderer::GpuMesh* GlRenderer::mesh(const std::shared_ptr<Mesh>& src) {
         release(g);
         g = {};
     }
-    if (g.vao && g.version == src->version) return g.indexCount > 0 ? &g : nullptr;
+    if (g.vao && g.version == src->version) {
+        if (g.indexCount == 0) return nullptr;
+        if (src->releaseData && !g.released) releaseData(g, *src);
+        return &g;
+    }
 
     g.source = src;
     g.version = src->version;
@@ -522,7 +527,60 @@ const GlRenderer::GpuMesh* GlRenderer::mesh(const std::shared_ptr<Mesh>& src) {
     }
     glBindVertexArray(0);
     g.indexCount = GLsizei(usable);
+    g.vertexCount = n;
+    g.hadNormals = src->normals.size() == n;
+    g.hadUv = src->uv.size() == n;
+    g.hadColors = src->colors.size() == n;
+    g.released = false;
+    if (src->releaseData) releaseData(g, *src);
     return &g;
+}
+
+void GlRenderer::releaseData(GpuMesh& g, Mesh& m) {
+#ifndef __EMSCRIPTEN__
+    // Only a mesh whose arrays the GPU's copy gives back whole: every index drawn, and each array
+    // either full or empty. (WebGL cannot read a buffer back, so the web build keeps the data.)
+    const size_t n = g.vertexCount;
+    const auto fullOrEmpty = [n](size_t size) { return size == n || size == 0; };
+    if (m.indices.size() != size_t(g.indexCount) || m.vertices.size() != n || !fullOrEmpty(m.normals.size()) ||
+        !fullOrEmpty(m.uv.size()) || !fullOrEmpty(m.colors.size()))
+        return;
+    std::vector<Vector3>().swap(m.vertices);
+    std::vector<Vector3>().swap(m.normals);
+    std::vector<Vector2>().swap(m.uv);
+    std::vector<Color>().swap(m.colors);
+    std::vector<std::uint32_t>().swap(m.indices);
+    g.released = true;
+#else
+    (void)g;
+    (void)m;
+#endif
+}
+
+void GlRenderer::restoreMeshes() {
+#ifndef __EMSCRIPTEN__
+    for (auto& [_, g] : meshes_) {
+        const auto m = g.released && g.vbo ? std::const_pointer_cast<Mesh>(g.source.lock()) : nullptr;
+        if (!m || m->version != g.version || !m->vertices.empty() || !m->indices.empty()) continue;
+        // Read through the copy target, which no vertex array remembers.
+        std::vector<Vertex> vs(g.vertexCount);
+        glBindBuffer(GL_COPY_READ_BUFFER, g.vbo);
+        glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(vs.size() * sizeof(Vertex)), vs.data());
+        m->indices.resize(size_t(g.indexCount));
+        glBindBuffer(GL_COPY_READ_BUFFER, g.ibo);
+        glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(m->indices.size() * sizeof(std::uint32_t)), m->indices.data());
+        m->vertices.reserve(vs.size());
+        for (const Vertex& v : vs) {
+            m->vertices.emplace_back(v.pos[0], v.pos[1], v.pos[2]);
+            if (g.hadNormals) m->normals.emplace_back(v.normal[0], v.normal[1], v.normal[2]);
+            if (g.hadUv) m->uv.emplace_back(v.uv[0], v.uv[1]);
+            if (g.hadColors)
+                m->colors.push_back({v.color[0] / 255.0f, v.color[1] / 255.0f, v.color[2] / 255.0f, v.color[3] / 255.0f});
+        }
+        g.released = false;
+    }
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+#endif
 }
 
 void GlRenderer::bindInstances(const GpuMesh& m, size_t first) {

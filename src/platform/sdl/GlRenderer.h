@@ -72,6 +72,11 @@ private:
         Vector3 center{0};
         float radius = 0;
         bool smooth = false;  // some face's corners have different normals: lit per pixel
+        // The mesh's data was let go (`releaseData`): only the GPU holds it. What it had, to give
+        // back the same arrays when this renderer closes.
+        bool released = false;
+        size_t vertexCount = 0;
+        bool hadNormals = false, hadUv = false, hadColors = false;
     };
     struct GpuTexture {
         std::weak_ptr<Texture> source;
@@ -121,6 +126,9 @@ private:
     static void release(GpuMesh& m);
     // Reads the released pixels of the textures still alive back from the GPU.
     void restorePixels();
+    // Lets go of an uploaded mesh's data where it allows, and puts it back from the GPU's copy.
+    static void releaseData(GpuMesh& g, Mesh& m);
+    void restoreMeshes();
 
     std::string error_;
     bool started_ = false;  // past the constructor's check of the driver
