@@ -142,13 +142,16 @@ Mesh trunkSegment(float r0, float r1, float length) {
 }
 
 // A creature's meshes are made on first use and shared by every copy after that: the street spawns
-// its hazards again and again.
+// its hazards again and again. They are only drawn, so only the GPU needs them once uploaded.
 std::shared_ptr<Mesh> once(const char* name, const std::function<Mesh()>& make) {
     static std::mutex lock;
     static std::map<std::string, std::shared_ptr<Mesh>> made;
     const std::lock_guard<std::mutex> hold(lock);
     auto& mesh = made[name];
-    if (!mesh) mesh = kit::share(make(), name);
+    if (!mesh) {
+        mesh = kit::share(make(), name);
+        mesh->releaseData = true;
+    }
     return mesh;
 }
 
