@@ -463,7 +463,7 @@ const GlRenderer::GpuMesh* GlRenderer::mesh(const std::shared_ptr<Mesh>& src) {
     }
     if (g.vao && g.version == src->version) {
         if (g.indexCount == 0) return nullptr;
-        if (src->releaseData && !g.released) releaseData(g, *src);
+        if (src->releaseData && !g.releaseChecked) releaseData(g, *src);
         return &g;
     }
 
@@ -531,12 +531,13 @@ const GlRenderer::GpuMesh* GlRenderer::mesh(const std::shared_ptr<Mesh>& src) {
     g.hadNormals = src->normals.size() == n;
     g.hadUv = src->uv.size() == n;
     g.hadColors = src->colors.size() == n;
-    g.released = false;
+    g.released = g.releaseChecked = false;
     if (src->releaseData) releaseData(g, *src);
     return &g;
 }
 
 void GlRenderer::releaseData(GpuMesh& g, Mesh& m) {
+    g.releaseChecked = true;
 #ifndef __EMSCRIPTEN__
     // Only a mesh whose arrays the GPU's copy gives back whole: every index drawn, and each array
     // either full or empty. (WebGL cannot read a buffer back, so the web build keeps the data.)
@@ -552,7 +553,6 @@ void GlRenderer::releaseData(GpuMesh& g, Mesh& m) {
     std::vector<std::uint32_t>().swap(m.indices);
     g.released = true;
 #else
-    (void)g;
     (void)m;
 #endif
 }

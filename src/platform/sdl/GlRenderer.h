@@ -75,6 +75,7 @@ private:
         // The mesh's data was let go (`releaseData`): only the GPU holds it. What it had, to give
         // back the same arrays when this renderer closes.
         bool released = false;
+        bool releaseChecked = false;  // decided for this upload, once rather than at every draw
         size_t vertexCount = 0;
         bool hadNormals = false, hadUv = false, hadColors = false;
     };
