@@ -17,7 +17,8 @@ public:
     // fails. (The web build asks the browser.)
     static constexpr const char* kLibrary = "libcurl.so.4";
 
-    // Starts the request at once on a thread of its own; it gives up after timeoutSeconds.
+    // Starts the request at once on a thread of its own; it gives up after timeoutSeconds. The
+    // first request opens and sets up the HTTP library first, on the caller's thread (4-5 ms).
     static std::shared_ptr<HttpGet> start(const std::string& url, double timeoutSeconds = 5);
     // Abandons a request still out: it is aborted on its own thread, and nothing waits for it.
     ~HttpGet();
