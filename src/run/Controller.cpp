@@ -473,8 +473,10 @@ void Controller::RollStep() {
 
     rollTime += Time::deltaTime;
     if (rollTime >= 0.55f) {
+        // The roll is over: a roll asked for on the next frame is a new one.
         iRoll = false;
         rollTime = 0;
+        rolling = false;
     }
 }
 

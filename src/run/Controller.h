@@ -124,6 +124,6 @@ private:
     int iTouchStateFlag = 0;  // 0 idle, 1 tracking a press, 2 swipe recognised
     // The side and lava probes touched on the last physics step: a contact still touched is not a new one.
     bool rightContact = false, leftContact = false, lavaContact = false;
-    bool rolling = false;  // a roll has started (capsule lowered) and iRoll has not been cleared since
+    bool rolling = false;  // a roll has started (capsule lowered) and has neither ended nor been cut short
     std::int32_t mgn = 0, kvr = 0, bts = 0, x2t = 0;  // upgrade levels read at start
 };
