@@ -94,8 +94,9 @@ int handOverGlobalOptions(CLI::App& app, CLI::App& sub) {
 int runCommandLine(int argc, char** argv) {
     CLI::App app{"Lanerun: a three-lane endless runner. Without a subcommand it plays in a window."};
     app.require_subcommand(0, 1);
-    app.footer("Options given before a subcommand are that subcommand's (--data-dir and --config are every one's);\n"
-               "one the subcommand does not take is refused.");
+    app.footer(
+        "Options given before a subcommand are that subcommand's (--data-dir and --config are every one's);\n"
+        "one the subcommand does not take is refused.");
 
     PlayOptions play;
     addCommon(app, play.common);

@@ -129,6 +129,6 @@ private:
     // The side and lava probes touched on the last physics step: a contact still touched is not a new one.
     bool rightContact = false, leftContact = false, lavaContact = false;
     unsigned swipesMade = 0;  // bits 1 << direction of the swipes acted on since the run's start
-    bool rolling = false;  // a roll has started (capsule lowered) and has neither ended nor been cut short
+    bool rolling = false;     // a roll has started (capsule lowered) and has neither ended nor been cut short
     std::int32_t mgn = 0, kvr = 0, bts = 0, x2t = 0;  // upgrade levels read at start
 };

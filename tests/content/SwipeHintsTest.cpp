@@ -68,8 +68,8 @@ TEST(SwipeHints, OnlyTheSwipesMadeCountNotTheLaneChangesTheyLeadTo) {
     game.addBox("Obstracles", {-3, 0, -5}, {-0.7f, 3, 200});  // a wall along the left lane
     game.swipe(kLeft);
     game.run(seconds(0.5));
-    ASSERT_TRUE(Controller::zombieFollow);                // the wall was met
-    ASSERT_EQ(game.controller().curPosition, 0);          // and bounced the runner back right
+    ASSERT_TRUE(Controller::zombieFollow);        // the wall was met
+    ASSERT_EQ(game.controller().curPosition, 0);  // and bounced the runner back right
     EXPECT_EQ(ProtectedPrefs::GetInt("SwipeHints"), SwipeHints::kLeft);
     EXPECT_EQ(hintShown(game), "Swipe to change lanes");
 

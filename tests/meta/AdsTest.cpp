@@ -166,8 +166,9 @@ TEST_F(AdsTest, TheCapHoldsBackTheGamesAdvertsNotTheVideoThePlayerAsksFor) {
     freeGold.Request();
     EXPECT_FALSE(freeGold.awaiting()) << "no video is ready yet";
 
-    clock = 10;  // in the grace
-    ads->ShowRewardedVideoInterstitial();  // the pause's video
+    // In the first day's grace a pause's video is held back; the one the player asks for is not.
+    clock = 10;
+    ads->ShowRewardedVideoInterstitial();
     step();
     EXPECT_FALSE(sdk().overlayShowing());
     freeGold.Request();
