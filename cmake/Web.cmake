@@ -89,3 +89,14 @@ target_link_libraries(lanerun_node_tests PRIVATE lanerun_game ${DEPS}/lib/libgte
   ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
 target_link_options(lanerun_node_tests PRIVATE -O2 -fwasm-exceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1 -sNODERAWFS=1)  # the files of the machine, as the desktop tests have them
+
+# The command line under node (lanerun_node.js): `sim` and `prefs` from the same code as the page, so
+# runs simulated in WebAssembly can be replayed by the desktop build (tests/determinism).
+add_executable(lanerun_node src/app/main.cpp src/app/SimCommand.cpp src/app/Session.cpp src/app/Bot.cpp
+  src/app/PointerScript.cpp src/app/RunnerView.cpp src/app/StateDigest.cpp src/app/AppSupport.cpp
+  src/app/PrefsCommand.cpp src/platform/sdl/SdlMixdown.cpp src/web/NodeCommands.cpp)
+target_link_libraries(lanerun_node PRIVATE lanerun_content
+  ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2_mixer.a ${DEPS}/lib/libSDL2.a
+  ${DEPS}/lib/libBulletCollision.a ${DEPS}/lib/libLinearMath.a ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
+target_link_options(lanerun_node PRIVATE -O2 -fwasm-exceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sEXIT_RUNTIME=1 -sNODERAWFS=1 -sFETCH=1)  # fetch links, no run asks
