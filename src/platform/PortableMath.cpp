@@ -47,8 +47,7 @@ double sinNear(double r) {
 
 double cosNear(double r) {
     const double z = r * r;
-    return 1 + z * (-0.5 + z * (1.0 / 24 +
-                                z * (-1.0 / 720 + z * (1.0 / 40320 + z * (-1.0 / 3628800 + z / 479001600.0)))));
+    return 1 + z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320 + z * (-1.0 / 3628800 + z / 479001600.0)))));
 }
 
 // atan t for 0 <= t <= 1. Three halvings of the angle, atan t = 2 atan(t / (1 + sqrt(1 + t^2))), bring
@@ -56,10 +55,10 @@ double cosNear(double r) {
 double atanUnit(double t) {
     for (int i = 0; i < 3; ++i) t = t / (1 + std::sqrt(1 + t * t));
     const double z = t * t;
-    const double s =
-        t + t * z *
-                (-1.0 / 3 +
-                 z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13 + z * (-1.0 / 15)))))));
+    const double s = t + t * z *
+                             (-1.0 / 3 +
+                              z * (1.0 / 5 +
+                                   z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13 + z * (-1.0 / 15)))))));
     return 8 * s;
 }
 
