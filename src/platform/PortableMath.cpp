@@ -37,17 +37,21 @@ Reduced reduce(double x) {
     return {r, static_cast<unsigned>(static_cast<long long>(n)) & 3u};
 }
 
-// Taylor series, to r^13 and r^14: for |r| <= 0.8 the first term left out is below 1e-11 of the result.
-double sinNear(double r) {
-    const double z = r * r;
-    return r + r * z *
-                   (-1.0 / 6 +
-                    z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880 + z * (-1.0 / 39916800 + z / 6227020800.0)))));
-}
+// sin r and cos r by their Taylor series, to r^13 and r^12: for |r| <= 0.8 the first term left out
+// is below 1e-11 of the result. Each is summed in three pairs (Estrin's scheme), so the
+// multiplications do not wait on one another.
+struct SinCosNear {
+    double sin, cos;
+};
 
-double cosNear(double r) {
-    const double z = r * r;
-    return 1 + z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320 + z * (-1.0 / 3628800 + z / 479001600.0)))));
+SinCosNear sinCosNear(double r) {
+    const double z = r * r, z2 = z * z, z4 = z2 * z2;
+    // The coefficients 1/n! are rounded once, when compiled.
+    const double s = (-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880)) +
+                     z4 * (-1.0 / 39916800 + z * (1.0 / 6227020800));
+    const double c = (-0.5 + z * (1.0 / 24)) + z2 * (-1.0 / 720 + z * (1.0 / 40320)) +
+                     z4 * (-1.0 / 3628800 + z * (1.0 / 479001600));
+    return {r + r * z * s, 1 + z * c};
 }
 
 // atan t for 0 <= t <= 1. Three halvings of the angle, atan t = 2 atan(t / (1 + sqrt(1 + t^2))), bring
@@ -73,13 +77,12 @@ SinCos sincos(float x) {
     if (!std::isfinite(x)) return {kNaN, kNaN};
     if (x == 0) return {x, 1};  // the series would lose the sign of -0
     const Reduced a = reduce(x);
-    const double s = sinNear(a.r), c = cosNear(a.r);
-    switch (a.quarter) {
-    case 0: return {static_cast<float>(s), static_cast<float>(c)};
-    case 1: return {static_cast<float>(c), static_cast<float>(-s)};
-    case 2: return {static_cast<float>(-s), static_cast<float>(-c)};
-    default: return {static_cast<float>(-c), static_cast<float>(s)};
-    }
+    const auto [s, c] = sinCosNear(a.r);
+    // Each quarter turn swaps the two and flips a sign; looked up, not branched on, since the
+    // quarters of the angles a frame turns by come in no order a processor could guess.
+    const double near[2] = {s, c}, sign[2] = {1, -1};
+    const unsigned q = a.quarter, p = q + 1;
+    return {static_cast<float>(near[q & 1] * sign[(q >> 1) & 1]), static_cast<float>(near[p & 1] * sign[(p >> 1) & 1])};
 }
 
 float sin(float x) { return sincos(x).sin; }
