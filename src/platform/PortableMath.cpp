@@ -100,10 +100,9 @@ float atan2(float y, float x) {
     if (std::isnan(x) || std::isnan(y)) return kNaN;
     const double ay = std::fabs(static_cast<double>(y)), ax = std::fabs(static_cast<double>(x));
     double a;  // the angle of (|x|, |y|), 0 to pi/2
-    if (ay == 0) a = 0;
+    if (ay == 0 || (std::isinf(ax) && !std::isinf(ay))) a = 0;
     else if (std::isinf(ay)) a = std::isinf(ax) ? kHalfPi / 2 : kHalfPi;
     else if (ax == 0) a = kHalfPi;
-    else if (std::isinf(ax)) a = 0;
     else a = angleOf(ax, ay);
     if (std::signbit(x)) a = kPi - a;
     return static_cast<float>(std::signbit(y) ? -a : a);
