@@ -45,16 +45,19 @@ std::string readBody(const httplib::Request& req, const httplib::ContentReader& 
     std::string body;
     if (!req.has_header("Content-Length") && req.get_header_value("Transfer-Encoding").find("chunked") == std::string::npos)
         return body;
-    bool tooLong = false;
-    reader([&](const char* data, std::size_t n) {
+    const std::string tooLong = fmt::format("the body is longer than {} bytes", limit);
+    if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > limit) refuse(413, tooLong);
+    bool over = false;
+    const bool read = reader([&](const char* data, std::size_t n) {
         if (body.size() + n > limit) {
-            tooLong = true;
+            over = true;
             return false;
         }
         body.append(data, n);
         return true;
     });
-    if (tooLong) refuse(413, fmt::format("the body is longer than {} bytes", limit));
+    if (over) refuse(413, tooLong);
+    if (!read) refuse(400, "the body could not be read");
     return body;
 }
 

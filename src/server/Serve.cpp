@@ -61,7 +61,8 @@ void addServeOptions(CLI::App& cmd, ServeOptions& o) {
                    "postgresql://USER@HOST:PORT/DB: use PostgreSQL, shared by any number of server processes");
     cmd.add_option("--web", o.webDir, "Serve this built web page (scripts/build-web's build-web/page)");
     cmd.add_option("--config", o.configFile, "The game's settings file for the replays (default: beside the binary)");
-    cmd.add_option("--workers", o.workers, "Verification worker processes (default: one per core)")
+    cmd.add_option("--workers", o.workers,
+                   "Verification worker processes (default: one per core; 0: none, this process only takes requests)")
         ->check(CLI::Range(0, 256));
     cmd.add_option("--threads", o.threads, "Request threads (default 16)")->check(CLI::Range(1, 1024));
     cmd.add_option("--accept-build", o.acceptBuilds,
@@ -135,7 +136,7 @@ int runServe(const ServeOptions& o, const char* argv0) {
     signal(SIGPIPE, SIG_IGN);
 
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int workers = o.workers > 0 ? o.workers : cores;
+    const int workers = o.workers >= 0 ? o.workers : cores;
     const bool pg = o.database.starts_with("postgresql://") || o.database.starts_with("postgres://");
     if (!o.database.empty() && !pg) {
         std::fprintf(stderr, "lanerun-server: --database takes a postgresql:// address (SQLite lives in --data-dir)\n");

@@ -16,7 +16,7 @@ struct ServeOptions {
     std::string database;         // postgresql://...; empty: SQLite in the data dir
     std::string webDir;           // the built web page to serve; empty: none
     std::string configFile;       // the game's settings, for the replays
-    int workers = 0;              // 0: one per core
+    int workers = -1;             // -1: one per core; 0: none (this process only takes requests)
     int threads = 16;             // request threads
     std::vector<std::string> acceptBuilds;
     int leaseSeconds = 60;
