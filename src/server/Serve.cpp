@@ -202,6 +202,8 @@ int runServe(const ServeOptions& o, const char* argv0) {
     svr.set_read_timeout(30, 0);
     svr.set_write_timeout(30, 0);
     svr.set_keep_alive_timeout(30);
+    svr.set_keep_alive_max_count(1000);
+    svr.set_tcp_nodelay(true);  // answers are small: no waiting for an acknowledgement before the last bytes
     api.mount(svr);
 
     int port = o.port;

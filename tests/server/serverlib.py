@@ -107,7 +107,7 @@ class Reply:
 class Server:
     """One lanerun-server process on a free loopback port."""
 
-    def __init__(self, binary, workdir, database=None, workers=1, extra=(), name="server", data="data"):
+    def __init__(self, binary, workdir, database=None, workers=1, extra=(), name="server", data="data", prefix=()):
         self.binary = binary
         self.workdir = workdir
         os.makedirs(workdir, exist_ok=True)
@@ -115,7 +115,7 @@ class Server:
         if os.path.exists(self.port_file):
             os.remove(self.port_file)
         self.log_path = os.path.join(workdir, f"{name}.log")
-        args = [binary, "serve", "--port", "0", "--port-file", self.port_file, "--workers", str(workers),
+        args = list(prefix) + [binary, "serve", "--port", "0", "--port-file", self.port_file, "--workers", str(workers),
                 "--data-dir", os.path.join(workdir, data)]
         if database:
             args += ["--database", database]
