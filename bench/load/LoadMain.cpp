@@ -3,9 +3,9 @@
 // spread over the connections) for at most SECONDS and at most MAX requests; each latency counts from
 // when its request was due, so a slow answer also delays the ones queued behind it. Prints one JSON
 // line: counts, the rate achieved and latency percentiles in milliseconds.
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 #include <httplib.h>
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     CLI::App app{"Bounded open-loop GET load on a loopback server"};
     std::string host = "127.0.0.1", path = "/health";
     int port = 0, connections = 8;
@@ -77,11 +77,24 @@ int main(int argc, char** argv) {
         const size_t i = std::min(latencies.size() - 1, size_t(std::ceil(p / 100 * double(latencies.size()))) - 1);
         return std::round(latencies[i] * 1000) / 1000;
     };
-    nlohmann::ordered_json out{{"requests", total},       {"ok", ok.load()},       {"failed", failed.load()},
+    nlohmann::ordered_json out{{"requests", total},
+                               {"ok", ok.load()},
+                               {"failed", failed.load()},
                                {"seconds", std::round(elapsed * 1000) / 1000},
                                {"rate", std::round(double(ok.load()) / elapsed)},
-                               {"p50_ms", pct(50)},       {"p90_ms", pct(90)},     {"p99_ms", pct(99)},
+                               {"p50_ms", pct(50)},
+                               {"p90_ms", pct(90)},
+                               {"p99_ms", pct(99)},
                                {"max_ms", pct(100)}};
     std::cout << out.dump() << std::endl;
     return failed.load() == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "lanerun-load: " << e.what() << "\n";
+        return 1;
+    }
 }

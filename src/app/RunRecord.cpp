@@ -21,9 +21,11 @@ constexpr std::size_t kMaxBuild = 64, kMaxText = 256;
 
 void onlyFields(const nlohmann::json& j, const char* where, std::initializer_list<const char*> known) {
     if (!j.is_object()) bad(fmt::format("{} must be an object", where));
-    for (const auto& [key, value] : j.items())
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
         if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
             bad(fmt::format("{}: unknown field \"{}\"", where, key));
+    }
 }
 
 const nlohmann::json& field(const nlohmann::json& j, const char* name) {
@@ -65,8 +67,8 @@ void readSettings(RunRecord& r, const nlohmann::json& s, const RunLimits& limits
             const std::string name = "saved." + key;
             switch (known->type) {
             case SavedType::Int:
-                r.saved[key] = std::int32_t(whole(value, name, std::numeric_limits<std::int32_t>::min(),
-                                                  std::numeric_limits<std::int32_t>::max()));
+                r.saved[key] = std::int32_t(
+                    whole(value, name, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
                 break;
             case SavedType::Float: {
                 if (!value.is_number()) bad(fmt::format("\"{}\" must be a number", name));
@@ -148,8 +150,8 @@ RunRecord RunRecord::fromJson(const nlohmann::json& j, const RunLimits& limits) 
     if (!d.is_number() || !std::isfinite(d.get<double>()) || std::abs(d.get<double>()) > 1e12)
         bad("\"distance\" must be a number");
     r.claimDistance = roundedDistance(d.get<double>());
-    r.claimCoins = std::int32_t(
-        whole(field(claim, "coins"), "coins", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    r.claimCoins = std::int32_t(whole(field(claim, "coins"), "coins", std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max()));
     return r;
 }
 

@@ -83,7 +83,8 @@ RunRecord readRunFile(const std::string& path) {
 // A run brings its own seed, track, screen and script, and lasts as long as its script unless told
 // otherwise. No advert is ever ready in it: the run's outcome cannot hang on one.
 void Session::takeRun(const RunRecord& run) {
-    if (options_.bot || !options_.inputFile.empty()) bad("--run brings its own pointer script: --bot and --input cannot steer it");
+    if (options_.bot || !options_.inputFile.empty())
+        bad("--run brings its own pointer script: --bot and --input cannot steer it");
     if (options_.scene != "main") bad("--run starts the run scene: --scene must be main");
     options_.seed = run.seed;
     options_.track = run.track;

@@ -46,7 +46,8 @@ std::string readBody(const httplib::Request& req, const httplib::ContentReader& 
     if (!req.has_header("Content-Length") && req.get_header_value("Transfer-Encoding").find("chunked") == std::string::npos)
         return body;
     const std::string tooLong = fmt::format("the body is longer than {} bytes", limit);
-    if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > limit) refuse(413, tooLong);
+    if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > limit)
+        refuse(413, tooLong);
     bool over = false;
     const bool read = reader([&](const char* data, std::size_t n) {
         if (body.size() + n > limit) {
@@ -62,23 +63,28 @@ std::string readBody(const httplib::Request& req, const httplib::ContentReader& 
 }
 
 nlohmann::json parseObject(const std::string& body) {
-    const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+    nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
     if (j.is_discarded()) refuse(400, "the body is not JSON");
     if (!j.is_object()) refuse(400, "the body must be a JSON object");
     return j;
 }
 
 void onlyFields(const nlohmann::json& j, std::initializer_list<const char*> known) {
-    for (const auto& [key, value] : j.items())
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
         if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
             refuse(400, fmt::format("unknown field \"{}\"", key));
+    }
 }
 
 json entryJson(const BoardEntry& e) {
-    return {{"rank", e.rank},         {"account", e.account},
+    return {{"rank", e.rank},
+            {"account", e.account},
             {"name", e.name ? json(*e.name) : json(nullptr)},
-            {"distance", e.distance}, {"coins", e.coins},
-            {"submission", e.submission}, {"at", e.at}};
+            {"distance", e.distance},
+            {"coins", e.coins},
+            {"submission", e.submission},
+            {"at", e.at}};
 }
 
 json submissionJson(const Submission& s) {
@@ -162,13 +168,13 @@ bool servePage(const std::string& root, const httplib::Request& req, httplib::Re
         packed += ext;
         if (auto body = fs::is_regular_file(packed, ec) ? readFile(packed) : std::nullopt) {
             res.set_header("Content-Encoding", coding);
-            res.set_content(std::move(*body), type);
+            res.set_content(*body, type);
             return true;
         }
     }
     auto body = readFile(file);
     if (!body) return false;
-    res.set_content(std::move(*body), type);
+    res.set_content(*body, type);
     return true;
 }
 
@@ -178,8 +184,8 @@ bool validName(const std::string& name) {
     if (name.empty() || name.size() > 16 || name.front() == ' ' || name.back() == ' ') return false;
     char last = 0;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-                        c == '-' || c == '_' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
+                        c == '_' || c == '.';
         if (!ok || (c == ' ' && last == ' ')) return false;
         last = c;
     }
@@ -272,20 +278,20 @@ void Api::mount(httplib::Server& svr) {
     svr.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tRequestStart).count();
-        json line{{"event", "request"}, {"method", req.method}, {"path", req.path},  // the path only: no query
-                  {"status", res.status}, {"ms", std::round(ms * 1000) / 1000}, {"addr", address(req)},
-                  {"bytes", res.body.size()}};
+        json line{{"event", "request"},   {"method", req.method},
+                  {"path", req.path},  // the path only: no query
+                  {"status", res.status}, {"ms", std::round(ms * 1000) / 1000},
+                  {"addr", address(req)}, {"bytes", res.body.size()}};
         if (!tAccount.empty()) line["account"] = tAccount;
         logEvent(line);
     });
     svr.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
         std::string what = "unknown";
         try {
-            std::rethrow_exception(ep);
+            std::rethrow_exception(std::move(ep));
         } catch (const std::exception& e) {
             what = e.what();
-        } catch (...) {
-        }
+        } catch (...) {}
         logEvent({{"event", "handler_failed"}, {"path", req.path}, {"error", what}});
         reply(res, 500, {{"error", "the server failed to answer"}});
     });
@@ -299,68 +305,70 @@ void Api::mount(httplib::Server& svr) {
     });
 
     svr.Get("/health", guarded([this](const httplib::Request&, httplib::Response& res) {
-        json j{{"status", "ok"}, {"build", options_.build}, {"database", store_.db().description()}};
-        j["schema"] = store_.schemaVersion();
-        j["workers"] = options_.workers;
-        j["verifying"] = verifier_ ? verifier_->inFlight() : 0;
-        reply(res, 200, j);
-    }));
+                json j{{"status", "ok"}, {"build", options_.build}, {"database", store_.db().description()}};
+                j["schema"] = store_.schemaVersion();
+                j["workers"] = options_.workers;
+                j["verifying"] = verifier_ ? verifier_->inFlight() : 0;
+                reply(res, 200, j);
+            }));
 
     // The daily gift's time check asks a time-zone service; this one answers with the server's own
     // clock, so a phone's clock cannot move the gift. UTC, in the fields such a service gives.
     svr.Get("/timezoneJSON", guarded([](const httplib::Request& req, httplib::Response& res) {
-        const std::time_t now = std::time_t(unixNow());
-        std::tm utc{};
-        gmtime_r(&now, &utc);
-        json j{{"time", fmt::format("{:04}-{:02}-{:02} {:02}:{:02}", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                                    utc.tm_hour, utc.tm_min)},
-               {"date", fmt::format("{:04}-{:02}-{:02}", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday)},
-               {"utc", fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", utc.tm_year + 1900, utc.tm_mon + 1,
-                                   utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec)},
-               {"unix", std::int64_t(now)},
-               {"timezoneId", "UTC"},
-               {"gmtOffset", 0},
-               {"rawOffset", 0},
-               {"dstOffset", 0}};
-        for (const char* axis : {"lat", "lng"}) {
-            if (!req.has_param(axis)) continue;
-            char* end = nullptr;
-            const std::string v = req.get_param_value(axis);
-            const double d = std::strtod(v.c_str(), &end);
-            if (end == v.c_str() || *end != '\0' || !std::isfinite(d)) refuse(400, fmt::format("\"{}\" must be a number", axis));
-            j[axis] = d;
-        }
-        reply(res, 200, j);
-    }));
+                const std::time_t now = std::time_t(unixNow());
+                std::tm utc{};
+                gmtime_r(&now, &utc);
+                json j{{"time", fmt::format("{:04}-{:02}-{:02} {:02}:{:02}", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                                            utc.tm_hour, utc.tm_min)},
+                       {"date", fmt::format("{:04}-{:02}-{:02}", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday)},
+                       {"utc", fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", utc.tm_year + 1900, utc.tm_mon + 1,
+                                           utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec)},
+                       {"unix", std::int64_t(now)},
+                       {"timezoneId", "UTC"},
+                       {"gmtOffset", 0},
+                       {"rawOffset", 0},
+                       {"dstOffset", 0}};
+                for (const char* axis : {"lat", "lng"}) {
+                    if (!req.has_param(axis)) continue;
+                    char* end = nullptr;
+                    const std::string v = req.get_param_value(axis);
+                    const double d = std::strtod(v.c_str(), &end);
+                    if (end == v.c_str() || *end != '\0' || !std::isfinite(d))
+                        refuse(400, fmt::format("\"{}\" must be a number", axis));
+                    j[axis] = d;
+                }
+                reply(res, 200, j);
+            }));
 
-    svr.Post("/api/accounts", guardedBody([this](const httplib::Request& req, httplib::Response& res,
-                                             const httplib::ContentReader& reader) {
-        const std::string body = readBody(req, reader, kSmallBody);
-        if (body.find_first_not_of(" \r\n\t") != std::string::npos) onlyFields(parseObject(body), {});
-        if (options_.accountsPerHourPerAddress > 0) {
-            const std::int64_t end = (unixNow() / 3600 + 1) * 3600;
-            if (store_.countEvent("new-accounts:" + address(req), end) > options_.accountsPerHourPerAddress) {
-                res.set_header("Retry-After", "3600");
-                refuse(429, "too many new accounts from this address");
-            }
-        }
-        const std::string id = randomHex(16), token = randomHex(32);
-        store_.createAccount(id, sha256Hex(token), unixNow());
-        tAccount = id;
-        reply(res, 201, {{"account", id}, {"token", token}, {"name", nullptr}});
-    }));
+    svr.Post("/api/accounts",
+             guardedBody([this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                 const std::string body = readBody(req, reader, kSmallBody);
+                 if (body.find_first_not_of(" \r\n\t") != std::string::npos) onlyFields(parseObject(body), {});
+                 if (options_.accountsPerHourPerAddress > 0) {
+                     const std::int64_t end = (unixNow() / 3600 + 1) * 3600;
+                     if (store_.countEvent("new-accounts:" + address(req), end) > options_.accountsPerHourPerAddress) {
+                         res.set_header("Retry-After", "3600");
+                         refuse(429, "too many new accounts from this address");
+                     }
+                 }
+                 const std::string id = randomHex(16), token = randomHex(32);
+                 store_.createAccount(id, sha256Hex(token), unixNow());
+                 tAccount = id;
+                 reply(res, 201, {{"account", id}, {"token", token}, {"name", nullptr}});
+             }));
 
     svr.Get(fmt::format("/api/accounts/{}", kIdPattern),
             guarded([caller](const httplib::Request& req, httplib::Response& res) {
                 const Caller c = caller(req);
-                reply(res, 200, {{"account", c.account.id},
-                                 {"name", c.account.name ? json(*c.account.name) : json(nullptr)},
-                                 {"created_at", c.account.createdAt}});
+                reply(res, 200,
+                      {{"account", c.account.id},
+                       {"name", c.account.name ? json(*c.account.name) : json(nullptr)},
+                       {"created_at", c.account.createdAt}});
             }));
 
     svr.Put(fmt::format("/api/accounts/{}/name", kIdPattern),
             guardedBody([this, caller, writeAllowed](const httplib::Request& req, httplib::Response& res,
-                                                  const httplib::ContentReader& reader) {
+                                                     const httplib::ContentReader& reader) {
                 const Caller c = caller(req);
                 const nlohmann::json j = parseObject(readBody(req, reader, kSmallBody));
                 onlyFields(j, {"name"});
@@ -376,7 +384,7 @@ void Api::mount(httplib::Server& svr) {
 
     svr.Post(fmt::format("/api/accounts/{}/runs", kIdPattern),
              guardedBody([this, caller, writeAllowed](const httplib::Request& req, httplib::Response& res,
-                                                   const httplib::ContentReader& reader) {
+                                                      const httplib::ContentReader& reader) {
                  const Caller c = caller(req);
                  const nlohmann::json j = parseObject(readBody(req, reader, options_.maxRunBytes));
                  RunRecord run;
@@ -385,9 +393,8 @@ void Api::mount(httplib::Server& svr) {
                  } catch (const RunRecordError& e) {
                      refuse(400, e.what());
                  }
-                 if (run.build != options_.build &&
-                     std::find(options_.acceptBuilds.begin(), options_.acceptBuilds.end(), run.build) ==
-                         options_.acceptBuilds.end())
+                 if (run.build != options_.build && std::find(options_.acceptBuilds.begin(), options_.acceptBuilds.end(),
+                                                              run.build) == options_.acceptBuilds.end())
                      refuse(422, fmt::format("build {} is not verified here (this server replays {})", run.build,
                                              options_.build));
                  writeAllowed(c);
@@ -415,47 +422,49 @@ void Api::mount(httplib::Server& svr) {
             }));
 
     svr.Get("/api/boards/(all|week|today)", guarded([this](const httplib::Request& req, httplib::Response& res) {
-        std::optional<std::string> account;
-        if (req.has_param("account")) {
-            account = req.get_param_value("account");
-            if (!isHex(*account, 32)) refuse(400, "\"account\" must be an account id");
-        }
-        const Board b = *boardNamed(req.matches[1]);
-        const BoardView v = store_.board(b, unixNow(), account);
-        json top = json::array(), around = json::array();
-        for (const auto& e : v.top) top.push_back(entryJson(e));
-        for (const auto& e : v.around) around.push_back(entryJson(e));
-        reply(res, 200, {{"board", boardName(b)},
-                         {"period", v.period},
-                         {"top", top},
-                         {"player", v.self ? entryJson(*v.self) : json(nullptr)},
-                         {"around", around}});
-    }));
+                std::optional<std::string> account;
+                if (req.has_param("account")) {
+                    account = req.get_param_value("account");
+                    if (!isHex(*account, 32)) refuse(400, "\"account\" must be an account id");
+                }
+                const Board b = *boardNamed(req.matches[1]);
+                const BoardView v = store_.board(b, unixNow(), account);
+                json top = json::array(), around = json::array();
+                for (const auto& e : v.top) top.push_back(entryJson(e));
+                for (const auto& e : v.around) around.push_back(entryJson(e));
+                reply(res, 200,
+                      {{"board", boardName(b)},
+                       {"period", v.period},
+                       {"top", top},
+                       {"player", v.self ? entryJson(*v.self) : json(nullptr)},
+                       {"around", around}});
+            }));
 
     svr.Get("/api/runs/([0-9]{1,18})", guarded([this](const httplib::Request& req, httplib::Response& res) {
-        const std::int64_t id = std::stoll(req.matches[1]);
-        const auto run = store_.rankedRun(id);
-        const auto s = store_.submission(id);
-        if (!run || !s) refuse(404, "no ranked run of that number is kept");
-        const auto who = store_.account(s->account);
-        reply(res, 200, {{"submission", id},
-                         {"account", s->account},
-                         {"name", who && who->name ? json(*who->name) : json(nullptr)},
-                         {"distance", s->distance.value_or(0)},
-                         {"coins", s->coins.value_or(0)},
-                         {"run", json::parse(*run)}});
-    }));
+                const std::int64_t id = std::stoll(req.matches[1]);
+                const auto run = store_.rankedRun(id);
+                const auto s = store_.submission(id);
+                if (!run || !s) refuse(404, "no ranked run of that number is kept");
+                const auto who = store_.account(s->account);
+                reply(res, 200,
+                      {{"submission", id},
+                       {"account", s->account},
+                       {"name", who && who->name ? json(*who->name) : json(nullptr)},
+                       {"distance", s->distance.value_or(0)},
+                       {"coins", s->coins.value_or(0)},
+                       {"run", json::parse(*run)}});
+            }));
 
     svr.Get("/api/stats", guarded([this](const httplib::Request&, httplib::Response& res) {
-        json j = json::object();
-        for (const auto& [k, v] : store_.counts()) j[k] = v;
-        reply(res, 200, j);
-    }));
+                json j = json::object();
+                for (const auto& [k, v] : store_.counts()) j[k] = v;
+                reply(res, 200, j);
+            }));
 
     if (!options_.webDir.empty()) {
         const std::string root = options_.webDir;
         svr.Get("/(?!api/).*", guarded([root](const httplib::Request& req, httplib::Response& res) {
-            if (!servePage(root, req, res)) refuse(404, "no such file");
-        }));
+                    if (!servePage(root, req, res)) refuse(404, "no such file");
+                }));
     }
 }

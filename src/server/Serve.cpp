@@ -9,17 +9,18 @@
 #include "server/ServerLog.h"
 #include "server/Verifier.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 #include <httplib.h>
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,8 +56,9 @@ void addServeOptions(CLI::App& cmd, ServeOptions& o) {
     cmd.add_option("--listen", o.listen, "Address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)");
     cmd.add_option("--port", o.port, "Port (default 8090; 0: any free port)")->check(CLI::Range(0, 65535));
     cmd.add_option("--port-file", o.portFile, "Write the port here once listening");
-    cmd.add_option("--data-dir", o.dataDir,
-                   "Folder of the SQLite database (default: $XDG_DATA_HOME/lanerun-server or ~/.local/share/lanerun-server)");
+    cmd.add_option(
+        "--data-dir", o.dataDir,
+        "Folder of the SQLite database (default: $XDG_DATA_HOME/lanerun-server or ~/.local/share/lanerun-server)");
     cmd.add_option("--database", o.database,
                    "postgresql://USER@HOST:PORT/DB: use PostgreSQL, shared by any number of server processes");
     cmd.add_option("--web", o.webDir, "Serve this built web page (scripts/build-web's build-web/page)");
@@ -168,7 +170,8 @@ int runServe(const ServeOptions& o, const char* argv0) {
         store = std::make_unique<Store>(Database::open(where, o.threads + workers + 4));
         store->migrate();
         if (!pg) {
-            if (const auto n = store->requeueAll(); n > 0) logEvent({{"event", "requeued"}, {"count", n}, {"why", "restart"}});
+            if (const auto n = store->requeueAll(); n > 0)
+                logEvent({{"event", "requeued"}, {"count", n}, {"why", "restart"}});
         }
     } catch (const SqlError& e) {
         std::fprintf(stderr, "lanerun-server: the database: %s\n", e.what());
@@ -238,11 +241,16 @@ int runServe(const ServeOptions& o, const char* argv0) {
         }
     });
 
+    std::atomic<bool> served{false};
     std::thread signals([&] {
-        int sig = 0;
-        sigwait(&stopSignals, &sig);
-        logEvent({{"event", "stopping"}, {"signal", sig == SIGINT ? "SIGINT" : "SIGTERM"}});
-        svr.stop();
+        const timespec tick{0, 200'000'000};
+        while (!served) {
+            const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
+            if (sig < 0) continue;
+            logEvent({{"event", "stopping"}, {"signal", sig == SIGINT ? "SIGINT" : "SIGTERM"}});
+            svr.stop();
+            return;
+        }
     });
 
     logEvent({{"event", "listening"},
@@ -253,7 +261,8 @@ int runServe(const ServeOptions& o, const char* argv0) {
               {"schema", store->schemaVersion()},
               {"workers", workers},
               {"web", o.webDir}});
-    const bool served = svr.listen_after_bind();
+    const bool listened = svr.listen_after_bind();
+    served = true;
 
     // Requests are answered; now the verifications in flight finish, or go back to the queue.
     verifier.stop(std::chrono::seconds(o.graceSeconds));
@@ -263,12 +272,8 @@ int runServe(const ServeOptions& o, const char* argv0) {
     }
     tidyWake.notify_all();
     tidy.join();
-    // The signal thread waits in sigwait: when the server stopped for another reason, wake it.
-    if (signals.joinable()) {
-        pthread_kill(signals.native_handle(), SIGTERM);
-        signals.join();
-    }
+    signals.join();
     logEvent({{"event", "stopped"}, {"verified", verifier.done()}});
     if (lockFd >= 0) close(lockFd);
-    return served ? 0 : 1;
+    return listened ? 0 : 1;
 }

@@ -8,8 +8,9 @@
 
 int main(int argc, char** argv) {
     try {
-        CLI::App app{"Lanerun's server: accounts, runs verified by replaying them, boards, the trusted clock and the "
-                     "web page. Without a subcommand it serves."};
+        CLI::App app{
+            "Lanerun's server: accounts, runs verified by replaying them, boards, the trusted clock and the "
+            "web page. Without a subcommand it serves."};
         app.require_subcommand(0, 1);
         bool version = false;
         app.add_flag("--version", version, "Print the build identity of the runs this server replays");

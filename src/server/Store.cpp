@@ -74,7 +74,8 @@ std::vector<std::string> statements(const std::string& script) {
 }
 
 std::string replaced(std::string s, const std::string& what, const std::string& with) {
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size())) s.replace(at, what.size(), with);
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
     return s;
 }
 
@@ -160,7 +161,8 @@ void Store::migrate() {
             const std::string script = replaced(kMigrations[v - 1], "{id}",
                                                 pg ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT");
             for (const std::string& s : statements(script)) tx.exec(s);
-            tx.exec("INSERT INTO schema_migrations (version, applied_at) VALUES ($1, $2)", {std::int64_t(v), std::int64_t(now)});
+            tx.exec("INSERT INTO schema_migrations (version, applied_at) VALUES ($1, $2)",
+                    {std::int64_t(v), std::int64_t(now)});
         }
     });
 }
@@ -248,8 +250,8 @@ bool Store::finish(std::int64_t id, const std::string& owner, const Outcome& o, 
         const auto r = tx.exec(
             "UPDATE submissions SET state = $1, reason = $2, distance = $3, coins = $4, verified_at = $5, owner = NULL,"
             " lease_until = NULL WHERE id = $6 AND owner = $7 AND state = 'running' RETURNING account, submitted_at",
-            {std::string(o.ranked ? "ranked" : "rejected"), o.ranked ? SqlValue(nullptr) : SqlValue(o.reason),
-             o.distance, std::int64_t(o.coins), now, id, owner});
+            {std::string(o.ranked ? "ranked" : "rejected"), o.ranked ? SqlValue(nullptr) : SqlValue(o.reason), o.distance,
+             std::int64_t(o.coins), now, id, owner});
         if (r.rows.empty()) return;
         mine = true;
         bool kept = false;  // the run holds a place on some board: keep it for watching
@@ -274,14 +276,16 @@ bool Store::finish(std::int64_t id, const std::string& owner, const Outcome& o, 
 std::int64_t Store::requeue(const std::string& owner, std::optional<std::int64_t> id) {
     if (id)
         return db_
-            ->exec("UPDATE submissions SET state = 'queued', owner = NULL, lease_until = NULL WHERE owner = $1 AND"
-                   " state = 'running' AND id = $2",
-                   {owner, *id})
+            ->exec(
+                "UPDATE submissions SET state = 'queued', owner = NULL, lease_until = NULL WHERE owner = $1 AND"
+                " state = 'running' AND id = $2",
+                {owner, *id})
             .affected;
     return db_
-        ->exec("UPDATE submissions SET state = 'queued', owner = NULL, lease_until = NULL WHERE owner = $1 AND"
-               " state = 'running'",
-               {owner})
+        ->exec(
+            "UPDATE submissions SET state = 'queued', owner = NULL, lease_until = NULL WHERE owner = $1 AND"
+            " state = 'running'",
+            {owner})
         .affected;
 }
 
@@ -297,16 +301,17 @@ BoardView Store::board(Board b, std::int64_t now, const std::optional<std::strin
         [&](SqlTx& tx) {
             v = BoardView{v.period, {}, {}, {}};
             const std::string from = "FROM board b JOIN accounts a ON a.id = b.account WHERE b.period = $1";
-            const auto top = tx.exec(
-                fmt::format("SELECT {} {} ORDER BY b.distance DESC, b.submission ASC LIMIT 100", kBoardColumns, from),
-                {v.period});
+            const auto top = tx.exec(fmt::format("SELECT {} {} ORDER BY b.distance DESC, b.submission ASC LIMIT 100",
+                                                 kBoardColumns, from),
+                                     {v.period});
             for (size_t i = 0; i < top.rows.size(); ++i) {
                 BoardEntry e = entryOf(top.rows[i]);
                 e.rank = std::int64_t(i) + 1;
                 v.top.push_back(std::move(e));
             }
             if (!account) return;
-            const auto mine = tx.exec(fmt::format("SELECT {} {} AND b.account = $2", kBoardColumns, from), {v.period, *account});
+            const auto mine = tx.exec(fmt::format("SELECT {} {} AND b.account = $2", kBoardColumns, from),
+                                      {v.period, *account});
             if (mine.rows.empty()) return;
             BoardEntry self = entryOf(mine.rows[0]);
             // Ahead of the player: a longer distance, or the same one sent earlier. Each count is a range
@@ -340,12 +345,12 @@ BoardView Store::board(Board b, std::int64_t now, const std::optional<std::strin
                 if (a.size() > 10) a.resize(10);
                 return a;
             };
-            std::vector<BoardEntry> above =
-                merge(fetch("b.distance > $2", "b.distance ASC, b.submission DESC", false),
-                      fetch("b.distance = $2 AND b.submission < $3", "b.submission DESC", true), true);
-            std::vector<BoardEntry> below =
-                merge(fetch("b.distance = $2 AND b.submission > $3", "b.submission ASC", true),
-                      fetch("b.distance < $2", "b.distance DESC, b.submission ASC", false), false);
+            std::vector<BoardEntry> above = merge(fetch("b.distance > $2", "b.distance ASC, b.submission DESC", false),
+                                                  fetch("b.distance = $2 AND b.submission < $3", "b.submission DESC", true),
+                                                  true);
+            std::vector<BoardEntry> below = merge(fetch("b.distance = $2 AND b.submission > $3", "b.submission ASC", true),
+                                                  fetch("b.distance < $2", "b.distance DESC, b.submission ASC", false),
+                                                  false);
             size_t nAbove = std::min<size_t>(above.size(), 5), nBelow = std::min<size_t>(below.size(), 5);
             while (nAbove + nBelow < 10 && (nAbove < above.size() || nBelow < below.size())) {
                 if (nAbove < above.size()) ++nAbove;
@@ -366,15 +371,16 @@ BoardView Store::board(Board b, std::int64_t now, const std::optional<std::strin
 }
 
 std::optional<std::string> Store::rankedRun(std::int64_t id) {
-    const auto r =
-        db_->exec("SELECT run FROM submissions WHERE id = $1 AND state = 'ranked' AND run IS NOT NULL", {id}, false);
+    const auto r = db_->exec("SELECT run FROM submissions WHERE id = $1 AND state = 'ranked' AND run IS NOT NULL", {id},
+                             false);
     if (r.rows.empty()) return std::nullopt;
     return r.rows[0].text(0);
 }
 
 std::map<std::string, std::int64_t> Store::counts() {
     std::map<std::string, std::int64_t> out{{"queued", 0}, {"running", 0}, {"ranked", 0}, {"rejected", 0}};
-    for (const auto& r : db_->exec("SELECT state, reason, COUNT(*) FROM submissions GROUP BY state, reason", {}, false).rows) {
+    for (const auto& r :
+         db_->exec("SELECT state, reason, COUNT(*) FROM submissions GROUP BY state, reason", {}, false).rows) {
         out[r.text(0)] += r.integer(2);
         if (r.text(0) == "rejected") out["rejected." + (r.null(1) ? std::string("unknown") : r.text(1))] += r.integer(2);
     }

@@ -19,7 +19,7 @@
 
 namespace {
 
-struct Recorded {
+struct Recorded {  // NOLINT(bugprone-exception-escape): a test's value, its copies may throw
     nlohmann::json run;
     double distance = 0;
     int coins = 0;
@@ -39,8 +39,7 @@ Recorded botRun(unsigned seed, double seconds, std::optional<int> potatoes = std
     Recorded r;
     {
         Session session(o);
-        while (session.step()) {
-        }
+        while (session.step()) {}
         r.distance = roundedDistance(Controller::Distance);
         r.coins = GameControll::coin;
     }
@@ -75,7 +74,9 @@ TEST(RunReplay, ABotRunRecordedBySimVerifiesAndAChangedClaimOrStartDoesNot) {
         edit(j);
         return verifyRun(record(j));
     };
-    EXPECT_EQ(changed([](auto& j) { j["claim"]["distance"] = j["claim"]["distance"].template get<double>() + 0.001; }).reason,
+    EXPECT_EQ(changed([](auto& j) {
+                  j["claim"]["distance"] = j["claim"]["distance"].template get<double>() + 0.001;
+              }).reason,
               "distance");
     EXPECT_EQ(changed([](auto& j) { j["claim"]["coins"] = j["claim"]["coins"].template get<int>() + 1; }).reason, "coins");
     // The same script on another street: the bot's swipes no longer fit it.
@@ -95,8 +96,7 @@ TEST(RunReplay, TheRunStartsFromItsOwnSavedValuesSeedAndScreen) {
     EXPECT_EQ(ProtectedPrefs::GetInt("Potatos"), 2);
     EXPECT_FLOAT_EQ(Controller::magnetTime, Controller::PowerUpDuration(4));
     EXPECT_NE(Controller::PowerUpDuration(4), Controller::PowerUpDuration(0));
-    while (session.step()) {
-    }
+    while (session.step()) {}
     EXPECT_EQ(session.frame(), 60);  // the script's length
 }
 
@@ -128,16 +128,38 @@ TEST(RunRecord, RefusesWhatIsNotARun) {
         {"bad line", [](auto& j) { j["script"] = "{\"frame\": 0}\n"; }, "script:1"},
         {"claim type", [](auto& j) { j["claim"]["coins"] = 2.5; }, "\"coins\" must be a whole number"},
         {"claim field", [](auto& j) { j["claim"]["bonus"] = 1; }, "unknown field \"bonus\""},
-        {"unsaved key", [](auto& j) { j["settings"] = {{"saved", {{"Cheat", 1}}}}; }, "not a key the game saves"},
-        {"saved type", [](auto& j) { j["settings"] = {{"saved", {{"Potatos", "many"}}}}; }, "\"saved.Potatos\""},
-        {"saved range", [](auto& j) { j["settings"] = {{"saved", {{"m_LvL", 1LL << 40}}}}; }, "out of range"},
-        {"track", [](auto& j) { j["settings"] = {{"track", "moon"}}; }, "\"track\""},
-        {"screen", [](auto& j) { j["settings"] = {{"screen", {0, 10}}}; }, "\"screen\""},
+        {"unsaved key",
+         [](auto& j) {
+             j["settings"] = {{"saved", {{"Cheat", 1}}}};
+         },
+         "not a key the game saves"},
+        {"saved type",
+         [](auto& j) {
+             j["settings"] = {{"saved", {{"Potatos", "many"}}}};
+         },
+         "\"saved.Potatos\""},
+        {"saved range",
+         [](auto& j) {
+             j["settings"] = {{"saved", {{"m_LvL", 1LL << 40}}}};
+         },
+         "out of range"},
+        {"track",
+         [](auto& j) {
+             j["settings"] = {{"track", "moon"}};
+         },
+         "\"track\""},
+        {"screen",
+         [](auto& j) {
+             j["settings"] = {{"screen", {0, 10}}};
+         },
+         "\"screen\""},
         {"too many frames", [](auto& j) { j["script"] = "{\"frame\": 101, \"pointer\": \"move\", \"x\": 0, \"y\": 0}\n"; },
          "longer than 100 frames"},
-        {"too long", [](auto& j) {
+        {"too long",
+         [](auto& j) {
              std::string s;
-             for (int f = 1; f <= 20; ++f) s += fmt::format("{{\"frame\": {}, \"pointer\": \"move\", \"x\": 0, \"y\": 0, \"dt\": 0.1}}\n", f);
+             for (int f = 1; f <= 20; ++f)
+                 s += fmt::format("{{\"frame\": {}, \"pointer\": \"move\", \"x\": 0, \"y\": 0, \"dt\": 0.1}}\n", f);
              j["script"] = s;
          },
          "longer than 1 seconds"},
