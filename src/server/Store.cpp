@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 namespace {
 
@@ -78,6 +79,10 @@ std::string replaced(std::string s, const std::string& what, const std::string& 
         s.replace(at, what.size(), with);
     return s;
 }
+
+// Runs among the first this many of a board are kept for players to watch; the others are dropped
+// once verified (their verdicts stay).
+constexpr int kKeptRuns = 1000;
 
 const char* kBoardColumns = "b.account, a.name, b.distance, b.coins, b.submission, b.at";
 
@@ -265,7 +270,12 @@ bool Store::finish(std::int64_t id, const std::string& owner, const Outcome& o, 
                     " submission = excluded.submission, at = excluded.at WHERE excluded.distance > board.distance"
                     " RETURNING submission",
                     {periodOf(b, at), account, o.distance, std::int64_t(o.coins), id, at});
-                kept = kept || !up.rows.empty();
+                if (up.rows.empty() || kept) continue;
+                // Kept for watching while it is among the board's first kKeptRuns: the count stops there.
+                const auto ahead = tx.exec(
+                    "SELECT COUNT(*) FROM (SELECT 1 FROM board WHERE period = $1 AND distance > $2 LIMIT $3) t",
+                    {periodOf(b, at), o.distance, std::int64_t(kKeptRuns)});
+                kept = ahead.rows.at(0).integer(0) < kKeptRuns;
             }
         }
         if (!kept) tx.exec("UPDATE submissions SET run = NULL WHERE id = $1", {id});
@@ -415,9 +425,16 @@ void Store::tidy(std::int64_t now) {
                             " (period LIKE 'w%' AND period NOT IN ({}))",
                             keepDays, keepWeeks),
                 keep);
-        tx.exec(
-            "UPDATE submissions SET run = NULL WHERE state = 'ranked' AND run IS NOT NULL AND NOT EXISTS"
-            " (SELECT 1 FROM board WHERE board.submission = submissions.id)");
+        // Runs kept for watching that no board shows among its first kKeptRuns any more.
+        std::set<std::int64_t> shown;
+        for (const auto& p : tx.exec("SELECT DISTINCT period FROM board").rows)
+            for (const auto& r : tx.exec("SELECT submission FROM board WHERE period = $1 ORDER BY distance DESC,"
+                                         " submission ASC LIMIT $2",
+                                         {p.text(0), std::int64_t(kKeptRuns)})
+                                     .rows)
+                shown.insert(r.integer(0));
+        for (const auto& r : tx.exec("SELECT id FROM submissions WHERE state = 'ranked' AND run IS NOT NULL").rows)
+            if (!shown.contains(r.integer(0))) tx.exec("UPDATE submissions SET run = NULL WHERE id = $1", {r.integer(0)});
         tx.exec("DELETE FROM rate_counts WHERE bucket < $1", {now});
     });
 }
