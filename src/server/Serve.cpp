@@ -38,10 +38,12 @@ std::string defaultServerDir() {
     return "lanerun-server-data";
 }
 
+// The workers run this very binary: /proc/self/exe still names it after a new build or an upgrade
+// replaced the file, where the file's path would start another build's code.
 std::string selfProgram(const char* argv0) {
     std::error_code ec;
-    const fs::path p = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(argv0) : p.string();
+    if (fs::exists("/proc/self/exe", ec)) return "/proc/self/exe";
+    return argv0;
 }
 
 std::string hostName() {

@@ -272,9 +272,9 @@ bool Store::finish(std::int64_t id, const std::string& owner, const Outcome& o, 
                     {periodOf(b, at), account, o.distance, std::int64_t(o.coins), id, at});
                 if (up.rows.empty() || kept) continue;
                 // Kept for watching while it is among the board's first kKeptRuns: the count stops there.
-                const auto ahead = tx.exec(
-                    "SELECT COUNT(*) FROM (SELECT 1 FROM board WHERE period = $1 AND distance > $2 LIMIT $3) t",
-                    {periodOf(b, at), o.distance, std::int64_t(kKeptRuns)});
+                const auto ahead =
+                    tx.exec("SELECT COUNT(*) FROM (SELECT 1 FROM board WHERE period = $1 AND distance > $2 LIMIT $3) t",
+                            {periodOf(b, at), o.distance, std::int64_t(kKeptRuns)});
                 kept = ahead.rows.at(0).integer(0) < kKeptRuns;
             }
         }
@@ -283,13 +283,13 @@ bool Store::finish(std::int64_t id, const std::string& owner, const Outcome& o, 
     return mine;
 }
 
-std::int64_t Store::requeue(const std::string& owner, std::optional<std::int64_t> id) {
+std::int64_t Store::requeue(const std::string& owner, std::optional<std::int64_t> id, bool tried) {
     if (id)
         return db_
-            ->exec(
-                "UPDATE submissions SET state = 'queued', owner = NULL, lease_until = NULL WHERE owner = $1 AND"
-                " state = 'running' AND id = $2",
-                {owner, *id})
+            ->exec(fmt::format("UPDATE submissions SET state = 'queued', owner = NULL, lease_until = NULL{} WHERE"
+                               " owner = $1 AND state = 'running' AND id = $2",
+                               tried ? "" : ", attempts = attempts - 1"),
+                   {owner, *id})
             .affected;
     return db_
         ->exec(

@@ -106,7 +106,8 @@ public:
     };
     bool finish(std::int64_t id, const std::string& owner, const Outcome& outcome, std::int64_t now);
     // Puts this owner's jobs back in the queue (a shutdown, a worker that died).
-    std::int64_t requeue(const std::string& owner, std::optional<std::int64_t> id = std::nullopt);
+    // `tried`: the job's replay was under way (a worker ended under it), so it counts as one of its tries.
+    std::int64_t requeue(const std::string& owner, std::optional<std::int64_t> id = std::nullopt, bool tried = true);
     // Puts every running job back (SQLite only: one process owns the file, so none is still running).
     std::int64_t requeueAll();
 

@@ -208,10 +208,10 @@ bool Verifier::runJob(Worker& w, const Job& job) {
             return false;
         }
     };
-    auto requeue = [&](const char* why) {
+    auto requeue = [&](const char* why, bool tried = true) {
         logEvent({{"event", "requeued"}, {"submission", job.id}, {"why", why}});
         try {
-            store_.requeue(owner_, job.id);
+            store_.requeue(owner_, job.id, tried);
         } catch (const SqlError& e) {
             logEvent({{"event", "requeue_failed"}, {"submission", job.id}, {"error", e.what()}});
         }
@@ -221,7 +221,13 @@ bool Verifier::runJob(Worker& w, const Job& job) {
     if (job.attempts > options_.maxAttempts) return finish({false, "replay", 0, 0}, {{"why", "worker ended every try"}});
     if (job.run.empty()) return finish({false, "replay", 0, 0}, {{"why", "no run"}});
 
-    if (!w.alive() && !w.start(options_)) return requeue("no worker");
+    if (!w.alive() && !w.start(options_)) {
+        // Not the run's fault: back in the queue, and this slot waits before it tries again.
+        requeue("no worker", false);
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_.load(); });
+        return false;
+    }
     // The run was stored as one line of JSON by the server itself.
     if (!writeAll(w.toChild, fmt::format("{{\"id\":{},\"run\":{}}}\n", job.id, job.run))) {
         w.end();
@@ -239,7 +245,7 @@ bool Verifier::runJob(Worker& w, const Job& job) {
     }
     if (r == Worker::Read::Timeout) {
         w.end();
-        if (stopping_ && steadyMs() < timeoutAt) return requeue("stopping");
+        if (stopping_ && steadyMs() < timeoutAt) return requeue("stopping", false);
         return finish({false, "replay", 0, 0}, {{"why", "timeout"}});
     }
     const auto j = nlohmann::json::parse(line, nullptr, false);
