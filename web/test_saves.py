@@ -38,6 +38,7 @@ FAULT = """(() => {
   };
 })();"""
 NO_INDEXEDDB = "Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });"
+NO_WEB_LOCKS = "Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined, configurable: true });"
 COUNT_PERSIST = """(() => {
   window.persistAsked = 0;
   const persist = StorageManager.prototype.persist;
@@ -247,6 +248,23 @@ def run_saves_tests(page_dir, check):
         again = load(b, url(server, DAY2), scene="splash")
         check("what the second tab saved after the takeover survives a reload",
               bool(again and ran) and again["Coins"] == ran + 900, f"{again}")
+
+        # Without Web Locks (plain http to a phone) the tabs elect the writer over a BroadcastChannel.
+        server = origin()
+        unlocked = with_script(b, NO_WEB_LOCKS)
+        first = Tab(b)
+        with_script(first, NO_WEB_LOCKS)
+        load(first, url(server, DAY1))
+        day1 = settled_coins(first)
+        b.send("Target.activateTarget", targetId=page_target(b))
+        noticed, second = load_with_notice(b, url(server, DAY2), OTHER_TAB)
+        check("without Web Locks a second tab still plays read-only",
+              bool(second) and noticed and saves_status(b).get("mode") == "read-only", f"{saves_status(b)}")
+        first.close()
+        taken = b.wait_for(lambda s: s.get("saveProblem") == "" and day1 and s["Coins"] == day1 + 900, 20)
+        check("without Web Locks the second tab takes over when the first closes",
+              bool(taken and wait_eval(b, "window.lanerun.savesCopied()", 10)), f"{b.state()}, {saves_status(b)}")
+        without_script(b, unlocked)
 
         errors = [t for level, t in b.console if level == "error"] + b.exceptions
         check("the saves cases leave no errors in the console", not errors, "; ".join(errors[:5]))
