@@ -7,8 +7,8 @@
 // ?fresh=1 (an empty store, in a browser the tests drive) is handled by the page's script
 // (web/saves.js) before the game starts, as are the reading and copying of the saves.
 #include "app/AppSupport.h"
-#include "content/SaveNotice.h"
 #include "content/BuildList.h"
+#include "content/SaveNotice.h"
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
 #include "platform/AdsService.h"
@@ -69,9 +69,15 @@ EM_JS(void, copySavesOut, (), { Module.lanerunSyncSaves(); });
 // The page's side of the saves (web/saves.js). Opened: the store learns the page's notice, if any.
 // Install: the copy the page has just read goes into the data dir, between closing the store and
 // opening it again. Run ended: the page may ask the browser to keep its storage.
-EM_JS(void, savesOpened, (), { if (Module.lanerunSavesOpened) Module.lanerunSavesOpened(); });
-EM_JS(void, installStagedSaves, (), { if (Module.lanerunInstallStaged) Module.lanerunInstallStaged(); });
-EM_JS(void, firstRunEnded, (), { if (Module.lanerunRunEnded) Module.lanerunRunEnded(); });
+EM_JS(void, savesOpened, (), {
+    if (Module.lanerunSavesOpened) Module.lanerunSavesOpened();
+});
+EM_JS(void, installStagedSaves, (), {
+    if (Module.lanerunInstallStaged) Module.lanerunInstallStaged();
+});
+EM_JS(void, firstRunEnded, (), {
+    if (Module.lanerunRunEnded) Module.lanerunRunEnded();
+});
 
 // What the page's notices say (the kinds web/saves.js passes). The first is the store's own words.
 constexpr const char* kCannotSave = "Progress cannot be saved";
