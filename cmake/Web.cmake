@@ -92,10 +92,14 @@ target_link_options(lanerun_node_tests PRIVATE -O2 -fwasm-exceptions -sENVIRONME
   -sEXIT_RUNTIME=1 -sNODERAWFS=1)  # the files of the machine, as the desktop tests have them
 
 # The command line under node (lanerun_node.js): `sim` and `prefs` from the same code as the page, so
-# runs simulated in WebAssembly can be replayed by the desktop build (tests/determinism).
-add_executable(lanerun_node src/app/main.cpp src/app/SimCommand.cpp src/app/Session.cpp src/app/Bot.cpp
-  src/app/PointerScript.cpp src/app/RunnerView.cpp src/app/StateDigest.cpp src/app/AppSupport.cpp
-  src/app/PrefsCommand.cpp src/platform/sdl/SdlMixdown.cpp src/web/NodeCommands.cpp)
+# runs simulated in WebAssembly can be replayed by the desktop build (tests/determinism). The app's
+# sources but the two that open a window.
+file(GLOB NODE_APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
+list(REMOVE_ITEM NODE_APP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/app/PlayCommand.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/app/ShotCommand.cpp)
+add_executable(lanerun_node ${NODE_APP_SOURCES} src/platform/sdl/SdlMixdown.cpp src/web/NodeCommands.cpp)
+include(cmake/BuildId.cmake)
+lanerun_build_id(lanerun_node)
 target_link_libraries(lanerun_node PRIVATE lanerun_content
   ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2_mixer.a ${DEPS}/lib/libSDL2.a
   ${DEPS}/lib/libBulletCollision.a ${DEPS}/lib/libLinearMath.a ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
