@@ -7,7 +7,9 @@ desktop build's `lanerun sim --input`. The two must agree on the whole summary (
 deaths, pickups, ...), on the per-frame trace and on the state digest, which covers every object's
 place, turn and size in every frame to the last bit. Bot runs check besides that the desktop's bot
 plays the very same run; the swipe scripts, made here with frames of uneven length as a browser
-gives them, bring deaths, second chances and game overs.
+gives them, bring deaths, second chances and game overs. Where the game's server is built beside
+LANERUN, runs recorded by the web build are sent to a real server process, which must rank them: the
+web build names the same build as the server's, and the server's replay gives what the web claimed.
 
   web-replay.py LANERUN LANERUN_NODE_JS SETTINGS_JSON
 """
@@ -15,9 +17,13 @@ import concurrent.futures
 import json
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "server"))
+import serverlib  # noqa: E402
 
 # Summary fields that are the run itself (the timing figures are the machine's).
 RUN_FIELDS = ["frames", "seconds", "distance", "coins", "died", "game_over", "revives", "saved_coins", "best",
@@ -120,6 +126,52 @@ def run_case(runner, case):
     return name, what, problems
 
 
+def web_build_id(node_js):
+    """The build identity the web build was made with (written beside it by cmake/BuildId.cmake)."""
+    with open(os.path.join(os.path.dirname(node_js), "generated", "BuildIdValue.h")) as f:
+        return re.search(r'LANERUN_BUILD_ID "([^"]+)"', f.read()).group(1)
+
+
+def server_case(runner, server_binary):
+    """Runs the web build recorded, sent to the game's server: each must be ranked with its claim."""
+    build = web_build_id(runner.node_js)
+    problems = []
+    if build != serverlib.build_of(server_binary):
+        return "server", f"web build {build}", [f"the server replays {serverlib.build_of(server_binary)}, not {build}"]
+    runs = []
+    script = os.path.join(runner.work, "server-bot.jsonl")
+    summary, _ = runner.sim(True, ["--bot", "--seed", "21", "--seconds", "60", "--ads", "off", "--record", script],
+                            "server-bot")
+    with open(script) as f:
+        runs.append({"format": 1, "build": build, "seed": 21, "script": f.read(),
+                     "claim": {"distance": summary["distance"], "coins": summary["coins"]}})
+    # At 144 frames/s the bot misses a jump: a death and game over, a life left unused.
+    script = os.path.join(runner.work, "server-bot-144.jsonl")
+    summary, _ = runner.sim(True, ["--bot", "--seed", "43", "--seconds", "70", "--fps", "144", "--ads", "off",
+                                   "--potatoes", "1", "--record", script], "server-bot-144")
+    with open(script) as f:
+        runs.append({"format": 1, "build": build, "seed": 43, "script": f.read(),
+                     "settings": {"saved": {"Potatos": 1}},
+                     "claim": {"distance": summary["distance"], "coins": summary["coins"]}})
+    if not summary["game_over"]:
+        problems.append(f"the run at 144 frames/s was meant to end in a game over: {summary}")
+    server = serverlib.Server(server_binary, os.path.join(runner.work, "server"), extra=["--rate-address", "0"])
+    try:
+        acc = server.new_account("Web")
+        for run in runs:
+            r = server.submit(acc, run)
+            if r.status != 202:
+                problems.append(f"seed {run['seed']}: the server answered {r.status} {r.body[:300]}")
+                continue
+            v = server.wait_verified(acc, r.json["submission"])
+            if v["state"] != "ranked":
+                problems.append(f"seed {run['seed']}: {v['state']}, claimed {run['claim']}: {json.dumps(v)[:300]}")
+    finally:
+        server.kill()
+    what = ", ".join(f"seed {r['seed']} distance {r['claim']['distance']} coins {r['claim']['coins']}" for r in runs)
+    return "web runs sent to the server", what, problems
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
@@ -130,11 +182,15 @@ def main():
     with tempfile.TemporaryDirectory(prefix="lanerun-web-replay-") as work:
         runner = Runner(native, node_js, settings, work)
         workers = max(1, min(4, (os.cpu_count() or 2) // 2))
+        server_binary = os.path.join(os.path.dirname(native), "lanerun-server")
         with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-            for future in [pool.submit(run_case, runner, c) for c in cases]:
+            futures = [pool.submit(run_case, runner, c) for c in cases]
+            if os.path.exists(server_binary):
+                futures.append(pool.submit(server_case, runner, server_binary))
+            for future in futures:
                 try:
                     name, what, problems = future.result()
-                except (RuntimeError, subprocess.TimeoutExpired, ValueError) as e:
+                except (RuntimeError, subprocess.TimeoutExpired, ValueError, AssertionError, OSError) as e:
                     failed += 1
                     print(f"FAIL {e}")
                     continue
