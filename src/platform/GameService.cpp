@@ -1,12 +1,12 @@
 #include "platform/GameService.h"
 
-#include <unistd.h>
+#include "platform/FileSync.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -67,29 +67,47 @@ std::optional<std::string> GameService::unlockedOn(const std::string& id) const 
 
 // ---- the file ----
 
-void GameService::load() {
-    std::error_code ec;
-    if (!fs::exists(path_, ec)) return;
+namespace {
+
+struct Parsed {
+    bool signedIn = true;
+    std::map<std::string, std::vector<GameService::Score>> boards;
+    std::map<std::string, std::string> unlocked;
+};
+
+std::optional<Parsed> parse(const std::string& text) {
     try {
-        std::ifstream in(path_);
-        const nlohmann::json j = nlohmann::json::parse(in);
-        signedIn_ = j.value("signed_in", true);
+        const nlohmann::json j = nlohmann::json::parse(text);
+        Parsed p;
+        p.signedIn = j.value("signed_in", true);
         for (const auto& [board, list] : j.at("leaderboards").items()) {
-            std::vector<Score>& scores = boards_[board];
+            std::vector<GameService::Score>& scores = p.boards[board];
             for (const auto& s : list)
                 scores.push_back({s.at("score").get<std::int64_t>(), s.at("date").get<std::string>()});
-            std::stable_sort(scores.begin(), scores.end(), [](const Score& a, const Score& b) { return a.value > b.value; });
-            if (scores.size() > kKeptScores) scores.resize(kKeptScores);
+            std::stable_sort(scores.begin(), scores.end(),
+                             [](const GameService::Score& a, const GameService::Score& b) { return a.value > b.value; });
+            if (scores.size() > GameService::kKeptScores) scores.resize(GameService::kKeptScores);
         }
-        for (const auto& [id, date] : j.at("achievements").items()) unlocked_[id] = date.get<std::string>();
-    } catch (const std::exception& e) {
-        // Keep what was there for a look, and start afresh.
-        signedIn_ = true;
-        boards_.clear();
-        unlocked_.clear();
-        fs::rename(path_, path_ + ".bad", ec);
-        std::fprintf(stderr, "lanerun: %s could not be read (%s); kept as %s.bad\n", path_.c_str(), e.what(), path_.c_str());
+        for (const auto& [id, date] : j.at("achievements").items()) p.unlocked[id] = date.get<std::string>();
+        return p;
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
+}
+
+}  // namespace
+
+void GameService::load() {
+    // The file, else its copy; one that cannot be read is kept aside and the service starts afresh.
+    KeptFile file(path_);
+    std::string said;
+    const auto text = file.read([](const std::string& t) { return parse(t).has_value(); }, &said);
+    if (!said.empty()) std::fprintf(stderr, "lanerun: %s\n", said.c_str());
+    if (!text) return;
+    Parsed p = *parse(*text);
+    signedIn_ = p.signedIn;
+    boards_ = std::move(p.boards);
+    unlocked_ = std::move(p.unlocked);
 }
 
 void GameService::save() const {
@@ -103,18 +121,14 @@ void GameService::save() const {
     }
     j["achievements"] = nlohmann::ordered_json::object();
     for (const auto& [id, date] : unlocked_) j["achievements"][id] = date;
-    // Written whole beside the file, then moved over it: the file is never left half written.
-    const std::string temp = path_ + ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << j.dump(2) << '\n';
-        if (!out.good()) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return;
-        }
+    // Written whole, or not at all: a failed write (a full disk) keeps the file as it was, and the
+    // next change writes everything again.
+    std::string error;
+    if (KeptFile(path_).write(j.dump(2) + "\n", &error)) {
+        writeFailureSaid_ = false;
+    } else if (!writeFailureSaid_) {
+        writeFailureSaid_ = true;
+        std::fprintf(stderr, "lanerun: the game service's file cannot be written (%s); it is tried again at the next change\n",
+                     error.c_str());
     }
-    std::error_code ec;
-    fs::rename(temp, path_, ec);
-    if (ec) fs::remove(temp, ec);
 }
