@@ -59,7 +59,8 @@ std::unique_ptr<SettingsStore> openSavedState(const Settings& settings, const st
     auto opens = [](const std::string& id) {
         DeviceId::setCurrent(id);
         const auto keys = SavedKeys::all();
-        return std::any_of(keys.begin(), keys.end(), [](const SavedKey& k) { return ProtectedPrefs::HasKey(std::string(k.key)); });
+        return std::any_of(keys.begin(), keys.end(),
+                           [](const SavedKey& k) { return ProtectedPrefs::HasKey(std::string(k.key)); });
     };
     const bool writes = store->persistent();
     const auto id = DeviceId::find(dataDir, store->size() > 0, opens, writes);

@@ -95,11 +95,10 @@ Routine DailyGift::Check(std::function<void(std::int32_t)> callback) {
     if (yesterday.sameDate(LastGiftDateTime)) {
         CanUserGetGift = true;
         startRoutine(ShowPanelBonus());
-    } else if (today.sameDate(LastGiftDateTime)) {
-        CanUserGetGift = false;
-    } else if (dateBefore(today, LastGiftDateTime)) {
-        // The device's date is before the last gift's: the clock is wrong, or was set right after
-        // being ahead. Nothing is paid and the streak stays; the next gift comes on a later day.
+    } else if (today.sameDate(LastGiftDateTime) || dateBefore(today, LastGiftDateTime)) {
+        // Today's gift was taken. A device date before the last gift's means the clock is wrong, or
+        // was set right after being ahead: nothing is paid either and the streak stays, so the next
+        // gift comes on a later day.
         CanUserGetGift = false;
     } else {
         CanUserGetGift = true;

@@ -141,7 +141,7 @@ bool makePrivateDataDir(const std::string& dir, std::error_code& ec) {
         }
         ec.clear();
     }
-    struct stat st{};
+    struct stat st {};
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         ec = std::make_error_code(std::errc::not_a_directory);
         return false;
@@ -158,7 +158,7 @@ bool makePrivateDataDir(const std::string& dir, std::error_code& ec) {
     }
     if (st.st_mode & 077) ::chmod(dir.c_str(), st.st_mode & 07700);
     for (const fs::path& f : files) {
-        struct stat fst{};
+        struct stat fst {};
         if (::lstat(f.c_str(), &fst) == 0 && S_ISREG(fst.st_mode) && fst.st_uid == ::geteuid() && (fst.st_mode & 077))
             ::chmod(f.c_str(), fst.st_mode & 07700);
     }
@@ -206,8 +206,8 @@ std::optional<std::string> KeptFile::read(const Accept& good, std::string* said)
         std::string aside;
         if (main.holdsSomething()) aside = keepAside(path_);
         if (!main.holdsSomething() || !aside.empty()) writeWhole(path_, copy.text);
-        tell(path_ + (main.state == Copy::State::Missing ? " was missing" : " could not be read") +
-             "; its copy is used" + (aside.empty() ? "" : ", and the file kept as " + aside));
+        tell(path_ + (main.state == Copy::State::Missing ? " was missing" : " could not be read") + "; its copy is used" +
+             (aside.empty() ? "" : ", and the file kept as " + aside));
         return copy.text;
     }
     if (main.holdsSomething()) {

@@ -128,7 +128,8 @@ void GameService::save() const {
         writeFailureSaid_ = false;
     } else if (!writeFailureSaid_) {
         writeFailureSaid_ = true;
-        std::fprintf(stderr, "lanerun: the game service's file cannot be written (%s); it is tried again at the next change\n",
+        std::fprintf(stderr,
+                     "lanerun: the game service's file cannot be written (%s); it is tried again at the next change\n",
                      error.c_str());
     }
 }

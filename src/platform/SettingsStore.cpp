@@ -304,7 +304,8 @@ std::unique_ptr<SettingsStore::Database> SettingsStore::Database::open(const std
     auto d = std::make_unique<Database>();
     d->path = path;
     if (const int version = unknownWriteVersion(path)) {
-        failure = {SQLITE_CORRUPT, "its header names write version " + std::to_string(version) + ", which SQLite never writes"};
+        failure = {SQLITE_CORRUPT,
+                   "its header names write version " + std::to_string(version) + ", which SQLite never writes"};
         return nullptr;
     }
     makePrivateFile(path);

@@ -27,7 +27,9 @@ std::string readFile(const std::string& p) {
     return ss.str();
 }
 
-void writeFile(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes; }
+void writeFile(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 class SavedState : public ::testing::Test {
 protected:

@@ -347,7 +347,8 @@ TEST(SettingsStore, AnOpenThatKeepsFailingKeepsTheChangesPending) {
     EXPECT_TRUE(store->flush());
     EXPECT_EQ(store->saveProblem(), "");
     store.reset();
-    EXPECT_EQ(*SettingsStore::open(dir.path(), SettingsStore::Access::Read)->get("Coins"), "900");
+    EXPECT_EQ(entries(*SettingsStore::open(dir.path(), SettingsStore::Access::Read), {"Coins"}),
+              (std::map<std::string, std::string>{{"Coins", "900"}}));
 }
 
 TEST(SettingsStore, OneWriterPerDataDirectoryAndItsStrayFilesCleaned) {
@@ -464,7 +465,8 @@ TEST_F(MountedStore, AFullDiskWhileAFreshStoreOpensSavesOnceThereIsRoom) {
     EXPECT_TRUE(store->flush());
     EXPECT_EQ(store->saveProblem(), "");
     store.reset();
-    EXPECT_EQ(*SettingsStore::open(mountPoint + "/lanerun", SettingsStore::Access::Read)->get("Coins"), "300");
+    EXPECT_EQ(entries(*SettingsStore::open(mountPoint + "/lanerun", SettingsStore::Access::Read), {"Coins"}),
+              (std::map<std::string, std::string>{{"Coins", "300"}}));
 }
 
 TEST(SettingsStore, TheDataDirectoryAndItsFilesAreTheUsersAlone) {
@@ -484,7 +486,8 @@ TEST(SettingsStore, TheDataDirectoryAndItsFilesAreTheUsersAlone) {
                               fs::perms::others_exec);
     writeFile(data + "/device-id", "my-phone\n");
     for (const char* f : {"/prefs.sqlite3", "/device-id"})
-        fs::permissions(data + f, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(data + f,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     SettingsStore::open(data);
     EXPECT_EQ(mode(data), fs::perms::owner_all);
     for (const char* f : {"/prefs.sqlite3", "/device-id"})
