@@ -251,23 +251,27 @@ TEST(SettingsStore, AnIndexThatDisagreesWithItsTableIsFoundAndItsEntriesRescued)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// A header that names a write version no SQLite ever wrote (SQLite would open the file for reading
-// only, in this and every later session): damage, rescued as any other.
-std::string withUnknownWriteVersion(const std::string& dir) {
+// A store file holding Coins 4200; with `unknownWriteVersion`, its header names a write version no
+// SQLite ever wrote (SQLite would open the file for reading only, in this and every later session).
+// The file's bytes.
+std::string storeWithCoins(const std::string& dir, bool unknownWriteVersion) {
     const std::string path = dir + "/prefs.sqlite3";
     {
         auto store = SettingsStore::open(dir);
         store->set("Coins", "4200");
     }
     std::string bytes = readFile(path);
-    bytes[18] = 3;
-    writeFile(path, bytes);
+    if (unknownWriteVersion) {
+        bytes[18] = 3;
+        writeFile(path, bytes);
+    }
     return bytes;
 }
 
+// Such a header is damage, rescued as any other.
 TEST(SettingsStore, AHeaderWithAnUnknownWriteVersionIsRescued) {
     TempDir dir;
-    const std::string bytes = withUnknownWriteVersion(dir.path());
+    const std::string bytes = storeWithCoins(dir.path(), true);
     testing::internal::CaptureStderr();
     auto store = SettingsStore::open(dir.path());
     const std::string said = testing::internal::GetCapturedStderr();
@@ -412,41 +416,29 @@ TEST_F(MountedStore, AFullDiskKeepsAPurchaseWholeOrAbsentAndSavesOnceThereIsRoom
     EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
 }
 
-TEST_F(MountedStore, AReadOnlyDataDirectoryIsLoaded) {
-    const std::string source = dir.path() + "/data";
-    {
-        auto store = SettingsStore::open(source);
-        store->set("Coins", "777");
+// Nothing can be written there: the session plays on what the file holds, in memory, and the file
+// stays as it is, its header damaged or not (a rescue needs a file to write).
+TEST_F(MountedStore, AReadOnlyDataDirectoryIsLoadedAndLeftAsItIs) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "a damaged header" : "an intact file");
+        const std::string source = dir.path() + (damaged ? "/damaged" : "/intact");
+        const std::string bytes = storeWithCoins(source, damaged);
+        ASSERT_EQ(mount(source.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        ASSERT_EQ(mount(nullptr, mountPoint.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+        {
+            testing::internal::CaptureStderr();
+            auto store = SettingsStore::open(mountPoint);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(lineCount(said), 1) << said;
+            EXPECT_EQ(entries(*store, {"Coins"}), (std::map<std::string, std::string>{{"Coins", "4200"}}));
+            EXPECT_FALSE(store->persistent());
+            EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
+        }
+        EXPECT_EQ(readFile(mountPoint + "/prefs.sqlite3"), bytes);
+        EXPECT_TRUE(setAside(mountPoint).empty());
+        ASSERT_EQ(umount(mountPoint.c_str()), 0) << std::strerror(errno);
     }
-    ASSERT_EQ(mount(source.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
-    ASSERT_EQ(mount(nullptr, mountPoint.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
-        << std::strerror(errno);
-    testing::internal::CaptureStderr();
-    auto store = SettingsStore::open(mountPoint);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(lineCount(said), 1) << said;
-    EXPECT_EQ(*store->get("Coins"), "777");
-    EXPECT_FALSE(store->persistent());
-    EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
-    EXPECT_TRUE(setAside(mountPoint).empty());
-}
-
-// Damage that cannot be rescued where nothing can be written: the file stays as it is and the session
-// plays on what it holds, in memory.
-TEST_F(MountedStore, ADamagedHeaderOnAReadOnlyFileSystemIsLoadedAndLeftAsItIs) {
-    const std::string source = dir.path() + "/data";
-    const std::string bytes = withUnknownWriteVersion(source);
-    ASSERT_EQ(mount(source.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
-    ASSERT_EQ(mount(nullptr, mountPoint.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
-        << std::strerror(errno);
-    testing::internal::CaptureStderr();
-    auto store = SettingsStore::open(mountPoint);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(lineCount(said), 1) << said;
-    EXPECT_EQ(*store->get("Coins"), "4200");
-    EXPECT_FALSE(store->persistent());
-    EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
-    EXPECT_EQ(readFile(mountPoint + "/prefs.sqlite3"), bytes);
 }
 
 // A fresh data directory on a full disk: the first writes wait, and land once there is room.
