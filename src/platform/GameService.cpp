@@ -5,17 +5,111 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
+
+// Writes the file's texts on a thread of its own, so that no frame waits for the disk syncs that
+// make each write whole (four of them, some 15-20 ms on a virtual disk); the latest text wins. The
+// web page's files live in memory until it copies them, so there it writes at once.
+class GameService::Writer {
+public:
+    explicit Writer(std::string path) : path_(std::move(path)) {
+#ifndef __EMSCRIPTEN__
+        thread_ = std::thread([this] { loop(); });
+#endif
+    }
+    ~Writer() {
+        flush();
+#ifndef __EMSCRIPTEN__
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+#endif
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void write(std::string text) {
+#ifdef __EMSCRIPTEN__
+        writeNow(text);
+#else
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            next_ = std::move(text);
+        }
+        wake_.notify_all();
+#endif
+    }
+
+    bool flush() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return !next_ && !busy_; });
+        return landed_;
+    }
+
+private:
+    void loop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return next_ || stop_; });
+            if (!next_) return;
+            std::string text = std::move(*next_);
+            next_.reset();
+            busy_ = true;
+            lock.unlock();
+            const bool landed = writeNow(text);
+            lock.lock();
+            landed_ = landed;
+            busy_ = false;
+            done_.notify_all();
+        }
+    }
+
+    // Written whole, or not at all: a failed write (a full disk) keeps the file as it was, and the
+    // next change writes everything again.
+    bool writeNow(const std::string& text) {
+        std::string error;
+        const bool landed = KeptFile(path_).write(text, &error);
+        if (landed) {
+            failureSaid_ = false;
+        } else if (!failureSaid_) {
+            failureSaid_ = true;
+            std::fprintf(stderr,
+                         "lanerun: the game service's file cannot be written (%s); it is tried again at the next change\n",
+                         error.c_str());
+        }
+#ifdef __EMSCRIPTEN__
+        landed_ = landed;
+#endif
+        return landed;
+    }
+
+    const std::string path_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::optional<std::string> next_;
+    bool busy_ = false;
+    bool stop_ = false;
+    bool landed_ = true;
+    bool failureSaid_ = false;  // only the writing thread touches it
+    std::thread thread_;
+};
 
 std::unique_ptr<GameService> GameService::open(const std::string& dataDir) {
     auto service = std::unique_ptr<GameService>(new GameService);
     if (!dataDir.empty()) {
         service->path_ = (fs::path(dataDir) / "game-service.json").string();
         service->load();
+        service->writer_ = std::make_unique<Writer>(service->path_);
     }
     return service;
 }
@@ -28,6 +122,8 @@ GameService& GameService::current() {
 GameService::~GameService() {
     if (current_ == this) current_ = nullptr;
 }
+
+bool GameService::flush() { return !writer_ || writer_->flush(); }
 
 void GameService::signIn() {
     signedIn_ = true;
@@ -111,7 +207,7 @@ void GameService::load() {
 }
 
 void GameService::save() const {
-    if (path_.empty()) return;
+    if (!writer_) return;
     nlohmann::ordered_json j;
     j["signed_in"] = signedIn_;
     j["leaderboards"] = nlohmann::ordered_json::object();
@@ -121,15 +217,5 @@ void GameService::save() const {
     }
     j["achievements"] = nlohmann::ordered_json::object();
     for (const auto& [id, date] : unlocked_) j["achievements"][id] = date;
-    // Written whole, or not at all: a failed write (a full disk) keeps the file as it was, and the
-    // next change writes everything again.
-    std::string error;
-    if (KeptFile(path_).write(j.dump(2) + "\n", &error)) {
-        writeFailureSaid_ = false;
-    } else if (!writeFailureSaid_) {
-        writeFailureSaid_ = true;
-        std::fprintf(stderr,
-                     "lanerun: the game service's file cannot be written (%s); it is tried again at the next change\n",
-                     error.c_str());
-    }
+    writer_->write(j.dump(2) + "\n");
 }

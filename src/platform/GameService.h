@@ -30,6 +30,9 @@ public:
     // The service the game uses: the one made current, else a process-wide one in memory.
     static GameService& current();
     static void makeCurrent(GameService* service) { current_ = service; }
+    // Waits for the last change to reach the file (changes are written on a thread of their own,
+    // and the service waits for them when it goes); whether that write landed.
+    bool flush();
     ~GameService();
 
     bool signedIn() const { return signedIn_; }
@@ -53,6 +56,7 @@ private:
     bool signedIn_ = true;
     std::map<std::string, std::vector<Score>> boards_;
     std::map<std::string, std::string> unlocked_;
-    mutable bool writeFailureSaid_ = false;
+    class Writer;
+    std::unique_ptr<Writer> writer_;  // none in memory
     static inline GameService* current_ = nullptr;
 };

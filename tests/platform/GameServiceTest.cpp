@@ -102,6 +102,7 @@ TEST_F(GameServiceTest, WithoutAGoodCopyAnUnreadableFileIsKeptAsideAndTheService
     EXPECT_EQ(readFile(dir / "game-service.json.bad"), "an earlier one");  // never over an earlier one
     EXPECT_EQ(readFile(dir / "game-service.json.bad-2"), "{\"leaderboards\": [1, 2");
     games->submitScore("top", 10, "2026-12-24");
+    EXPECT_TRUE(games->flush());
     EXPECT_EQ(GameService::open(dir.string())->topScores("top").size(), 1u);
 }
 
@@ -143,11 +144,14 @@ TEST_F(GameServiceOnASmallDisk, AFullDiskKeepsTheFileAsItWas) {
     const fs::path file = fs::path(mountPoint) / "game-service.json";
     auto games = GameService::open(mountPoint);
     games->submitScore("top", 530, "2026-12-24");
+    ASSERT_TRUE(games->flush());
     const std::string before = readFile(file);
     fill();
     testing::internal::CaptureStderr();
     games->submitScore("top", 610, "2026-12-25");
+    EXPECT_FALSE(games->flush());
     EXPECT_TRUE(games->unlockAchievement("savior", "2026-12-25"));
+    EXPECT_FALSE(games->flush());
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;  // said once
     EXPECT_EQ(readFile(file), before);
@@ -158,6 +162,7 @@ TEST_F(GameServiceOnASmallDisk, AFullDiskKeepsTheFileAsItWas) {
 
     fs::remove(fs::path(mountPoint) / "filler");
     games->submitScore("top", 90, "2026-12-26");
+    EXPECT_TRUE(games->flush());
     auto again = GameService::open(mountPoint);
     EXPECT_EQ(again->topScores("top").size(), 3u);
     EXPECT_EQ(again->unlockedOn("savior"), "2026-12-25");
