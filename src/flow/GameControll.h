@@ -1,6 +1,7 @@
 // src/flow/GameControll.h: the run's game flow, HUD and second chance, and the game-flow flags.
 #pragma once
 
+#include "flow/GameFlags.h"
 #include "platform/GameObject.h"
 
 #include <cstdint>
@@ -10,20 +11,10 @@
 class Image;
 class Text;
 
-class GameControll : public Behaviour {
+// The run's game flow on the run scene's HUD. It owns the game-flow flags (GameFlags, its base:
+// GameControll::coin, GameControll::pause, GameControll::resetFlags()).
+class GameControll : public Behaviour, public GameFlags {
 public:
-    // Game-flow flags, shared by the run scene's components and read in place.
-    static inline int coin = 0;         // coins collected in the current run
-    static inline bool pause = false;   // the game is paused (with a time scale of 0)
-    static inline bool SaveMe = false;  // a revival shield is running
-    static inline bool loadS = false;   // the second-chance countdown ran out and game over has started
-    static inline bool showAd = false;  // set at game over in runs whose advert draw is 3
-
-    static void resetFlags() {
-        coin = 0;
-        pause = SaveMe = loadS = showAd = false;
-    }
-
     // Set by the scene.
     Ref<Text> coine;                // HUD coin counter
     Ref<Text> distance;             // HUD distance counter; flashes when the best score is beaten

@@ -3,9 +3,11 @@
 // Sits on the trigger volume that travels with the player. A pickup entering it is recognised by its
 // tag: coins and bags go to the run's coin count, collectible items and potatoes to their saved counts,
 // power-ups are switched on (or lengthened) and get an entry in the power-up HUD list. A collection
-// count that lands on its target starts the completion pop-up.
+// count that lands on its target starts the completion pop-up. It owns the power-up flags
+// (PickupState, its base: itemAbsorb::doubleCoin, itemAbsorb::resetClassState()).
 #pragma once
 
+#include "pickups/PickupState.h"
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
@@ -16,12 +18,8 @@
 
 struct Collectible;
 
-class itemAbsorb : public Behaviour {
+class itemAbsorb : public Behaviour, public PickupState {
 public:
-    // Power-up flags, shared with the rest of the run.
-    static inline bool doubleCoin = false;  // double coins is on
-    static inline float cointimer = 0;      // seconds double coins has run; negative after an extension
-
     // Pickup effects, spawned where the pickup was taken.
     Template prefCoinDie;
     Template preftapDie;
@@ -44,8 +42,6 @@ public:
     std::int32_t pigCount = 0;
     std::int32_t potatoCount = 0;
     std::int32_t swordCount = 0;
-
-    static inline bool getPotato = false;  // the lives display must be refreshed
 
     // The effect of a collectible or potato pickup; its material shows the picture of that kind.
     Template itemEffectObject;
@@ -71,13 +67,6 @@ public:
 
     // The pop-up routine: shows pop-up `id` for 5 seconds. Start it on this component.
     Routine GetAchievement(std::int32_t id);
-
-    // Back to the values a fresh process starts with (tests use it; the game never does).
-    static void resetClassState() {
-        doubleCoin = false;
-        cointimer = 0;
-        getPotato = false;
-    }
 
 protected:
     void Start() override;

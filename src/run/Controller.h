@@ -4,6 +4,7 @@
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Physics.h"
+#include "run/RunState.h"
 
 #include <cstdint>
 
@@ -11,43 +12,11 @@ class AnimationManager;
 
 // The component on the player object (tagged "Player"): moves the runner forward on its lane under
 // gravity, counts the distance and raises the speed, probes for obstacles and lava, reads swipes,
-// runs the manoeuvres, rides, power-up timers and roll, and places the blob shadow.
-class Controller : public Behaviour {
+// runs the manoeuvres, rides, power-up timers and roll, and places the blob shadow. It owns the run
+// state (RunState, its base: Controller::speed, Controller::iDie, Controller::resetClassState()).
+class Controller : public Behaviour, public RunState {
 public:
     enum class SwipeDirection : std::int32_t { Null = 0, Duck = 1, Jump = 2, Right = 3, Left = 4 };
-
-    // Run state, shared by the run scene's components and read in place.
-    static inline float speed = 0;        // run speed factor; forward velocity is 2 x speed x bonus
-    static inline float Distance = 0;     // the run's distance score
-    static inline float jumpHeight = 10;  // jump velocity and ride climb velocity
-    static inline bool iRoll = false;
-    static inline bool iFly = false;
-    static inline bool iPlane = false;
-    static inline bool iDie = false;
-    static inline bool iJump = false;
-    static inline bool iMagnet = false;
-    static inline bool doubleJump = false;
-    static inline bool coinIsVisible = false;
-    static inline bool zombieFollow = true;
-    static inline float rollTime = 0;
-    static inline float pl = 0;  // seconds into the plane ride
-    static inline float cF = 0;  // seconds into the fly ride
-    static inline float cJ = 0;  // seconds into the boots
-    static inline float cM = 0;  // seconds into the magnet
-    static inline float doubleCoinTime = 0;
-    static inline float flyTime = 0;
-    static inline float doubleJumpTime = 0;
-    static inline float magnetTime = 0;
-
-    // Back to the values a fresh process starts with (tests use it; the game never does).
-    static void resetClassState() {
-        speed = Distance = 0;
-        jumpHeight = 10;
-        iRoll = iFly = iPlane = iDie = iJump = iMagnet = doubleJump = coinIsVisible = false;
-        zombieFollow = true;
-        rollTime = pl = cF = cJ = cM = 0;
-        doubleCoinTime = flyTime = doubleJumpTime = magnetTime = 0;
-    }
 
     // Seconds a power-up lasts at an upgrade level: 15, 20, 25, 30, 35 for levels 1 to 5, else 10.
     static float PowerUpDuration(std::int32_t level);
