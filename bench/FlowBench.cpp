@@ -2,7 +2,7 @@
 #include "content/RunHud.h"
 #include "content/SplashScene.h"
 #include "flow/GameControll.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
@@ -13,10 +13,10 @@
 static void BM_FrameRunHud(benchmark::State& state) {
     Engine e;
     addRunHud(e.scene());
-    Controller::Distance = 0;
+    RunState::Distance = 0;
     e.step(1.0f / 60);
     for (auto _ : state) {
-        Controller::Distance += 0.1f;
+        RunState::Distance += 0.1f;
         e.step(1.0f / 60);
     }
 }
@@ -28,10 +28,10 @@ static void BM_FrameRunHudWithAdverts(benchmark::State& state) {
     addAdsManager(e.scene());
     e.ads().initialize();
     addRunHud(e.scene());
-    Controller::Distance = 0;
+    RunState::Distance = 0;
     for (int i = 0; i < 3; ++i) e.step(1.0f / 60);
     for (auto _ : state) {
-        Controller::Distance += 0.1f;
+        RunState::Distance += 0.1f;
         e.step(1.0f / 60);
     }
 }

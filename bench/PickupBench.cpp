@@ -1,12 +1,13 @@
 // The cost of taking pickups and of the magnet's pull.
 #include "content/PickupContent.h"
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
 #include "pickups/Magnet.h"
+#include "pickups/PickupState.h"
 #include "pickups/itemAbsorb.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,9 +17,9 @@ struct Run {
     Engine engine;
     PickupVolumes volumes;
     Run() {
-        Controller::resetClassState();
-        GameControll::resetFlags();
-        itemAbsorb::resetClassState();
+        RunState::resetClassState();
+        GameFlags::resetFlags();
+        PickupState::resetClassState();
         ProtectedPrefs::DeleteAll();
         GameObject& player = engine.scene().create("Player").withTag("Player");
         volumes = addPickupVolumes(engine.scene(), player);
@@ -47,8 +48,8 @@ BENCHMARK_CAPTURE(BM_TakePickup, Pig, "Pig");
 // A frame with a coin inside the magnet's reach: one more pull routine per physics step, all moving it.
 static void BM_MagnetPull(benchmark::State& state) {
     Run run;
-    Controller::iMagnet = true;
-    Controller::speed = 3.5f;
+    RunState::iMagnet = true;
+    RunState::speed = 3.5f;
     for (auto _ : state) {
         Collider& coin = run.pickup("Coin", {0, 1, 16});
         for (int step = 0; step < 20; ++step) {  // until it is released near the player

@@ -1,11 +1,11 @@
 #include "app/Bot.h"
 
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,13 +194,13 @@ Bot::Body Bot::observe(GameObject& player, float dt) {
         lane_ = std::clamp(std::round(p.x / kLane) * kLane, -kLane, kLane);
     }
     b.target = lane_;
-    b.speed = Controller::speed;
-    b.jumpSpeed = Controller::jumpHeight;
+    b.speed = RunState::speed;
+    b.jumpSpeed = RunState::jumpHeight;
     b.gPower = gPower_;
-    b.rollTime = Controller::rollTime;
-    b.rolling = Controller::iRoll;
-    b.jumping = Controller::iJump;
-    b.boots = Controller::doubleJump;
+    b.rollTime = RunState::rollTime;
+    b.rolling = RunState::iRoll;
+    b.jumping = RunState::iJump;
+    b.boots = RunState::doubleJump;
     const auto* mover = player.get<CharacterController>();
     b.low = mover && mover->center.y < kRollingCentre;
 
@@ -384,21 +384,21 @@ std::vector<Bot::Pointer> Bot::beforeFrame(Scene& scene, float dt) {
         plan_.clear();
     }
     // Between runs, in the menu or after a game over, it may start the next run.
-    if (!settings_.playOn.empty() && !swiping_ && (releaseOwed_ || !player_ || Controller::iDie)) {
+    if (!settings_.playOn.empty() && !swiping_ && (releaseOwed_ || !player_ || RunState::iDie)) {
         frame_ = next;
         return tapBetweenRuns(scene, dt);
     }
     GameObject* player = player_.get();
     const float gameDt = dt * Time::timeScale;
     // While the game stands still so does the finger: the controller does not read it then.
-    const bool still = GameControll::pause || gameDt <= 0;
+    const bool still = GameFlags::pause || gameDt <= 0;
 
     if (player && !still) {
         dt_ = gameDt;
         watchNewPieces(scene);
         const Body b = observe(*player, gameDt);
         look(player->position());
-        const bool steering = !Controller::iDie && !Controller::iFly && !Controller::iPlane && Controller::speed > 0;
+        const bool steering = !RunState::iDie && !RunState::iFly && !RunState::iPlane && RunState::speed > 0;
         if (!steering) {
             plan_.clear();
         } else {

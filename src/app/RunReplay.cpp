@@ -1,9 +1,9 @@
 #include "app/RunReplay.h"
 
 #include "app/Session.h"
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "platform/Stats.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <cmath>
 
@@ -19,8 +19,8 @@ ReplayResult replayRun(std::shared_ptr<const RunRecord> run, const std::string& 
     while (true) {
         // What the run had after the frame before: a frame that leaves the scene builds the next one
         // at its end, which may start from fresh values.
-        const double distance = Controller::Distance;
-        const std::int32_t coins = GameControll::coin;
+        const double distance = RunState::Distance;
+        const std::int32_t coins = GameFlags::coin;
         const bool stepped = session.step();
         if (stepped && hadRunner && !runner) {
             r.leftRun = true;
@@ -29,8 +29,8 @@ ReplayResult replayRun(std::shared_ptr<const RunRecord> run, const std::string& 
             break;
         }
         if (!stepped) {
-            r.distance = Controller::Distance;
-            r.coins = GameControll::coin;
+            r.distance = RunState::Distance;
+            r.coins = GameFlags::coin;
             break;
         }
         ++r.frames;

@@ -3,7 +3,7 @@
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <glm/geometric.hpp>
 
@@ -39,7 +39,7 @@ RunnerView runnerView(Scene& scene) {
     const Vector3 dir = towards / length;
     float left = length;
     // A roll, or its last frame: the mover keeps the roll's small shape until the next frame.
-    const bool rolling = Controller::iRoll || mover->height < 2 * mover->radius;
+    const bool rolling = RunState::iRoll || mover->height < 2 * mover->radius;
     for (int i = 0; i < kMostHits && left > 0; ++i) {
         RaycastHit hit;
         if (!Physics::Raycast(from, dir, hit, left)) return view;

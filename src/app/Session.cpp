@@ -7,8 +7,9 @@
 #include "content/BuildList.h"
 #include "content/SaveNotice.h"
 #include "content/SplashScene.h"
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
+#include "pickups/PickupState.h"
 #include "pickups/itemAbsorb.h"
 #include "platform/AdsService.h"
 #include "platform/Clock.h"
@@ -18,7 +19,7 @@
 #include "platform/Stats.h"
 #include "platform/UI.h"
 #include "platform/sdl/SdlMixdown.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -152,10 +153,10 @@ Session::Session(const SimOptions& options) : options_(options) {
     Settings::current = &settings_;
 
     // Class-wide state lives for the whole process: a session starts from a fresh process's values.
-    Controller::resetClassState();
+    RunState::resetClassState();
     SaveNotice::shown = false;
-    GameControll::resetFlags();
-    itemAbsorb::resetClassState();
+    GameFlags::resetFlags();
+    PickupState::resetClassState();
     Stats::reset();
 
     engine_ = std::make_unique<Engine>();

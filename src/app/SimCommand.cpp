@@ -4,12 +4,12 @@
 #include "app/RunnerView.h"
 #include "app/Session.h"
 #include "app/StateDigest.h"
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
 #include "platform/Log.h"
 #include "platform/Stats.h"
 #include "platform/Time.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -34,10 +34,9 @@ void writeTraceRow(std::ofstream& out, Session& session) {
     const Vector3 p = player ? player->position() : Vector3(0, 0, 0);
     auto b = [](bool v) { return v ? 1 : 0; };
     out << fmt::format("{},{:.6f},{:.6f},{:.6f},{:.6f},{:.6f},{:.6f},{},{},{},{},{},{},{},{},{},{}\n", session.frame(),
-                       Time::time, p.x, p.y, p.z, Controller::speed, Controller::Distance, GameControll::coin,
-                       b(Controller::iDie), b(Controller::iJump), b(Controller::iRoll), b(Controller::iFly),
-                       b(Controller::iPlane), b(Controller::iMagnet), b(Controller::doubleJump), b(Controller::zombieFollow),
-                       b(GameControll::SaveMe));
+                       Time::time, p.x, p.y, p.z, RunState::speed, RunState::Distance, GameFlags::coin, b(RunState::iDie),
+                       b(RunState::iJump), b(RunState::iRoll), b(RunState::iFly), b(RunState::iPlane), b(RunState::iMagnet),
+                       b(RunState::doubleJump), b(RunState::zombieFollow), b(GameFlags::SaveMe));
 }
 
 double rounded(double v) { return std::round(v * 1e6) / 1e6; }
@@ -93,7 +92,7 @@ int runSim(const SimOptions& o) {
         while (session.step()) {
             frameUs.push_back(session.engine().lastFrameMicros);
             wallUs.push_back(session.engine().lastFrameWallMicros);
-            died = died || Controller::iDie;
+            died = died || RunState::iDie;
             maxObjects = std::max(maxObjects, session.engine().scene().objectCount());
             const RunnerView view = runnerView(session.engine().scene());
             viewFrames += view.measured;
@@ -111,8 +110,8 @@ int runSim(const SimOptions& o) {
         s["seed"] = session.options().seed;
         s["frames"] = session.frame();
         s["seconds"] = rounded(session.clock());
-        s["distance"] = rounded(Controller::Distance);
-        s["coins"] = GameControll::coin;
+        s["distance"] = rounded(RunState::Distance);
+        s["coins"] = GameFlags::coin;
         s["died"] = died;
         s["game_over"] = Stats::get("game_over") > 0;
         s["revives"] = Stats::get("revives");

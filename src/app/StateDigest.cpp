@@ -1,9 +1,9 @@
 #include "app/StateDigest.h"
 
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <fmt/format.h>
 
@@ -18,11 +18,11 @@ void StateDigest::bytes(const void* p, std::size_t n) {
 void StateDigest::addFrame(const Scene& scene, long long frame) {
     value(frame);
     value(Time::time);
-    value(Controller::speed);
-    value(Controller::Distance);
-    value(GameControll::coin);
-    for (bool flag : {Controller::iDie, Controller::iJump, Controller::iRoll, Controller::iFly, Controller::iPlane,
-                      Controller::iMagnet, Controller::doubleJump, Controller::zombieFollow, GameControll::SaveMe})
+    value(RunState::speed);
+    value(RunState::Distance);
+    value(GameFlags::coin);
+    for (bool flag : {RunState::iDie, RunState::iJump, RunState::iRoll, RunState::iFly, RunState::iPlane, RunState::iMagnet,
+                      RunState::doubleJump, RunState::zombieFollow, GameFlags::SaveMe})
         value(static_cast<unsigned char>(flag));
     value(static_cast<std::uint64_t>(scene.objectCount()));  // as wide in every build
     for (const auto& object : scene.objects()) {

@@ -9,7 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/GameService.h"
 #include "platform/Settings.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <fmt/format.h>
 
@@ -193,7 +193,7 @@ void RunReport::LateUpdate() {
     // the frame's end, after this.
     if (flow->runEnded() && !reported_) {
         reported_ = true;
-        GameService::current().submitScore(leaderboardId(), runScore(Controller::Distance), today());
+        GameService::current().submitScore(leaderboardId(), runScore(RunState::Distance), today());
         reportAchievements();
     }
 }

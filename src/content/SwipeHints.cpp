@@ -2,7 +2,7 @@
 
 #include "content/Raster.h"
 #include "content/UiKit.h"
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
@@ -66,7 +66,7 @@ void SwipeHints::Update() {
     runTime += Time::deltaTime;
     watch();
     const char* hint = hintFor(bits);
-    const bool up = hint && runTime >= kFrom && runTime <= kUntil && !Controller::iDie && !GameControll::pause;
+    const bool up = hint && runTime >= kFrom && runTime <= kUntil && !Controller::iDie && !GameFlags::pause;
     if (panel && panel->activeSelf() != up) panel->setActive(up);
     if (!up) return;
     if (text) text->text = hint;

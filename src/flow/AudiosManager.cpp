@@ -1,9 +1,9 @@
 #include "flow/AudiosManager.h"
 
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
 #include "platform/Render.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ void AudiosManager::Start() {
 void AudiosManager::Update() {
     if (isMainMenu || !sourcebg) return;
     if (svalue != 0) {
-        if (Controller::iDie) sourcebg->setMute(true);
-        else if (GameControll::SaveMe) sourcebg->setMute(false);
+        if (RunState::iDie) sourcebg->setMute(true);
+        else if (GameFlags::SaveMe) sourcebg->setMute(false);
     } else {
         sourcebg->setMute(true);
     }

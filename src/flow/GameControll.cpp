@@ -2,8 +2,8 @@
 
 #include "meta/AdsManager.h"
 #include "meta/ProtectedPrefs.h"
-#include "pickups/itemAbsorb.h"
-#include "run/Controller.h"
+#include "pickups/PickupState.h"
+#include "run/RunState.h"
 
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -72,12 +72,12 @@ void GameControll::Start() {
 void GameControll::GetPotato() {
     pCount = ProtectedPrefs::HasKey("Potatos") ? ProtectedPrefs::GetInt("Potatos") : 0;
     setText(potatoCount, fmt::format("{}", pCount));
-    itemAbsorb::getPotato = false;
+    PickupState::getPotato = false;
 }
 
 void GameControll::Update() {
     secondChanceCountdown();
-    if (itemAbsorb::getPotato) GetPotato();
+    if (PickupState::getPotato) GetPotato();
     setText(coine, fmt::format("{}", coin));
     // A coin that still comes in after the game over (a pull under way, a fall onto a coin) is
     // saved and shown on the panel too: what the HUD shows is what was saved.
@@ -85,14 +85,14 @@ void GameControll::Update() {
         saveCoins();
         setText(goCoin, fmt::format("{}", coin));
     }
-    setText(distance, distanceText(Controller::Distance));
+    setText(distance, distanceText(RunState::Distance));
     bestScoreFlash();
     deathCheck();
 }
 
 // The offer's dial empties in 2 s; when it is empty the run is over.
 void GameControll::secondChanceCountdown() {
-    if (!lifesave || !Controller::iDie || loadS || SaveMe) return;
+    if (!lifesave || !RunState::iDie || loadS || SaveMe) return;
     show(SaveLifePanel, true);
     timerl += Time::deltaTime;
     if (sl) setDial(sl, sl->fillAmount() - 0.5f * Time::deltaTime);
@@ -108,7 +108,7 @@ void GameControll::secondChanceCountdown() {
 // Red and white for 2.5 s once the run passes the best score, then yellow for the rest of the run.
 // A frame that lands exactly on a boundary keeps the colour it has.
 void GameControll::bestScoreFlash() {
-    const float d = Controller::Distance;
+    const float d = RunState::Distance;
     if (!(d > 50 && d > ProtectedPrefs::GetFloat("HighScore")) || changeScorecolor) return;
     cc += Time::deltaTime;
     if (!distance) return;
@@ -126,7 +126,7 @@ void GameControll::bestScoreFlash() {
 }
 
 void GameControll::deathCheck() {
-    if (!Controller::iDie) return;
+    if (!RunState::iDie) return;
     const std::int32_t potatoes = ProtectedPrefs::GetInt("Potatos");
     if (potatoes <= 0 && !(GameOverPanel && GameOverPanel->activeSelf())) {
         show(MainMenuPanel, false);
@@ -143,7 +143,7 @@ void GameControll::SaveLife() {
     show(SaveLifePanel, false);
     const std::int32_t potatoes = ProtectedPrefs::GetInt("Potatos");
     ProtectedPrefs::SetInt("Potatos", satAdd(potatoes, -1));
-    Controller::iDie = false;
+    RunState::iDie = false;
     SaveMe = true;
     lifesave = false;
     GetPotato();
@@ -180,8 +180,8 @@ void GameControll::isMainMenu() {
 void GameControll::leaveRun() {
     if (!coinsSaved) {
         saveCoins();
-        if (Controller::Distance > ProtectedPrefs::GetFloat("HighScore"))
-            ProtectedPrefs::SetFloat("HighScore", Controller::Distance);
+        if (RunState::Distance > ProtectedPrefs::GetFloat("HighScore"))
+            ProtectedPrefs::SetFloat("HighScore", RunState::Distance);
     }
     Time::timeScale = 1;
     pause = false;
@@ -208,7 +208,7 @@ void GameControll::showStars(float d) {
 
 Routine GameControll::GameOver() {
     Stats::count("game_over");
-    dist = Controller::Distance;
+    dist = RunState::Distance;
     showStars(dist);
     show(GameOverPanel, true);
     show(powerPanel, false);

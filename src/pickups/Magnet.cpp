@@ -1,13 +1,13 @@
 #include "pickups/Magnet.h"
 
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "platform/Time.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 void Magnet::OnTriggerStay(Collider& other) {
     if (!other.gameObject().compareTag("Coin")) return;
     // A dead runner draws no coins: after the game over nothing more is earned.
-    if (!Controller::iMagnet || GameControll::pause || Controller::iDie) return;
+    if (!RunState::iMagnet || GameFlags::pause || RunState::iDie) return;
     isLoop = true;
     b = other;
     startRoutine(Com());
@@ -20,8 +20,8 @@ Routine Magnet::Com() {
         if (!target || !magnetAbsorbPos) co_return;  // collected and gone
         GameObject& coin = target->gameObject();
         const Vector3 to = magnetAbsorbPos->position();
-        coin.setPosition(mathf::lerp(coin.position(), to, Controller::speed * Time::smoothDeltaTime));
-        coin.setLocalScale(mathf::lerp(coin.localScale(), Vector3(0.1f), Controller::speed / 6 * Time::smoothDeltaTime));
+        coin.setPosition(mathf::lerp(coin.position(), to, RunState::speed * Time::smoothDeltaTime));
+        coin.setLocalScale(mathf::lerp(coin.localScale(), Vector3(0.1f), RunState::speed / 6 * Time::smoothDeltaTime));
         if (mathf::distance(coin.position(), to) < 4) isLoop = false;
         co_await nextFrame();
     }

@@ -1,14 +1,14 @@
 #include "pickups/itemAbsorb.h"
 
 #include "flow/AudiosManager.h"
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
 #include "pickups/Catalogue.h"
 #include "platform/Physics.h"
 #include "platform/SafeMath.h"
 #include "platform/Stats.h"
 #include "platform/Time.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <array>
 #include <string>
@@ -75,7 +75,7 @@ std::shared_ptr<Sprite> wholeSprite(const std::shared_ptr<Texture>& texture, Vec
     return Sprite::Create(texture, {0, 0, float(texture->width), float(texture->height)}, pivot, pixelsPerUnit);
 }
 
-void addCoins(std::int32_t n) { GameControll::coin = satAdd(GameControll::coin, n); }
+void addCoins(std::int32_t n) { GameFlags::coin = satAdd(GameFlags::coin, n); }
 
 }  // namespace
 
@@ -122,13 +122,11 @@ void itemAbsorb::OnTriggerEnter(Collider& other) {
 
 bool itemAbsorb::takePowerUp(GameObject& pickup) {
     static const PowerUpPickup rows[] = {
-        {"Magnet", &itemAbsorb::prefmagnetDie, &Controller::iMagnet, &itemAbsorb::mg, &Controller::cM,
-         &Controller::magnetTime},
-        {"Fly", nullptr, &Controller::iFly, &itemAbsorb::kv, &Controller::cF, &Controller::flyTime},
-        {"Plane", nullptr, &Controller::iPlane, nullptr, nullptr, nullptr},
-        {"Bots", &itemAbsorb::preftapDie, &Controller::doubleJump, &itemAbsorb::bt, &Controller::cJ,
-         &Controller::doubleJumpTime},
-        {"Star", &itemAbsorb::prefdoubleDie, &doubleCoin, &itemAbsorb::dc, &cointimer, &Controller::doubleCoinTime},
+        {"Magnet", &itemAbsorb::prefmagnetDie, &RunState::iMagnet, &itemAbsorb::mg, &RunState::cM, &RunState::magnetTime},
+        {"Fly", nullptr, &RunState::iFly, &itemAbsorb::kv, &RunState::cF, &RunState::flyTime},
+        {"Plane", nullptr, &RunState::iPlane, nullptr, nullptr, nullptr},
+        {"Bots", &itemAbsorb::preftapDie, &RunState::doubleJump, &itemAbsorb::bt, &RunState::cJ, &RunState::doubleJumpTime},
+        {"Star", &itemAbsorb::prefdoubleDie, &doubleCoin, &itemAbsorb::dc, &cointimer, &RunState::doubleCoinTime},
     };
     const PowerUpPickup* found = nullptr;
     for (const PowerUpPickup& r : rows)
@@ -213,18 +211,18 @@ void itemAbsorb::Update() {
     // Double coins runs on its own timer; at a time scale of 0 the frame time is 0 and it stands still.
     if (doubleCoin) {
         cointimer += Time::deltaTime;
-        if (cointimer >= Controller::doubleCoinTime) {
+        if (cointimer >= RunState::doubleCoinTime) {
             doubleCoin = false;
             cointimer = 0;
         }
     }
-    if (GameControll::pause) return;
+    if (GameFlags::pause) return;
 
     // Each overlay is empty a little before its power-up ends; the fly ride's before its descent.
-    showTimer(Controller::doubleJump, Controller::cJ, Controller::doubleJumpTime - 0.3f, bIco, bPanel);
-    showTimer(Controller::iFly, Controller::cF, Controller::flyTime + 2.7f, kIco, kPanel);
-    showTimer(Controller::iMagnet, Controller::cM, Controller::magnetTime - 0.3f, mIco, mPanel);
-    showTimer(doubleCoin, cointimer, Controller::doubleCoinTime - 0.3f, sIco, sPanel);
+    showTimer(RunState::doubleJump, RunState::cJ, RunState::doubleJumpTime - 0.3f, bIco, bPanel);
+    showTimer(RunState::iFly, RunState::cF, RunState::flyTime + 2.7f, kIco, kPanel);
+    showTimer(RunState::iMagnet, RunState::cM, RunState::magnetTime - 0.3f, mIco, mPanel);
+    showTimer(doubleCoin, cointimer, RunState::doubleCoinTime - 0.3f, sIco, sPanel);
 }
 
 void itemAbsorb::showTimer(bool on, float elapsed, float divisor, Ref<Image>& overlay, Ref<GameObject>& panel) {

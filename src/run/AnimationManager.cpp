@@ -1,7 +1,7 @@
 #include "run/AnimationManager.h"
 
-#include "flow/GameControll.h"
-#include "run/Controller.h"
+#include "flow/GameFlags.h"
+#include "run/RunState.h"
 
 void AnimationManager::Start() {
     animationState = isMenu ? &AnimationManager::Idle2 : &AnimationManager::Run;
@@ -12,7 +12,7 @@ void AnimationManager::Start() {
 void AnimationManager::Update() {
     if (animationState) (this->*animationState)();
     // Clips freeze while the game is paused; the state itself still runs.
-    if (animationComponent) animationComponent->setEnabled(!GameControll::pause);
+    if (animationComponent) animationComponent->setEnabled(!GameFlags::pause);
 }
 
 // ---- playing clips ----
@@ -53,8 +53,8 @@ void AnimationManager::Select() { playThen(selectAnimation, 0.99f, &AnimationMan
 
 void AnimationManager::Run() {
     // A ride, a roll or death keeps the clip it already plays.
-    if (Controller::iFly || Controller::iDie || Controller::iPlane || Controller::iRoll) return;
-    speed_Run = Controller::speed * runAnimation.speedAnimation;
+    if (RunState::iFly || RunState::iDie || RunState::iPlane || RunState::iRoll) return;
+    speed_Run = RunState::speed * runAnimation.speedAnimation;
     if (AnimationState* s = clipState(runAnimation)) {
         s->speed = speed_Run;
         animationComponent->Play(s->name);
@@ -69,14 +69,14 @@ void AnimationManager::Roll() { play(rollAnimation); }
 
 void AnimationManager::JumpStart() {
     playAsIs(jumpStartAnimation);
-    if (progress(jumpStartAnimation) > 0.9f && Controller::iJump && Controller::doubleJump)
+    if (progress(jumpStartAnimation) > 0.9f && RunState::iJump && RunState::doubleJump)
         animationState = &AnimationManager::JumpLoop;
     else if (progress(jumpStartAnimation) > 0.95f) animationState = &AnimationManager::JumpEnd;
 }
 
 void AnimationManager::JumpStart2() {
     play(jumpStartAnimation2);
-    if (progress(jumpStartAnimation2) > 0.9f && Controller::iJump) animationState = &AnimationManager::JumpLoop;
+    if (progress(jumpStartAnimation2) > 0.9f && RunState::iJump) animationState = &AnimationManager::JumpLoop;
     else if (progress(jumpStartAnimation2) > 0.95f) animationState = &AnimationManager::JumpEnd;
 }
 
@@ -90,7 +90,7 @@ void AnimationManager::JumpEnd() {
 void AnimationManager::Die() { play(dieAnimation); }
 
 void AnimationManager::Lava() {
-    if (!Controller::iDie) play(lavaAnimation);
+    if (!RunState::iDie) play(lavaAnimation);
 }
 
 void AnimationManager::FlyUp() { playThen(flyUpAnimation, 0.95f, &AnimationManager::Fly); }

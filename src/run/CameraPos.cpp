@@ -1,6 +1,6 @@
 #include "run/CameraPos.h"
 
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
 
@@ -14,7 +14,7 @@ void CameraPos::Update() {
 }
 
 void CameraPos::LateUpdate() {
-    if (GameControll::pause || !target) return;
+    if (GameFlags::pause || !target) return;
     const float dt = Time::deltaTime;
     const Vector3 p = target->position();
 

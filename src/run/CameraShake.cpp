@@ -1,9 +1,9 @@
 #include "run/CameraShake.h"
 
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "platform/Random.h"
 #include "platform/Time.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 void CameraShake::Start() {
     // A new camera starts still: a shake left frozen by the last run's death does not carry over.
@@ -27,7 +27,7 @@ void CameraShake::Shake(float duration, float power, ShakeMode mode) {
 
 void CameraShake::Update() {
     // Dead, paused or riding: the shake waits where it is.
-    if (!(_elapsed < _time) || Controller::iDie || GameControll::pause || Controller::iFly || Controller::iPlane) return;
+    if (!(_elapsed < _time) || RunState::iDie || GameFlags::pause || RunState::iFly || RunState::iPlane) return;
     if (!_transform) return;
 
     _elapsed += Time::deltaTime;

@@ -1,7 +1,7 @@
 #include "run/Controller.h"
 
 #include "flow/AudiosManager.h"
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
@@ -93,7 +93,7 @@ void Controller::Update() {
     }
 
     // Shield period after a revive or a ride: iDie is held false while it lasts.
-    if (GameControll::SaveMe) {
+    if (GameFlags::SaveMe) {
         savingTime += dt;
         show(shieldEffect, true);
         if (!animPlaySaving) {
@@ -102,7 +102,7 @@ void Controller::Update() {
         }
         if (savingTime > 4) {
             savingTime = 0;
-            GameControll::SaveMe = false;
+            GameFlags::SaveMe = false;
             animPlaySaving = false;
             show(shieldEffect, false);
         }
@@ -110,7 +110,7 @@ void Controller::Update() {
         show(dieEffect, false);
     }
 
-    if (canControl && !iDie && !GameControll::pause) {
+    if (canControl && !iDie && !GameFlags::pause) {
         SwipeInput();
     } else {
         // A closed gate drops the press under way: what the finger did while paused or dead, or on
@@ -128,9 +128,9 @@ void Controller::Update() {
     const Vector3 pos = gameObject().position();
     gameObject().setPosition(mathf::lerp(pos, Vector3(curPosition, pos.y, pos.z), 9 * dt));
 
-    if (GameControll::pause || iDie) return;
+    if (GameFlags::pause || iDie) return;
 
-    if (probeHits({0, 0, 1}, 0.5f, "Obstracles") && !GameControll::SaveMe) Dead();
+    if (probeHits({0, 0, 1}, 0.5f, "Obstracles") && !GameFlags::SaveMe) Dead();
 
     speedBonus = (iFly || iPlane) ? 2 : 1;
 
@@ -415,7 +415,7 @@ void Controller::Rides() {
             iFly = false;
             cF = 0;
             setGrav = true;
-            GameControll::SaveMe = true;  // the landing is shielded
+            GameFlags::SaveMe = true;  // the landing is shielded
         }
     } else if (iPlane) {
         show(planeObject, true);
@@ -433,7 +433,7 @@ void Controller::Rides() {
             iPlane = false;
             pl = 0;
             setGrav = true;
-            GameControll::SaveMe = true;
+            GameFlags::SaveMe = true;
         }
     } else if (setGrav && grounded()) {
         setGrav = false;

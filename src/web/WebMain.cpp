@@ -9,7 +9,7 @@
 #include "app/AppSupport.h"
 #include "content/BuildList.h"
 #include "content/SaveNotice.h"
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
 #include "platform/AdsService.h"
 #include "platform/Clock.h"
@@ -21,7 +21,7 @@
 #include "platform/Time.h"
 #include "platform/UI.h"
 #include "platform/web/WebWindow.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
@@ -159,18 +159,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerun_state() {
     j["x"] = p.x;
     j["y"] = p.y;
     j["z"] = p.z;
-    j["speed"] = Controller::speed;
-    j["Distance"] = Controller::Distance;
-    j["coin"] = GameControll::coin;
-    j["iDie"] = Controller::iDie;
-    j["iJump"] = Controller::iJump;
-    j["iRoll"] = Controller::iRoll;
-    j["iFly"] = Controller::iFly;
-    j["iPlane"] = Controller::iPlane;
-    j["iMagnet"] = Controller::iMagnet;
-    j["doubleJump"] = Controller::doubleJump;
-    j["zombieFollow"] = Controller::zombieFollow;
-    j["SaveMe"] = GameControll::SaveMe;
+    j["speed"] = RunState::speed;
+    j["Distance"] = RunState::Distance;
+    j["coin"] = GameFlags::coin;
+    j["iDie"] = RunState::iDie;
+    j["iJump"] = RunState::iJump;
+    j["iRoll"] = RunState::iRoll;
+    j["iFly"] = RunState::iFly;
+    j["iPlane"] = RunState::iPlane;
+    j["iMagnet"] = RunState::iMagnet;
+    j["doubleJump"] = RunState::doubleJump;
+    j["zombieFollow"] = RunState::zombieFollow;
+    j["SaveMe"] = GameFlags::SaveMe;
     j["Coins"] = ProtectedPrefs::GetInt("Coins");
     j["saveProblem"] = SettingsStore::current().saveProblem();
     session->stateText = j.dump();

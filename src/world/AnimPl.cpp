@@ -2,7 +2,7 @@
 
 #include "platform/Physics.h"
 #include "run/CameraShake.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 void AnimPl::Start() {
     if (obj) _ani = obj->get<Animation>();
@@ -16,7 +16,7 @@ void AnimPl::OnTriggerEnter(Collider& other) {
 }
 
 void AnimPl::Update() {
-    if (Controller::iDie && _ani) _ani->Stop();
+    if (RunState::iDie && _ani) _ani->Stop();
 }
 
 void AnimPl::ShakeCam() { CameraShake::Shake(2, 0.07f, CameraShake::ShakeMode::XZ); }

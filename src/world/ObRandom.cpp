@@ -2,7 +2,7 @@
 
 #include "platform/Random.h"
 #include "platform/Scene.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ void ObRandom::Update() {
     // Air coins come out on pieces still well ahead once the runner cruises, and go with the flight.
     if (tPlayer) {
         const auto d = [&] { return mathf::distance(tPlayer->position(), gameObject().position()); };
-        if (d() < 200 && d() > 28 && Controller::coinIsVisible) show(airCoin, true);
+        if (d() < 200 && d() > 28 && RunState::coinIsVisible) show(airCoin, true);
         if (d() > 200) show(airCoin, false);
     }
-    if (!Controller::iFly && !Controller::iPlane) show(airCoin, false);
+    if (!RunState::iFly && !RunState::iPlane) show(airCoin, false);
 }

@@ -1,6 +1,6 @@
 #include "world/SetAnimationSpeed.h"
 
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 void SetAnimationSpeed::Start() {
     _ani = get<Animation>();
@@ -9,5 +9,5 @@ void SetAnimationSpeed::Start() {
 }
 
 void SetAnimationSpeed::Update() {
-    if (Controller::iDie && _ani && _ani->IsPlaying(_ani->defaultClip)) _ani->Stop();
+    if (RunState::iDie && _ani && _ani->IsPlaying(_ani->defaultClip)) _ani->Stop();
 }

@@ -1,13 +1,13 @@
 #include "world/ShaderSeting.h"
 
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "platform/Time.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
-void ShaderSeting::Start() { speedMove = Controller::speed; }
+void ShaderSeting::Start() { speedMove = RunState::speed; }
 
 void ShaderSeting::Update() {
-    if (GameControll::pause || Controller::iDie) return;
+    if (GameFlags::pause || RunState::iDie) return;
     const float dt = Time::deltaTime;
 
     // Each step covers a fixed share of the way left, so a sweep slows towards its end and turns

@@ -3,7 +3,7 @@
 #include "flow/AudiosManager.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 void ZombieController::Start() {
     target = scene().findWithTag("Player");
@@ -25,7 +25,7 @@ void ZombieController::draw(bool on) {
 }
 
 void ZombieController::LateUpdate() {
-    using C = Controller;
+    using C = RunState;
     if (C::iDie && !C::iFly && !C::iJump && !C::iPlane) {
         draw(true);
         playClip("ZombieAttack", 0.65f);

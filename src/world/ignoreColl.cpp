@@ -1,9 +1,9 @@
 #include "world/ignoreColl.h"
 
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "platform/Physics.h"
 
 void ignoreColl::OnTriggerStay(Collider& other) {
-    if (other.gameObject().compareTag("Obstracles") && GameControll::SaveMe && !GameControll::pause)
+    if (other.gameObject().compareTag("Obstracles") && GameFlags::SaveMe && !GameFlags::pause)
         other.gameObject().setActive(false);
 }
