@@ -1,7 +1,7 @@
 // The back key (Escape) as `sim --key` presses it: it closes each window of the menu back to the
 // menu, opens the quit prompt from the menu itself, and pauses and continues a run.
 #include "app/Session.h"
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
 #include "support/HeadlessGame.h"
@@ -100,11 +100,11 @@ TEST(BackKey, PausesARunAndContinuesIt) {
     resetGameState();
     Session session(options("main", {}, {"Escape@1", "Escape@2"}));
     runTo(session, 1.5);
-    EXPECT_TRUE(GameControll::pause);
+    EXPECT_TRUE(GameFlags::pause);
     EXPECT_EQ(Time::timeScale, 0);
     EXPECT_TRUE(shown(session, "PausePanel"));
     runTo(session, 2.5);
-    EXPECT_FALSE(GameControll::pause);
+    EXPECT_FALSE(GameFlags::pause);
     EXPECT_EQ(Time::timeScale, 1);
     EXPECT_FALSE(shown(session, "PausePanel"));
 }
@@ -120,7 +120,7 @@ TEST(BackKey, DoesNothingOnTheGameOverPanel) {
     ASSERT_TRUE(shown(session, "GameOverPanel"));
     runTo(session, 6.5);
     EXPECT_TRUE(shown(session, "GameOverPanel"));
-    EXPECT_FALSE(GameControll::pause);
+    EXPECT_FALSE(GameFlags::pause);
 }
 
 TEST(BackKey, SimRefusesAnUnknownKey) {

@@ -50,7 +50,7 @@ TEST(Bot, SwipesAsAFingerDoesOneFrameAtATime) {
     HeadlessGame game{{.track = Track::Normal}};
     Bot bot;
     const auto fed = feedFrames(game, bot, 60 * 40);
-    ASSERT_FALSE(Controller::iDie);
+    ASSERT_FALSE(RunState::iDie);
     ASSERT_GT(bot.swipes(), 10);
 
     const float threshold = float(game.options.screenWidth) / 15;
@@ -97,7 +97,7 @@ TEST(Bot, SeesNoFurtherThanItsViewAndReactsNoSoonerThanItsReaction) {
         const double reacted = startOf[size_t(fed.front().frame)] - inView;
         EXPECT_GE(reacted, 0.15 - 1e-6);
         EXPECT_LT(reacted, 0.3);
-        EXPECT_FALSE(Controller::iDie);
+        EXPECT_FALSE(RunState::iDie);
         EXPECT_GT(game.player().position().z, z + 13);
     }
 }
@@ -154,18 +154,18 @@ TEST(Bot, AsADemoItStartsARunFromTheMenuAndAnotherAfterGameOver) {
             session.step();
         }
     };
-    play(20, [&] { return session.engine().activeSceneName() == "main" && Controller::Distance > 5; });
+    play(20, [&] { return session.engine().activeSceneName() == "main" && RunState::Distance > 5; });
     EXPECT_EQ(bot.taps(), 1);
-    EXPECT_GT(Controller::Distance, 5);
+    EXPECT_GT(RunState::Distance, 5);
 
     // A run that ends: game over, then the next run on a fresh scene.
     Ref<GameObject> firstRunner = session.engine().scene().findWithTag("Player");
-    Controller::iDie = true;
+    RunState::iDie = true;
     play(20, [&] { return !firstRunner; });
     EXPECT_FALSE(firstRunner);
     EXPECT_EQ(bot.taps(), 2);
     play(3, [] { return false; });
-    EXPECT_FALSE(Controller::iDie);
-    EXPECT_GT(Controller::Distance, 1);
-    EXPECT_LT(Controller::Distance, 5);
+    EXPECT_FALSE(RunState::iDie);
+    EXPECT_GT(RunState::Distance, 1);
+    EXPECT_LT(RunState::Distance, 5);
 }

@@ -4,7 +4,7 @@
 #include "app/BuildId.h"
 #include "app/RunReplay.h"
 #include "app/Session.h"
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
 #include "platform/Input.h"
 #include "run/Controller.h"
@@ -41,7 +41,7 @@ Recorded botRun(unsigned seed, double seconds, std::optional<int> potatoes = std
         Session session(o);
         while (session.step()) {}
         r.distance = roundedDistance(Controller::Distance);
-        r.coins = GameControll::coin;
+        r.coins = GameFlags::coin;
     }
     std::ifstream in(script);
     std::stringstream text;

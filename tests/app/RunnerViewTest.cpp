@@ -22,7 +22,7 @@ protected:
         eye.setPosition({0, 3.8f, -5});
         eye.add<Camera>();
     }
-    void TearDown() override { Controller::iRoll = false; }
+    void TearDown() override { RunState::iRoll = false; }
     // A solid box between two corners.
     GameObject& box(Vector3 min, Vector3 max) {
         GameObject& b = e.scene().create("Box").withTag("Obstracles");
@@ -63,7 +63,7 @@ TEST_F(RunnerViewTest, TheBarOfARollIsLookedThroughAndOnlyThen) {
     REQUIRE_COLLISIONS();
     box({-3.8f, 0.61f, -1.2f}, {3.8f, 2.01f, -0.8f});  // a bar the runner has just rolled under
     EXPECT_TRUE(look().occluded);
-    Controller::iRoll = true;
+    RunState::iRoll = true;
     mover->center = {0, 0.6f, 0};
     mover->height = 0;
     EXPECT_FALSE(look().occluded);

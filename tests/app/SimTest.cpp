@@ -1,7 +1,7 @@
 // lanerun sim as a player or a tool sees it: the summary line, the trace, pointer scripts and their
 // recordings, refused input; and the session's --give and --potatoes in process.
 #include "app/Session.h"
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "platform/Stats.h"
 #include "support/HeadlessGame.h"
 
@@ -192,11 +192,11 @@ TEST(Session, GivesAPickupAtThePlayerAndSetsPotatoesBeforeTheRun) {
     Session session(o);
     EXPECT_EQ(ProtectedPrefs::GetInt("Potatos"), 3);
     for (int frame = 1; frame < 30; ++frame) session.step();
-    EXPECT_EQ(GameControll::coin, 0);
+    EXPECT_EQ(GameFlags::coin, 0);
     while (session.step()) {}
     EXPECT_EQ(session.frame(), 60);
     // It reached the pickup volume and was credited like any coin.
-    EXPECT_EQ(GameControll::coin, 1);
+    EXPECT_EQ(GameFlags::coin, 1);
     EXPECT_EQ(Stats::get("pickup.Coin"), 1);
     EXPECT_EQ(session.engine().scene().findWithTag("Coin"), nullptr);
 }

@@ -194,8 +194,8 @@ TEST(GameServicePanels, SaviorIsUnlockedByASecondChanceTakenOnly) {
         Session s(o);
         bool shielded = false, fell = false;
         while (s.step()) {
-            shielded = shielded || GameControll::SaveMe;
-            if (c.fall && !fell && Time::time >= 2) Controller::iDie = fell = true;
+            shielded = shielded || GameFlags::SaveMe;
+            if (c.fall && !fell && Time::time >= 2) RunState::iDie = fell = true;
             GameObject* offer = s.engine().scene().findByName("SaveLifeButton");
             if (c.take && offer) offer->get<Button>()->click();
         }
@@ -228,7 +228,7 @@ TEST(GameServicePanels, ARunReachesTheLeadersOnceHoweverItEnds) {
         Session s(flatRun(5, c.presses));
         bool fell = false;
         while (s.step())
-            if (c.fall && !fell && Time::time >= 3) Controller::iDie = fell = true;
+            if (c.fall && !fell && Time::time >= 3) RunState::iDie = fell = true;
         const auto top = GameService::current().topScores(gameservice::leaderboardId());
         EXPECT_EQ(top.size(), 1u);
         if (top.size() != 1) continue;

@@ -2,6 +2,7 @@
 // of that one piece, copy after copy, at each speed from the start's to the one at distance 5000; and
 // a street of every piece after every other, at the slowest and the fastest of them.
 #include "content/TrackPieces.h"
+#include "run/Controller.h"
 #include "support/BotDrive.h"
 #include "world/Generation.h"
 

@@ -6,7 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/UI.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <gtest/gtest.h>
 
@@ -131,12 +131,12 @@ TEST(PickupContent, PowerUpEntriesStackDownTheListOnScreen) {
     GameObject& player = e.scene().create("Player");
     itemAbsorb& absorb = *addPickupVolumes(e.scene(), player).absorb;
     e.step(1.0f / 60);
-    Controller::resetClassState();
-    Controller::iMagnet = Controller::doubleJump = true;
+    RunState::resetClassState();
+    RunState::iMagnet = RunState::doubleJump = true;
     absorb.mg();
     absorb.bt();
     e.step(1.0f / 60);
-    Controller::resetClassState();
+    RunState::resetClassState();
     ASSERT_TRUE(absorb.mPanel && absorb.bPanel);
     const Rect a = absorb.mPanel->get<UIRect>()->screenRect();
     const Rect b = absorb.bPanel->get<UIRect>()->screenRect();

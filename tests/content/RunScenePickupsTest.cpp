@@ -75,20 +75,20 @@ TEST(RunScenePickups, EachKindPlaysItsSound) {
     game.give("Egg");
     game.give("GoldPack");  // no sound of its own, only the pop-up's
     EXPECT_EQ(game.played("Push"), pushes + 2);
-    EXPECT_EQ(GameControll::coin, 151);
+    EXPECT_EQ(GameFlags::coin, 151);
 }
 
 TEST(RunScenePickups, ARepeatMagnetLengthensTheControllersTimerAndItsEntryGoesWithIt) {
     RunWithPickups game;
-    ASSERT_EQ(Controller::magnetTime, 10);  // no upgrade bought
+    ASSERT_EQ(RunState::magnetTime, 10);  // no upgrade bought
     game.give("Magnet");
     game.run(seconds(3));
     game.give("Magnet");
-    EXPECT_NEAR(Controller::cM, -7, 0.02);
+    EXPECT_NEAR(RunState::cM, -7, 0.02);
     Ref<GameObject> entry = game.absorb().mPanel;
     ASSERT_TRUE(entry);
 
-    const int frames = game.stepUntil([] { return !Controller::iMagnet; }, seconds(30));
+    const int frames = game.stepUntil([] { return !RunState::iMagnet; }, seconds(30));
     EXPECT_NEAR(frames / 60.0, 17, 0.05);
     if (entry) game.step();  // that frame's HUD step may have come before the controller's
     EXPECT_FALSE(entry);
@@ -117,7 +117,7 @@ TEST(RunScenePickups, TheRunnerTakesTheCoinsOfItsOwnLaneAndSpinsEveryCoinAhead) 
     game.stepUntil([&] { return game.player().position().z > 24; }, seconds(10));
     EXPECT_FALSE(own);
     EXPECT_TRUE(next);
-    EXPECT_EQ(GameControll::coin, 1);
+    EXPECT_EQ(GameFlags::coin, 1);
     EXPECT_EQ(Stats::get("pickup.Coin"), 1);
     EXPECT_EQ(ProtectedPrefs::GetInt("Pigs"), 0);
     EXPECT_EQ(ProtectedPrefs::GetInt("Eggs"), 1);
@@ -128,9 +128,9 @@ TEST(RunScenePickups, TheMagnetBringsACoinOfTheNextLaneWithinReach) {
     REQUIRE_TRIGGERS();
     HeadlessGame game;
     game.step();
-    Controller::iMagnet = true;
+    RunState::iMagnet = true;
     Ref<GameObject> coin = placeCoin(game.scene(), {2, 0.8f, 30});
     game.stepUntil([&] { return game.player().position().z > 34; }, seconds(10));
     EXPECT_FALSE(coin);
-    EXPECT_EQ(GameControll::coin, 1);
+    EXPECT_EQ(GameFlags::coin, 1);
 }

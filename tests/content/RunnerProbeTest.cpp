@@ -27,7 +27,7 @@ TEST(RunnerProbe, AStandingRunnerDiesAtALowGateARollingOnePassesUnder) {
         game.addBox("Obstracles", {-3, 0.61f, gateZ}, {3, 2.01f, gateZ + 0.4f});
         ASSERT_GT(game.stepUntil([&] { return game.player().position().z > gateZ - 2.2f; }), 0);
         if (roll) game.swipe({0, -200});
-        game.stepUntil([&] { return Controller::iDie || game.player().position().z > gateZ + 2; }, seconds(3));
-        EXPECT_EQ(Controller::iDie, !roll);
+        game.stepUntil([&] { return RunState::iDie || game.player().position().z > gateZ + 2; }, seconds(3));
+        EXPECT_EQ(RunState::iDie, !roll);
     }
 }

@@ -2,6 +2,7 @@
 // saved key "SwipeHints" across runs, and the run itself the same with or without them.
 #include "content/SwipeHints.h"
 
+#include "run/Controller.h"
 #include "support/HeadlessGame.h"
 
 #include "platform/UI.h"

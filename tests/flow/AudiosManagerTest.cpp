@@ -91,19 +91,19 @@ TEST(AudiosManager, TheStoredSettingSwitchesMusicAndTheRunSources) {
 TEST(AudiosManager, MusicStopsOnDeathAndReturnsWithTheRevival) {
     SoundRig rig;
     rig.step();
-    Controller::iDie = true;
+    RunState::iDie = true;
     rig.step();
     EXPECT_TRUE(rig.music->mute);
     rig.sound->PlayingSound("Hit");
     EXPECT_TRUE(rig.played().empty());
 
-    Controller::iDie = false;
+    RunState::iDie = false;
     rig.step();
     EXPECT_TRUE(rig.music->mute);  // dead and not revived: stays off
-    GameControll::SaveMe = true;
+    GameFlags::SaveMe = true;
     rig.step();
     EXPECT_FALSE(rig.music->mute);
-    GameControll::SaveMe = false;
+    GameFlags::SaveMe = false;
     rig.step(10);
     EXPECT_FALSE(rig.music->mute);
 }
@@ -111,7 +111,7 @@ TEST(AudiosManager, MusicStopsOnDeathAndReturnsWithTheRevival) {
 TEST(AudiosManager, WithSoundOffARevivalBringsNoMusic) {
     SoundRig off({"Coin"}, false, 0);
     off.step();
-    GameControll::SaveMe = true;
+    GameFlags::SaveMe = true;
     off.music->mute = false;
     off.step();
     EXPECT_TRUE(off.music->mute);

@@ -5,8 +5,8 @@
 #include "content/SplashScene.h"
 #include "meta/AdsManager.h"
 #include "meta/ProtectedPrefs.h"
-#include "pickups/itemAbsorb.h"
-#include "run/Controller.h"
+#include "pickups/PickupState.h"
+#include "run/RunState.h"
 
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
@@ -26,9 +26,9 @@ namespace {
 // Class-wide state back to a fresh process, before the engine and the scene exist.
 struct FreshState {
     FreshState() {
-        Controller::resetClassState();
+        RunState::resetClassState();
         GameControll::resetFlags();
-        itemAbsorb::resetClassState();
+        PickupState::resetClassState();
         ProtectedPrefs::DeleteAll();
         Stats::reset();
     }
@@ -62,16 +62,16 @@ TEST_F(GameFlow, HudShowsCoinsDistanceAndPotatoes) {
     EXPECT_EQ(gc.potatoCount->text, "3");
 
     GameControll::coin = 12;
-    Controller::Distance = 123.4f;
+    RunState::Distance = 123.4f;
     step();
     EXPECT_EQ(gc.coine->text, "12");
     EXPECT_EQ(gc.distance->text, "00001230");
 
     ProtectedPrefs::SetInt("Potatos", 4);  // a potato pickup
-    itemAbsorb::getPotato = true;
+    PickupState::getPotato = true;
     step();
     EXPECT_EQ(gc.potatoCount->text, "4");
-    EXPECT_FALSE(itemAbsorb::getPotato);
+    EXPECT_FALSE(PickupState::getPotato);
 }
 
 TEST(GameControllTexts, DistanceAndScoreFormats) {
@@ -105,8 +105,8 @@ TEST(GameControllFlash, ColourScheduleAndBoundaries) {
         FreshState fresh;
         Engine e;
         GameControll& gc = addRunHud(e.scene()).flow;
-        e.step(0.25f);              // start, still short of 50
-        Controller::Distance = 60;  // nothing stored: any distance over 50 is a best score
+        e.step(0.25f);            // start, still short of 50
+        RunState::Distance = 60;  // nothing stored: any distance over 50 is a best score
         for (float dt : c.frames) e.step(dt);
         EXPECT_EQ(gc.distance->color, c.colour) << "after " << c.frames.size() << " frames, first " << c.frames[0];
     }
@@ -116,7 +116,7 @@ TEST_F(GameFlow, NoFlashAtFiftyOrBelowTheBestScore) {
     for (auto [d, best] : {std::pair{50.f, -1.f}, std::pair{80.f, 90.f}}) {
         ProtectedPrefs::DeleteAll();
         if (best >= 0) ProtectedPrefs::SetFloat("HighScore", best);
-        Controller::Distance = d;
+        RunState::Distance = d;
         step(0.5f);
         EXPECT_EQ(distanceColour(), Color::white()) << d;
     }
@@ -132,8 +132,8 @@ TEST(GameControllStars, ByRunDistance) {
         FreshState fresh;
         Engine e;
         GameControll& gc = addRunHud(e.scene()).flow;
-        Controller::Distance = c.d;
-        Controller::iDie = true;
+        RunState::Distance = c.d;
+        RunState::iDie = true;
         e.step(0.25f);
         ASSERT_TRUE(gc.GameOverPanel->activeSelf());
         for (int i = 0; i < 3; ++i) EXPECT_EQ(gc.starsRate[size_t(i)]->activeSelf(), i < c.stars) << c.d << " star " << i;
@@ -145,8 +145,8 @@ TEST_F(GameFlow, DeathWithoutPotatoesEndsTheRunOnce) {
     ProtectedPrefs::SetFloat("HighScore", 40);
     step();
     GameControll::coin = 25;
-    Controller::Distance = 61.6f;
-    Controller::iDie = true;
+    RunState::Distance = 61.6f;
+    RunState::iDie = true;
     step();
     EXPECT_TRUE(shown(gc.GameOverPanel));
     EXPECT_FALSE(shown(gc.MainMenuPanel));
@@ -167,7 +167,7 @@ TEST_F(GameFlow, CoinsThatComeInAfterTheGameOverAreSavedAndShown) {
     ProtectedPrefs::SetInt("Coins", 100);
     step();
     GameControll::coin = 25;
-    Controller::iDie = true;
+    RunState::iDie = true;
     step();
     ASSERT_TRUE(shown(gc.GameOverPanel));
     GameControll::coin += 3;  // a pull that was under way, a fall onto a coin line
@@ -188,7 +188,7 @@ TEST_F(GameFlow, LeavingFromThePauseKeepsTheRunsEarningsAndUnpauses) {
         GameControll& flow = toMenu ? gc : addRunHud(e.scene()).flow;  // the second, in the scene the first loaded
         step();
         GameControll::coin = 25;
-        Controller::Distance = 61.6f;
+        RunState::Distance = 61.6f;
         flow.isPause();
         step();
         ASSERT_EQ(Time::timeScale, 0);
@@ -208,8 +208,8 @@ TEST_F(GameFlow, LeavingAfterTheGameOverSavesNothingMore) {
     ProtectedPrefs::SetInt("Coins", 100);
     step();
     GameControll::coin = 25;
-    Controller::Distance = 30;
-    Controller::iDie = true;
+    RunState::Distance = 30;
+    RunState::iDie = true;
     step();
     ASSERT_EQ(ProtectedPrefs::GetInt("Coins"), 125);
     ProtectedPrefs::SetInt("Coins", 90);  // spent elsewhere meanwhile: leaving must not write the run's total again
@@ -221,8 +221,8 @@ TEST_F(GameFlow, LeavingAfterTheGameOverSavesNothingMore) {
 
 TEST_F(GameFlow, BestScoreStaysWhenTheRunIsShorter) {
     ProtectedPrefs::SetFloat("HighScore", 90);
-    Controller::Distance = 12;
-    Controller::iDie = true;
+    RunState::Distance = 12;
+    RunState::iDie = true;
     step();
     EXPECT_FLOAT_EQ(ProtectedPrefs::GetFloat("HighScore"), 90);
     EXPECT_EQ(gc.goScore->text, "120");
@@ -232,7 +232,7 @@ TEST_F(GameFlow, BestScoreStaysWhenTheRunIsShorter) {
 TEST_F(GameFlow, OfferOpensNextFrameAndRunsOutAfterTwoUnpausedSeconds) {
     ProtectedPrefs::SetInt("Potatos", 2);
     step();
-    Controller::iDie = true;
+    RunState::iDie = true;
     step();
     EXPECT_FALSE(shown(gc.SaveLifePanel));  // opens from the next frame
     EXPECT_FALSE(shown(gc.MainMenuPanel));
@@ -263,12 +263,12 @@ TEST_F(GameFlow, OfferOpensNextFrameAndRunsOutAfterTwoUnpausedSeconds) {
 TEST_F(GameFlow, TakingTheOfferSpendsOnePotatoAndALaterDeathOffersAgain) {
     ProtectedPrefs::SetInt("Potatos", 2);
     step();
-    Controller::iDie = true;
+    RunState::iDie = true;
     step(0.25f, 3);
     press("SaveLifeButton");
     EXPECT_EQ(ProtectedPrefs::GetInt("Potatos"), 1);
     EXPECT_EQ(gc.potatoCount->text, "1");
-    EXPECT_FALSE(Controller::iDie);
+    EXPECT_FALSE(RunState::iDie);
     EXPECT_TRUE(GameControll::SaveMe);
     EXPECT_FALSE(shown(gc.SaveLifePanel));
     EXPECT_TRUE(shown(gc.MainMenuPanel));
@@ -277,7 +277,7 @@ TEST_F(GameFlow, TakingTheOfferSpendsOnePotatoAndALaterDeathOffersAgain) {
 
     GameControll::SaveMe = false;  // the shield ran out
     step(0.25f, 4);
-    Controller::iDie = true;
+    RunState::iDie = true;
     step(0.25f, 2);
     EXPECT_TRUE(shown(gc.SaveLifePanel));
     EXPECT_FLOAT_EQ(dial(), 0.875f);  // a full dial, one frame down
@@ -287,7 +287,7 @@ TEST_F(GameFlow, NoOfferWhileTheShieldRuns) {
     ProtectedPrefs::SetInt("Potatos", 1);
     step();
     GameControll::SaveMe = true;
-    Controller::iDie = true;
+    RunState::iDie = true;
     step(0.25f, 20);
     EXPECT_FALSE(shown(gc.SaveLifePanel));
     EXPECT_FALSE(shown(gc.GameOverPanel));
@@ -301,7 +301,7 @@ TEST_F(GameFlow, SavedCoinTotalStopsAtTheTopOfTheRange) {
     ProtectedPrefs::SetInt("Coins", kMax - 5);
     step();
     GameControll::coin = 10;
-    Controller::iDie = true;
+    RunState::iDie = true;
     step();
     EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), kMax);
 }
@@ -325,7 +325,7 @@ TEST_F(GameFlow, AdvertRequestsWithoutAnAdvertComponentAreSkipped) {
     gc.isPause();
     EXPECT_TRUE(GameControll::pause);
     gc.isContinue();
-    Controller::iDie = true;
+    RunState::iDie = true;
     step();
     EXPECT_TRUE(shown(gc.GameOverPanel));
     EXPECT_FALSE(e.ads().overlayShowing());
@@ -348,7 +348,7 @@ TEST_F(GameFlow, GameOverAsksForAVideo) {
     addAdsManager(e.scene());
     e.ads().initialize();
     step(0.25f, 3);
-    Controller::iDie = true;
+    RunState::iDie = true;
     step();
     ASSERT_TRUE(e.ads().overlayShowing());
     EXPECT_EQ(e.ads().overlayKind(), AdKind::Video);
@@ -364,7 +364,7 @@ TEST(GameControllAdvertDraw, ShowAdIsSetAtGameOverOnlyWhenTheDrawIsThree) {
         addRunHud(e.scene());
         Random::InitState(seed);
         e.step(0.25f);
-        Controller::iDie = true;
+        RunState::iDie = true;
         e.step(0.25f);
         EXPECT_EQ(GameControll::showAd, three) << seed;
     }
@@ -424,7 +424,7 @@ TEST(GameFlowSession, UntouchedOfferRunsOutAfterTwoSecondsThenTheGameOverVideoCl
     SessionRun run(flatRun(10));
     for (int i = 0; i < 5; ++i) run.session.step();
     ASSERT_NE(AdsManager::Instance(), nullptr);  // left as the splash would have left it
-    Controller::iDie = true;
+    RunState::iDie = true;
     const int opened = run.stepUntil([&] { return run.flow().SaveLifePanel->activeSelf(); }, 5);
     EXPECT_EQ(opened, 2);  // the frame after the death
     const int ended = run.stepUntil([&] { return run.flow().GameOverPanel->activeSelf(); }, 200);
@@ -442,7 +442,7 @@ TEST(GameFlowSession, APressOnTheDialRevives) {
     o.presses = {"SaveLifeButton@0.25"};
     SessionRun run(o);
     for (int i = 0; i < 5; ++i) run.session.step();
-    Controller::iDie = true;
+    RunState::iDie = true;
     while (run.session.clock() < 0.3) run.session.step();
     EXPECT_EQ(Stats::get("revives"), 1);
     EXPECT_EQ(ProtectedPrefs::GetInt("Potatos"), 0);
@@ -456,7 +456,7 @@ TEST(GameFlowSession, AdvertsOffNeverShow) {
     o.potatoes = 0;
     SessionRun run(o);
     for (int i = 0; i < 5; ++i) run.session.step();
-    Controller::iDie = true;
+    RunState::iDie = true;
     run.session.step();
     EXPECT_TRUE(run.flow().GameOverPanel->activeSelf());
     run.session.step();

@@ -15,7 +15,7 @@ TEST_F(Pickups, CoinsAndBagsCreditTheRunOnce) {
     for (const Case& c : {Case{"Coin", false, 1}, Case{"Coin", true, 2}, Case{"GoldPack", false, 150},
                           Case{"GoldPack", true, 300}, Case{"Obstracles", false, 0}}) {
         SCOPED_TRACE(std::string(c.tag) + (c.doubleCoins ? " double" : ""));
-        GameControll::coin = 10;
+        GameFlags::coin = 10;
         itemAbsorb::doubleCoin = c.doubleCoins;
         Stats::reset();
         GameObject& p = give(c.tag);
@@ -23,7 +23,7 @@ TEST_F(Pickups, CoinsAndBagsCreditTheRunOnce) {
         ComponentAccess::triggerEnter(*absorb, colliderOf(p));
         Ref<GameObject> pickup = p;
         step();
-        EXPECT_EQ(GameControll::coin, 10 + c.credit);
+        EXPECT_EQ(GameFlags::coin, 10 + c.credit);
         EXPECT_EQ(bool(pickup), c.credit == 0);  // taken pickups are destroyed, others left alone
         EXPECT_EQ(Stats::get(std::string("pickup.") + c.tag), c.credit ? 1 : 0);
     }
@@ -38,10 +38,10 @@ TEST_F(Pickups, RepeatPowerUpsLengthenTheRunningOneWithoutASecondEntry) {
         float elapsedBefore, durationValue, elapsedAfter;
     };
     const Case cases[] = {
-        {"Magnet", &Controller::iMagnet, &Controller::cM, &Controller::magnetTime, 3, 10, -7},
-        {"Fly", &Controller::iFly, &Controller::cF, &Controller::flyTime, 4, 10, -6},
-        {"Bots", &Controller::doubleJump, &Controller::cJ, &Controller::doubleJumpTime, 12, 25, -13},
-        {"Star", &itemAbsorb::doubleCoin, &itemAbsorb::cointimer, &Controller::doubleCoinTime, 4, 10, -6},
+        {"Magnet", &RunState::iMagnet, &RunState::cM, &RunState::magnetTime, 3, 10, -7},
+        {"Fly", &RunState::iFly, &RunState::cF, &RunState::flyTime, 4, 10, -6},
+        {"Bots", &RunState::doubleJump, &RunState::cJ, &RunState::doubleJumpTime, 12, 25, -13},
+        {"Star", &itemAbsorb::doubleCoin, &itemAbsorb::cointimer, &RunState::doubleCoinTime, 4, 10, -6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -63,12 +63,12 @@ TEST_F(Pickups, RepeatPowerUpsLengthenTheRunningOneWithoutASecondEntry) {
 
 TEST_F(Pickups, PlaneOnlySetsItsFlagAndOpensNoEntry) {
     give("Plane");
-    EXPECT_TRUE(Controller::iPlane);
-    Controller::pl = 7;
+    EXPECT_TRUE(RunState::iPlane);
+    RunState::pl = 7;
     give("Plane");
     step();
-    EXPECT_TRUE(Controller::iPlane);
-    EXPECT_EQ(Controller::pl, 7);
+    EXPECT_TRUE(RunState::iPlane);
+    EXPECT_EQ(RunState::pl, 7);
     EXPECT_EQ(hudEntries(), 0u);
     EXPECT_EQ(Stats::get("pickup.Plane"), 2);
 }
@@ -201,7 +201,7 @@ TEST_F(Pickups, APotatoAddsALifeAndAsksTheHudToRefresh) {
 }
 
 TEST_F(Pickups, OverlappingPopUpsShareTheWindowWhichClosesWithTheFirst) {
-    Controller::doubleCoinTime = 100;
+    RunState::doubleCoinTime = 100;
     itemAbsorb::doubleCoin = true;  // a bag under double coins still announces 150
     give("GoldPack");
     EXPECT_TRUE(absorb->infoWindow->activeSelf());
@@ -215,7 +215,7 @@ TEST_F(Pickups, OverlappingPopUpsShareTheWindowWhichClosesWithTheFirst) {
     EXPECT_EQ(absorb->infoImage->sprite->texture, absorb->bagGold);
     EXPECT_EQ(absorb->infoImage->sprite->pivot, Vector2(0.5f, 0.5f));
     EXPECT_EQ(absorb->infoImage->sprite->pixelsPerUnit, 100);
-    EXPECT_EQ(GameControll::coin, 600);
+    EXPECT_EQ(GameFlags::coin, 600);
     run(2.75f);
     EXPECT_TRUE(absorb->infoWindow->activeSelf());
     run(0.25f);  // 5 s after the first bag
@@ -233,11 +233,11 @@ TEST_F(Pickups, AnUnknownPopUpShowsAnEmptyWindow) {
 }
 
 TEST_F(Pickups, CountsAndBalancesStopAtTheLargestValueInsteadOfWrapping) {
-    GameControll::coin = INT_MAX - 100;
+    GameFlags::coin = INT_MAX - 100;
     give("GoldPack");
-    EXPECT_EQ(GameControll::coin, INT_MAX);
+    EXPECT_EQ(GameFlags::coin, INT_MAX);
     give("Coin");
-    EXPECT_EQ(GameControll::coin, INT_MAX);
+    EXPECT_EQ(GameFlags::coin, INT_MAX);
     ProtectedPrefs::SetInt("Potatos", INT_MAX);
     give("Potato");
     EXPECT_EQ(ProtectedPrefs::GetInt("Potatos"), INT_MAX);

@@ -1,8 +1,8 @@
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "pickups/Magnet.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@ namespace {
 class MagnetPull : public ::testing::Test {
 protected:
     void SetUp() override {
-        Controller::resetClassState();
-        GameControll::resetFlags();
+        RunState::resetClassState();
+        GameFlags::resetFlags();
         GameObject& holder = scene().create("Magnet");
         GameObject& pullPoint = scene().create("MagnetAbsorbPos", &holder);
         pullPoint.setLocalPosition({0, 1, 0});
         magnet = &holder.add<Magnet>();
         magnet->magnetAbsorbPos = pullPoint;
         step();
-        Controller::speed = 3.5f;
-        Controller::iMagnet = true;
+        RunState::speed = 3.5f;
+        RunState::iMagnet = true;
     }
     Scene& scene() { return engine.scene(); }
     void step() { engine.step(1.0f / 60); }
@@ -56,9 +56,9 @@ TEST_F(MagnetPull, StartsNoPullWhileOffPausedOrDead) {
         bool on, paused, dead;
     };
     for (Case c : {Case{false, false, false}, Case{false, true, false}, Case{true, true, false}, Case{true, false, true}}) {
-        Controller::iMagnet = c.on;
-        GameControll::pause = c.paused;
-        Controller::iDie = c.dead;
+        RunState::iMagnet = c.on;
+        GameFlags::pause = c.paused;
+        RunState::iDie = c.dead;
         GameObject& coin = coinAt(20);
         stay(coin);
         EXPECT_EQ(scene().routineCount(), 0u);
@@ -125,7 +125,7 @@ TEST_F(MagnetPull, ACoinWithinFourUnitsEndsEveryRoutine) {
 TEST_F(MagnetPull, APullUnderWayFinishesAfterTheMagnetEnds) {
     GameObject& coin = coinAt(12);
     stay(coin);
-    Controller::iMagnet = false;
+    RunState::iMagnet = false;
     stay(coin);  // no new routine now
     EXPECT_EQ(scene().routineCount(), 1u);
     for (int i = 0; i < 200 && magnet->isLoop; ++i) step();

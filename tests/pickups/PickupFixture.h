@@ -2,15 +2,16 @@
 #pragma once
 
 #include "content/PickupContent.h"
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
 #include "pickups/CoinRotation.h"
 #include "pickups/Magnet.h"
+#include "pickups/PickupState.h"
 #include "pickups/itemAbsorb.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Stats.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,9 @@
 class PickupFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Controller::resetClassState();
-        GameControll::resetFlags();
-        itemAbsorb::resetClassState();
+        RunState::resetClassState();
+        GameFlags::resetFlags();
+        PickupState::resetClassState();
         ProtectedPrefs::DeleteAll();
         Stats::reset();
         player = &scene().create("Player").withTag("Player");

@@ -25,7 +25,7 @@ TEST_F(PowerUpHud, EachPowerUpOpensOneEntryWithItsPictures) {
         {"Bots", &itemAbsorb::bPanel, &itemAbsorb::bIco, &itemAbsorb::bIco2, &itemAbsorb::bLoad, &itemAbsorb::botIco, 100},
         {"Star", &itemAbsorb::sPanel, &itemAbsorb::sIco, &itemAbsorb::sIco2, &itemAbsorb::sLoad, &itemAbsorb::starIco, 100},
     };
-    Controller::doubleCoinTime = 10;
+    RunState::doubleCoinTime = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         give(c.tag);
@@ -57,10 +57,10 @@ TEST_F(PowerUpHud, OverlaysAreEmptyJustBeforeTheirPowerUpEnds) {
         float emptyAt;  // with a duration of 10
     };
     const Case cases[] = {
-        {"Magnet", &Controller::cM, &Controller::magnetTime, &itemAbsorb::mIco, 9.7f},
-        {"Fly", &Controller::cF, &Controller::flyTime, &itemAbsorb::kIco, 12.7f},
-        {"Bots", &Controller::cJ, &Controller::doubleJumpTime, &itemAbsorb::bIco, 9.7f},
-        {"Star", &itemAbsorb::cointimer, &Controller::doubleCoinTime, &itemAbsorb::sIco, 9.7f},
+        {"Magnet", &RunState::cM, &RunState::magnetTime, &itemAbsorb::mIco, 9.7f},
+        {"Fly", &RunState::cF, &RunState::flyTime, &itemAbsorb::kIco, 12.7f},
+        {"Bots", &RunState::cJ, &RunState::doubleJumpTime, &itemAbsorb::bIco, 9.7f},
+        {"Star", &itemAbsorb::cointimer, &RunState::doubleCoinTime, &itemAbsorb::sIco, 9.7f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -79,21 +79,21 @@ TEST_F(PowerUpHud, OverlaysAreEmptyJustBeforeTheirPowerUpEnds) {
 }
 
 TEST_F(PowerUpHud, AnEntryGoesInTheFirstUnpausedFrameAfterItsPowerUpEnds) {
-    Controller::magnetTime = Controller::doubleJumpTime = 10;
+    RunState::magnetTime = RunState::doubleJumpTime = 10;
     give("Magnet");
     give("Bots");
     step();
     Ref<GameObject> magnetEntry = absorb->mPanel;
 
-    GameControll::pause = true;
+    GameFlags::pause = true;
     Time::timeScale = 0;
-    Controller::iMagnet = false;  // the controller switched it off
-    Controller::cJ = 5;
+    RunState::iMagnet = false;  // the controller switched it off
+    RunState::cJ = 5;
     step();
     EXPECT_TRUE(magnetEntry);                        // not removed while paused
     EXPECT_FLOAT_EQ(absorb->bIco->fillAmount(), 1);  // nor updated
 
-    GameControll::pause = false;
+    GameFlags::pause = false;
     Time::timeScale = 1;
     step();
     EXPECT_FALSE(magnetEntry);
@@ -103,7 +103,7 @@ TEST_F(PowerUpHud, AnEntryGoesInTheFirstUnpausedFrameAfterItsPowerUpEnds) {
 }
 
 TEST_F(PowerUpHud, DoubleCoinsExtendedAfterFourSecondsShowsFullThenDrainsAndEndsWithItsEntry) {
-    Controller::doubleCoinTime = 10;
+    RunState::doubleCoinTime = 10;
     give("Star");
     run(4);
     EXPECT_FLOAT_EQ(itemAbsorb::cointimer, 4);
@@ -137,11 +137,11 @@ TEST_F(PowerUpHud, ARunStartSwitchesDoubleCoinsOff) {
 }
 
 TEST_F(PowerUpHud, APickupRightAfterItsPowerUpEndedLeavesNoStaleEntry) {
-    Controller::magnetTime = 10;
+    RunState::magnetTime = 10;
     give("Magnet");
     step();
     // The controller ends the magnet after this frame's HUD step; the next physics step takes another.
-    Controller::iMagnet = false;
+    RunState::iMagnet = false;
     Ref<GameObject> first = absorb->mPanel;
     give("Magnet");
     step();

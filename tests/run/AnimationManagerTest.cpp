@@ -89,8 +89,8 @@ TEST(AnimationManager, FollowUpsComeWhenTheClipIsNearlyThrough) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        Controller::iJump = c.iJump;
-        Controller::doubleJump = c.doubleJump;
+        RunState::iJump = c.iJump;
+        RunState::doubleJump = c.doubleJump;
         rig.am->animationState = c.from;
         // The clip starts at the next update and is read before that frame advances it.
         EXPECT_NEAR(rig.secondsUntil(c.to), c.at + Rig::dt, 1.01 * Rig::dt);
@@ -109,7 +109,7 @@ TEST(AnimationManager, StatesWithoutFollowUpHold) {
 TEST(AnimationManager, PlaybackSpeeds) {
     Rig rig;
     rig.am->runAnimation.speedAnimation = 0.5f;
-    Controller::speed = 5;
+    RunState::speed = 5;
     rig.step();
     EXPECT_FLOAT_EQ(rig.am->speed_Run, 2.5f);
     EXPECT_FLOAT_EQ(rig.clip(&AM::runAnimation).speed, 2.5f);
@@ -146,7 +146,7 @@ TEST(AnimationManager, RunKeepsTheRollOrDeathClipAndLavaPlaysNothingWhenDead) {
     Rig rig;
     rig.am->animationState = &AM::Roll;
     rig.step();
-    Controller::iRoll = true;
+    RunState::iRoll = true;
     rig.am->animationState = &AM::Run;
     rig.step(10);
     EXPECT_TRUE(rig.clips->IsPlaying(rig.am->rollAnimation.animation->name));
@@ -154,7 +154,7 @@ TEST(AnimationManager, RunKeepsTheRollOrDeathClipAndLavaPlaysNothingWhenDead) {
 
     rig.am->animationState = &AM::Die;
     rig.step();
-    Controller::iDie = true;
+    RunState::iDie = true;
     rig.am->animationState = &AM::Lava;
     rig.step(10);
     EXPECT_TRUE(rig.clips->IsPlaying(rig.am->dieAnimation.animation->name));
@@ -166,12 +166,12 @@ TEST(AnimationManager, PauseFreezesTheClipWhereItIs) {
     rig.am->animationState = &AM::TurnLeft;
     rig.step(20);
     const float at = rig.clip(&AM::turnLeftAnimation).normalizedTime();
-    GameControll::pause = true;
+    GameFlags::pause = true;
     rig.step(60);
     EXPECT_FALSE(rig.clips->enabled());
     EXPECT_FLOAT_EQ(rig.clip(&AM::turnLeftAnimation).normalizedTime(), at);
     EXPECT_EQ(rig.am->animationState, &AM::TurnLeft);
-    GameControll::pause = false;
+    GameFlags::pause = false;
     rig.step(2);
     EXPECT_TRUE(rig.clips->enabled());
     EXPECT_GT(rig.clip(&AM::turnLeftAnimation).normalizedTime(), at);

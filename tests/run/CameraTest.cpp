@@ -65,11 +65,11 @@ TEST_F(CameraTest, EasesItsPitchToTheSetAngle) {
 TEST_F(CameraTest, StaysPutWhilePausedOrWithoutPlayer) {
     run(1);
     const Vector3 before = rig->position();
-    GameControll::pause = true;
+    GameFlags::pause = true;
     player->setPosition({2, 3, 40});
     run(0.5f);
     EXPECT_EQ(rig->position(), before);
-    GameControll::pause = false;
+    GameFlags::pause = false;
     player->setTag("Untagged");
     follow->target = nullptr;
     run(0.5f);
@@ -113,7 +113,7 @@ TEST_F(CameraTest, ARestartedShakeKeepsItsCentre) {
 }
 
 TEST_F(CameraTest, AShakeWaitsWhileThePlayerIsDeadPausedOrRiding) {
-    bool* const flags[] = {&Controller::iDie, &GameControll::pause, &Controller::iFly, &Controller::iPlane};
+    bool* const flags[] = {&RunState::iDie, &GameFlags::pause, &RunState::iFly, &RunState::iPlane};
     e.step(kFrame);
     for (bool* flag : flags) {
         CameraShake::Shake(1, 0.2f);
@@ -137,7 +137,7 @@ TEST_F(CameraTest, AShakeFrozenByADeathDoesNotCarryIntoTheNextRun) {
     e.step(kFrame);
     CameraShake::Shake(2, 0.07f, CameraShake::ShakeMode::XZ);
     run(0.3f);
-    Controller::iDie = true;
+    RunState::iDie = true;
     run(0.5f);
     ASSERT_LT(CameraShake::percentComplete, 1);
 
@@ -146,7 +146,7 @@ TEST_F(CameraTest, AShakeFrozenByADeathDoesNotCarryIntoTheNextRun) {
     GameObject& next = e.scene().create("Camera", rig);
     next.setLocalPosition(kCentre);
     next.add<CameraShake>();
-    Controller::iDie = false;
+    RunState::iDie = false;
     run(1);
     EXPECT_EQ(next.localPosition(), kCentre);
     EXPECT_EQ(CameraShake::percentComplete, 1);

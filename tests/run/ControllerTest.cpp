@@ -1,5 +1,7 @@
 // The run state and the player controller: run start, movement, distance and speed, the chaser
 // timer, the shield, probes, lane changes, jumps and death.
+#include "flow/GameControll.h"
+#include "run/Controller.h"
 #include "support/HeadlessGame.h"
 
 #include <optional>

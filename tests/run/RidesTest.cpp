@@ -1,4 +1,5 @@
 // Rides, the magnet and boots timers, the roll with its fast drop, and the blob shadow.
+#include "run/Controller.h"
 #include "support/HeadlessGame.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(Rides, FlyRideAtLevelTwoClimbsCruisesAndLandsShielded) {
     EXPECT_NEAR(timeWhen(game, pickedUp, [] { return !Controller::iFly; }), 23.1, game.dt() * 1.01);
     EXPECT_EQ(Controller::cF, 0);
     EXPECT_TRUE(c.setGrav);
-    EXPECT_TRUE(GameControll::SaveMe);
+    EXPECT_TRUE(GameFlags::SaveMe);
     EXPECT_FALSE(c.flyAnimation);
 }
 
@@ -60,7 +61,7 @@ TEST(Rides, PlaneRideLasts18Point1SecondsWhateverTheUpgradesAndRepeats) {
     EXPECT_NEAR(timeWhen(game, pickedUp, [&] { return !c.planeObject->activeSelf(); }), 18, game.dt() * 1.01);
     EXPECT_EQ(c.gravity, 22);
     EXPECT_NEAR(timeWhen(game, pickedUp, [] { return !Controller::iPlane; }), 18.1, game.dt() * 1.01);
-    EXPECT_TRUE(GameControll::SaveMe);
+    EXPECT_TRUE(GameFlags::SaveMe);
 }
 
 TEST(Rides, FlyRideGoesFirstAndThePlaneWaits) {
@@ -111,7 +112,7 @@ TEST(Rides, ADeathDuringTheClimbEndsItAndARevivePutsTheRideBack) {
 
     // Revived as the second chance does it: the ride climbs on to its cruising height.
     Controller::iDie = false;
-    GameControll::SaveMe = true;
+    GameFlags::SaveMe = true;
     game.run(seconds(2));
     EXPECT_FLOAT_EQ(game.player().position().y, 11);
 }

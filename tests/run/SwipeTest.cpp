@@ -1,4 +1,5 @@
 // Swipes through the pointer: classification, when a swipe fires, and when input is closed.
+#include "run/Controller.h"
 #include "support/HeadlessGame.h"
 
 #include "platform/UI.h"
@@ -125,7 +126,7 @@ TEST(Swipe, IgnoredWhilePausedOrDeadAndAPressHeldThroughIsDropped) {
     for (bool dead : {false, true}) {
         SCOPED_TRACE(dead ? "dead" : "paused");
         SwipeGame game;
-        (dead ? Controller::iDie : GameControll::pause) = true;
+        (dead ? Controller::iDie : GameFlags::pause) = true;
         game.swipe({300, 0});
         EXPECT_EQ(game.seen(), Dir::Null);
         EXPECT_EQ(game.commands(), 0);
@@ -137,7 +138,7 @@ TEST(Swipe, IgnoredWhilePausedOrDeadAndAPressHeldThroughIsDropped) {
         SwipeGame game;
         game.press(game.centre());
         game.step();
-        bool& gate = dead ? Controller::iDie : GameControll::pause;
+        bool& gate = dead ? Controller::iDie : GameFlags::pause;
         gate = true;
         game.moveTo(game.centre() + Vector2(0, 300));
         game.step();
@@ -174,9 +175,9 @@ TEST(Swipe, PauseThenContinueMovesNothingInPortraitOrLandscape) {
         SwipeGame game{{.screenWidth = int(size.x), .screenHeight = int(size.y)}};
         game.step(5);
         tap(game, "PauseButton");
-        ASSERT_TRUE(GameControll::pause);
+        ASSERT_TRUE(GameFlags::pause);
         tap(game, "ContinueButton");
-        ASSERT_FALSE(GameControll::pause);
+        ASSERT_FALSE(GameFlags::pause);
         game.step(5);
         EXPECT_EQ(game.seen(), Dir::Null);
         EXPECT_EQ(game.commands(), 0);
@@ -206,7 +207,7 @@ TEST(Swipe, NoMoveAtARevive) {
     game.step();
     tap(game, "SaveLifeButton");
     ASSERT_FALSE(Controller::iDie);
-    ASSERT_TRUE(GameControll::SaveMe);
+    ASSERT_TRUE(GameFlags::SaveMe);
     game.step(10);
     EXPECT_EQ(game.seen(), Dir::Null);
     EXPECT_EQ(game.commands(), 0);

@@ -22,7 +22,7 @@ inline bool driveWithBot(HeadlessGame& game, Bot& bot, const std::function<bool(
         }
         game.step();
         if (done()) return true;
-        if (Controller::iDie) return false;
+        if (RunState::iDie) return false;
     }
     return false;
 }

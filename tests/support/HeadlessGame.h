@@ -3,7 +3,7 @@
 //   HeadlessGame game{{.fps = 60, .track = Track::Flat}};
 //   game.swipe({0, 200});             // a jump
 //   game.run(seconds(2));
-//   EXPECT_FALSE(Controller::iJump);
+//   EXPECT_FALSE(RunState::iJump);
 //
 // Constructing one resets every class-wide state and the saved state, so each test starts as a fresh
 // process would. Pointer events are fed before the next frame, as a backend would.
@@ -11,9 +11,9 @@
 
 #include "content/BuildList.h"
 #include "flow/AudiosManager.h"
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
-#include "pickups/itemAbsorb.h"
+#include "pickups/PickupState.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -21,7 +21,7 @@
 #include "platform/Stats.h"
 #include "platform/Time.h"
 #include "run/AnimationManager.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +30,16 @@
 #include <functional>
 #include <string>
 
+class Controller;
+
 // Seconds of game time, whole or not: seconds(60), seconds(0.5).
 using seconds = std::chrono::duration<double>;
 
 // Class-wide state back to what a fresh process has.
 inline void resetGameState() {
-    Controller::resetClassState();
-    GameControll::resetFlags();
-    itemAbsorb::resetClassState();
+    RunState::resetClassState();
+    GameFlags::resetFlags();
+    PickupState::resetClassState();
     Stats::reset();
     ProtectedPrefs::DeleteAll();
     Screen::width = 1080;
@@ -127,12 +129,12 @@ public:
 
     // ---- the runner ----
     GameObject& player() { return *scene().findWithTag("Player"); }
-    Controller& controller() { return *player().get<Controller>(); }
+    Controller& controller();  // include run/Controller.h to use it
     AnimationManager& animation() { return *player().get<AnimationManager>(); }
     CharacterController& mover() { return *player().get<CharacterController>(); }
     bool stateIs(AnimationManager::AnimationHandle s) { return animation().animationState == s; }
     // No gravity: the runner keeps its height, for tests that need no floor under it.
-    void hover() { controller().gravity = 0; }
+    void hover();
 
     // How often a sound name was played so far (through its clip in the sound table).
     int played(const std::string& soundName) {

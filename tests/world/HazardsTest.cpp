@@ -74,7 +74,7 @@ TEST_F(HazardsTest, OtherHazardsOnlyAnimateAndEveryHazardStopsWhenThePlayerDies)
     EXPECT_TRUE(beastAnim->IsPlaying("Swing"));
     run(e, 1.5f);
     EXPECT_EQ(CameraShake::_time, 0);
-    Controller::iDie = true;
+    RunState::iDie = true;
     e.step(kFrame);
     EXPECT_FALSE(beastAnim->isPlaying());
 }
@@ -83,7 +83,7 @@ TEST_F(HazardsTest, AHazardWithoutAnimationIgnoresThePlayer) {
     AnimPl& h = e.scene().create("Trigger").add<AnimPl>();
     e.step(kFrame);
     ComponentAccess::triggerEnter(h, *playerVolume);
-    Controller::iDie = true;
+    RunState::iDie = true;
     run(e, 1);
     EXPECT_EQ(CameraShake::_time, 0);
 }
@@ -103,8 +103,8 @@ TEST_F(HazardsTest, TheShieldClearsOnlyObstaclesAndOnlyWhileItRunsUnpaused) {
         GameObject& thing = e.scene().create("Thing").withTag(c.tag);
         Collider& volume = thing.add<BoxCollider>();
         e.step(kFrame);
-        GameControll::SaveMe = c.saveMe;
-        GameControll::pause = c.pause;
+        GameFlags::SaveMe = c.saveMe;
+        GameFlags::pause = c.pause;
         ComponentAccess::triggerStay(clearing, volume);
         EXPECT_EQ(thing.activeSelf(), !c.hidden);
     }
@@ -130,7 +130,7 @@ TEST_F(HazardsTest, SetAnimationSpeedSlowsTheDefaultClipAndStopsItOnDeath) {
     e.step(kFrame);
     EXPECT_FLOAT_EQ(anim.state("SignSwing")->speed, 0.5f);
     EXPECT_FLOAT_EQ(anim.state("Other")->speed, 1);
-    Controller::iDie = true;
+    RunState::iDie = true;
     e.step(kFrame);
     EXPECT_FALSE(anim.isPlaying());
 }

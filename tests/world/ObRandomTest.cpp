@@ -107,9 +107,9 @@ TEST_F(ObRandomTest, AirCoinsShowOnlyInFlightOnPiecesMoreThan28AndLessThan200Awa
         fresh.scene().create("Player").withTag("Player");
         Piece p = makePiece(fresh.scene(), {0, 0, c.distance}, 1, 0);
         p.air->setActive(c.shownBefore);
-        Controller::iFly = c.fly;
-        Controller::iPlane = c.plane;
-        Controller::coinIsVisible = c.visible;
+        RunState::iFly = c.fly;
+        RunState::iPlane = c.plane;
+        RunState::coinIsVisible = c.visible;
         fresh.step(kFrame);
         EXPECT_EQ(p.air->activeSelf(), c.shownAfter);
     }
@@ -118,11 +118,11 @@ TEST_F(ObRandomTest, AirCoinsShowOnlyInFlightOnPiecesMoreThan28AndLessThan200Awa
 TEST_F(ObRandomTest, APieceWithoutLinesOrPlayerStillDressesQuietly) {
     player->setTag("Untagged");
     Piece p = makePiece(e.scene(), {0, 0, 50}, 0, 1);
-    Controller::iFly = true;
-    Controller::coinIsVisible = true;
+    RunState::iFly = true;
+    RunState::coinIsVisible = true;
     for (int i = 0; i < 3; ++i) e.step(kFrame);
     EXPECT_FALSE(p.air->activeSelf());
-    Controller::iFly = false;
+    RunState::iFly = false;
     p.air->setActive(true);
     e.step(kFrame);
     EXPECT_FALSE(p.air->activeSelf());

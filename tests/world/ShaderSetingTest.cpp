@@ -10,7 +10,7 @@ class ShaderSetingTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        Controller::speed = 3.5f;
+        RunState::speed = 3.5f;
         bend = &e.scene().create("ShaderSeting").add<ShaderSeting>();
         bend->blocksMaterialList = {a, b};
         bend->moveX = 20;
@@ -54,7 +54,7 @@ TEST_F(ShaderSetingTest, SweepsFasterTowardsPlusXAndUpwards) {
 TEST_F(ShaderSetingTest, StandsStillWhilePausedOrDead) {
     for (int i = 0; i < 60; ++i) e.step(kFrame);
     const Vector4 before = offset();
-    for (bool* flag : {&GameControll::pause, &Controller::iDie}) {
+    for (bool* flag : {&GameFlags::pause, &RunState::iDie}) {
         *flag = true;
         b->SetVector("_QOffset", before);
         for (int i = 0; i < 60; ++i) e.step(kFrame);
@@ -66,9 +66,9 @@ TEST_F(ShaderSetingTest, StandsStillWhilePausedOrDead) {
 }
 
 TEST_F(ShaderSetingTest, TheSpeedAtStartSetsTheRateForGood) {
-    Controller::speed = 0;
+    RunState::speed = 0;
     for (int i = 0; i < 120; ++i) e.step(kFrame);
-    Controller::speed = 10;
+    RunState::speed = 10;
     for (int i = 0; i < 120; ++i) e.step(kFrame);
     EXPECT_EQ(offset(), Vector4(0, 0, 0, 0));
 }

@@ -2,11 +2,11 @@
 // the frame time they step with.
 #pragma once
 
-#include "flow/GameControll.h"
+#include "flow/GameFlags.h"
 #include "platform/Random.h"
 #include "platform/Stats.h"
 #include "run/CameraShake.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ inline constexpr float kFrame = 1.0f / 60;
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Controller::resetClassState();
-        GameControll::resetFlags();
+        RunState::resetClassState();
+        GameFlags::resetFlags();
         CameraShake::resetClassState();
         Stats::reset();
         Random::InitState(1);

@@ -101,11 +101,11 @@ TEST_F(ZombieTest, RunsExactlyItsDistanceBehindInEachState) {
     e.step(kFrame);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Controller::iDie = c.die;
-        Controller::iJump = c.jump;
-        Controller::iFly = c.fly;
-        Controller::iPlane = c.plane;
-        Controller::zombieFollow = c.follow;
+        RunState::iDie = c.die;
+        RunState::iJump = c.jump;
+        RunState::iFly = c.fly;
+        RunState::iPlane = c.plane;
+        RunState::zombieFollow = c.follow;
         for (float z : {10.3f, 10.9f, 11.45f}) {
             player->setPosition({0, 0, z});
             e.step(kFrame);
@@ -115,8 +115,8 @@ TEST_F(ZombieTest, RunsExactlyItsDistanceBehindInEachState) {
         EXPECT_TRUE(anim->IsPlaying(c.clip));
     }
     EXPECT_FLOAT_EQ(anim->state("ZombieRun")->speed, 1);
-    Controller::iDie = true;
-    Controller::iJump = Controller::iFly = Controller::iPlane = false;
+    RunState::iDie = true;
+    RunState::iJump = RunState::iFly = RunState::iPlane = false;
     e.step(kFrame);
     EXPECT_FLOAT_EQ(anim->state("ZombieAttack")->speed, 0.65f);
 }
@@ -146,23 +146,23 @@ TEST_F(ZombieTest, GrowlsOncePerChaseAfterTheStartUpGrace) {
     EXPECT_EQ(growls(), 1);
 
     // Hiding re-arms it: a flight, then the chase again.
-    Controller::iFly = true;
+    RunState::iFly = true;
     run(0.5f);
-    Controller::iFly = false;
+    RunState::iFly = false;
     run(0.5f);
     EXPECT_EQ(growls(), 2);
-    Controller::zombieFollow = false;
+    RunState::zombieFollow = false;
     run(0.5f);
-    Controller::zombieFollow = true;
+    RunState::zombieFollow = true;
     run(0.5f);
     EXPECT_EQ(growls(), 3);
 }
 
 TEST_F(ZombieTest, AChaseThatStartsDuringTheGraceGrowlsWhenItEnds) {
     if (!soundPlays()) GTEST_SKIP() << "the sound manager plays nothing in this build yet";
-    Controller::zombieFollow = false;
+    RunState::zombieFollow = false;
     run(0.5f);
-    Controller::zombieFollow = true;
+    RunState::zombieFollow = true;
     run(0.6f);
     EXPECT_EQ(growls(), 0);
     run(0.2f);
