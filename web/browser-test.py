@@ -133,6 +133,8 @@ def main():
         browser.close()
         if server:
             server.stop()
+    import test_webapp  # noqa: E402  the page as a phone's app
+    test_webapp.run(page, check)
     passed = sum(results)
     failed = len(results) - passed
     print(f"{passed} passed, {failed} failed")

@@ -147,6 +147,7 @@ class Browser:
         self.next_id = 0
         self.console = []     # (level, text) of every console message
         self.exceptions = []  # texts of uncaught exceptions
+        self.listeners = []   # more of the protocol's events: each gets (method, params)
         for domain in ("Page", "Runtime", "Log"):
             self.send(f"{domain}.enable")
         self.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
@@ -160,6 +161,8 @@ class Browser:
     def _event(self, msg):
         method = msg.get("method")
         p = msg.get("params", {})
+        for listen in self.listeners:
+            listen(method, p)
         if method == "Runtime.consoleAPICalled":
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in p.get("args", []))
             self.console.append((p.get("type"), text))
