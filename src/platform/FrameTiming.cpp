@@ -126,18 +126,16 @@ void sleepUntilProcessMillis(double ms) {
 // ---- render scale ----
 
 RenderScaleController::RenderScaleController(double fixed, double minScale, double maxScale) {
+    fixed_ = fixed > 0;
+    asked_ = fixed_ ? fixed : 1;
+    scale_ = asked_;
     setRange(minScale, maxScale);
-    scale_ = max_;
-    if (fixed > 0) {
-        fixed_ = true;
-        scale_ = std::clamp(fixed, min_, max_);
-    }
 }
 
 void RenderScaleController::setRange(double minScale, double maxScale) {
     min_ = std::clamp(std::isfinite(minScale) ? minScale : kMin, 0.05, 1.0);
     max_ = std::clamp(std::isfinite(maxScale) ? maxScale : kMax, min_, 1.0);
-    scale_ = std::clamp(scale_, min_, max_);
+    scale_ = std::clamp(fixed_ ? asked_ : scale_, min_, max_);
 }
 
 void RenderScaleController::add(double busyMs, double budgetMs, double tMs) {

@@ -116,13 +116,15 @@ public:
     double scale() const { return scale_; }
     double minScale() const { return min_; }
     double maxScale() const { return max_; }
-    // A new range (a page whose pixel ratio changed); the scale moves into it.
+    // A new range (a page whose pixel ratio changed); the scale moves into it (a fixed one: the
+    // scale asked for, within it).
     void setRange(double minScale, double maxScale);
     // One frame's busy time, with the budget it had (both ms) and its presentation time (ms).
     void add(double busyMs, double budgetMs, double tMs);
 
 private:
     bool fixed_ = false;
+    double asked_ = 1;  // the fixed scale asked for, kept within each range
     double min_ = kMin, max_ = kMax;
     double scale_ = kMax;
     int over_ = 0;

@@ -63,12 +63,12 @@ void SceneTarget::draw(GlRenderer& gl, UiRenderer& ui, const Scene& scene, unsig
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         gl.drawScene(scene, sw, sh);
         glBindFramebuffer(GL_FRAMEBUFFER, target);
-        // At half size each pixel becomes exactly four, as sharp as the picture was and at half the
-        // cost of a filtered stretch; other sizes are filtered.
-        const bool doubled = sw * 2 == width && sh * 2 == height;
-        if (!ui.drawPicture(color_, width, height, doubled)) {
+        // At a whole share (a half, a third) each pixel becomes exactly four or nine, as sharp as the
+        // picture was and cheaper than a filtered stretch; other sizes are filtered.
+        const bool whole = width % sw == 0 && height % sh == 0 && width / sw == height / sh;
+        if (!ui.drawPicture(color_, width, height, whole)) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-            glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, doubled ? GL_NEAREST : GL_LINEAR);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, whole ? GL_NEAREST : GL_LINEAR);
             glBindFramebuffer(GL_FRAMEBUFFER, target);
         }
         return;

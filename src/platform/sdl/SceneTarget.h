@@ -15,8 +15,8 @@ public:
     SceneTarget& operator=(const SceneTarget&) = delete;
 
     // Draws the scene into the framebuffer `target` of width x height at `scale` of its size: at full
-    // size straight into it, below into this picture, stretched over the target (at half size each
-    // pixel becomes exactly four, unfiltered). Leaves `target` bound.
+    // size straight into it, below into this picture, stretched over the target (unfiltered at a
+    // whole share of its size). Leaves `target` bound.
     void draw(GlRenderer& gl, UiRenderer& ui, const Scene& scene, unsigned target, int width, int height, double scale);
     // The framebuffer the scene was last drawn into (0 when that was the target itself).
     unsigned framebuffer() const { return fbo_; }
