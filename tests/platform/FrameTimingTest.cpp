@@ -186,7 +186,7 @@ TEST(RenderScale, APagesRangeHoldsTheScaleBetweenOneAndTwoPixelsACssPixel) {
     c.setRange(0.5, 0.5);  // a new range: the scale moves into it
     EXPECT_EQ(c.scale(), 0.5);
     EXPECT_NEAR(RenderScaleController(0.9, r.min, r.max).scale(), 2 / 3.0, 1e-12);  // a fixed scale too
-    RenderScaleController asked(0.4);  // fixed before the page's range is known
+    RenderScaleController asked(0.4);                                               // fixed before the page's range is known
     EXPECT_EQ(asked.scale(), 0.5);
     asked.setRange(r.min, r.max);
     EXPECT_EQ(asked.scale(), 0.4);

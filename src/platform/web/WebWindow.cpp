@@ -90,9 +90,7 @@ void WebWindow::attach(Engine& engine) {
     last_ = emscripten_get_now() / 1000.0 - 1.0 / 60;
 }
 
-void WebWindow::setRenderScale(double fixed) {
-    scale_ = RenderScaleController(fixed, scale_.minScale(), scale_.maxScale());
-}
+void WebWindow::setRenderScale(double fixed) { scale_ = RenderScaleController(fixed, scale_.minScale(), scale_.maxScale()); }
 
 void WebWindow::drawFrame(Engine& engine) {
     int w = 1, h = 1, cssW = 1, cssH = 1;
