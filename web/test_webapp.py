@@ -134,6 +134,9 @@ def run(page, check):
         check("PLAY AGAIN goes back to the menu", bool(back_in) and moving and again["h"] >= 44, str(again))
 
         # ---- full screen asks to hold portrait ----
+        # (A first touch asked for full screen already: from outside it, for a change to be seen.)
+        b.eval("document.fullscreenElement ? document.exitFullscreen().then(() => true, () => true) : true")
+        wait_eval(b, "!document.fullscreenElement", 3)
         b.eval("window.__lockedTo = null; if (screen.orientation) screen.orientation.lock ="
                " (o) => { window.__lockedTo = o; return Promise.resolve(); }; true")
         b.send("Runtime.evaluate", expression="document.documentElement.requestFullscreen()", userGesture=True,
