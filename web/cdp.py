@@ -165,7 +165,7 @@ class Browser:
     def _event(self, msg):
         method = msg.get("method")
         p = msg.get("params", {})
-        for listen in self.listeners:
+        for listen in getattr(self, "listeners", ()):  # a second tab made without __init__ has none
             listen(method, p)
         if method == "Runtime.consoleAPICalled":
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in p.get("args", []))
