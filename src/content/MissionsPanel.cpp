@@ -91,8 +91,9 @@ MissionsList& buildMissionsPanel(Scene& scene, GameObject* parent) {
         GameObject& badge = ui::panel(scene, row, "Badge", {{0, 0.5f}, {0, 0.5f}, {8, -38}, {84, 38}},
                                       {0.98f, 0.96f, 0.86f, 1}, 38);
         ui::picture(scene, badge, "Picture", ui::Place::inset(6), pickupPicture(line.tag));
-        ui::label(scene, row, "Caption", line.caption, {{0, 0.5f}, {1, 1}, {96, -6}, {-8, 2}}, 38, ui::palette::dim,
-                  TextAnchor::MiddleLeft);
+        ui::label(scene, row, "Caption", line.caption, {{0, 0.5f}, {1, 1}, {96, -6}, {-8, 2}}, ui::kSmallText,
+                  ui::palette::dim, TextAnchor::MiddleLeft)
+            .bold = false;
         Text& progress = ui::raisedLabel(scene, row, "Progress", "", {{0, 0}, {1, 0.5f}, {96, -2}, {-8, 6}}, 40,
                                          ui::palette::accent, TextAnchor::MiddleLeft);
         missions.*line.text = progress;
