@@ -1,8 +1,8 @@
 #include "content/GameServicePanels.h"
 
+#include "content/Panels.h"
 #include "content/UiArt.h"
 #include "content/UiBehaviours.h"
-#include "content/Panels.h"
 #include "content/UiKit.h"
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
@@ -201,14 +201,17 @@ void addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& 
     // Where a signed-out panel's prompt goes: over BACK upright, beside it on its side.
     const Place promptPlace =
         Place::from(ui::kBottom, 0, 290, 940, 180).wide(Place::from(ui::kBottom, -250, 104, 1060, 170));
-    const Place backPlace = Place::from(ui::kBottom, 0, 104, 380, ui::kTouch).wide(Place::from(ui::kBottom, 580, 104, 380, ui::kTouch));
+    const Place backPlace =
+        Place::from(ui::kBottom, 0, 104, 380, ui::kTouch).wide(Place::from(ui::kBottom, 580, 104, 380, ui::kTouch));
 
     // The leaders: ten rows of rank, score and date, in a column upright and in two on its side.
     const ui::PanelParts leadersParts = ui::addPanel(
-        s, root, {.name = "LeadersPanel", .title = "LEADERS", .place = panelPlace, .covers = &window, .backPlace = backPlace});
+        s, root,
+        {.name = "LeadersPanel", .title = "LEADERS", .place = panelPlace, .covers = &window, .backPlace = backPlace});
     GameObject& leaders = leadersParts.window;
     LeadersList& leadersList = leadersParts.layer.add<LeadersList>();
-    leadersList.caption = ui::raisedLabel(s, leaders, "Caption", "", Place::from(ui::kTop, 0, -140, 900, 70), 44, palette::dim);
+    leadersList.caption = ui::raisedLabel(s, leaders, "Caption", "", Place::from(ui::kTop, 0, -140, 900, 70), 44,
+                                          palette::dim);
     for (int i = 0; i < 10; ++i) {
         const Place upright = Place::from(ui::kTop, 0, -250 - 104 * float(i), 860, 92);
         const Place onItsSide = Place::from(ui::kTop, i < 5 ? -410 : 410, -240 - 110 * float(i % 5), 790, 96);
@@ -252,8 +255,8 @@ void addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& 
                             palette::dim, TextAnchor::MiddleLeft);
         awardsList.rows.push_back(r);
     }
-    awardsList.prompt = signInPrompt(s, awards, "AchievementsPrompt", "Sign in to unlock them\non the game service",
-                                     gps, promptPlace);
+    awardsList.prompt = signInPrompt(s, awards, "AchievementsPrompt", "Sign in to unlock them\non the game service", gps,
+                                     promptPlace);
     gps.achievementsPanel = awardsParts.layer;
 
     // The buttons, in a row that closes up round the one of sign-in and sign-out that is hidden.

@@ -250,8 +250,8 @@ void buildMenuScene(Scene& s) {
 
     Button& play = ui::button(
         s, main, "PlayButton", "PLAY",
-        Place::from(ui::kBottom, 0, 490, 660, 210).wide(Place::from(ui::kBottomRight, -400, 560, 700, 200)),
-        palette::green, [&menu] { menu.Play(); }, 100, uiart::icon("play"));
+        Place::from(ui::kBottom, 0, 490, 660, 210).wide(Place::from(ui::kBottomRight, -400, 560, 700, 200)), palette::green,
+        [&menu] { menu.Play(); }, 100, uiart::icon("play"));
     menu.playButton = play.gameObject();
 
     // The four buttons under PLAY, two by two.
@@ -271,15 +271,15 @@ void buildMenuScene(Scene& s) {
                       .covers = &mainPanel});
     GameObject& store = storeParts.window;
     GameObject& shopWin = ui::node(s, frame, "CharacterStore", Place::fill());
-    const ui::PanelParts missionsParts =
-        ui::addPanel(s, root,
-                     {.name = "AchievementsPanel",
-                      .title = "MISSIONS",
-                      .place = Place::at(0.5f, 0.49f, 1040, 1620).wide(Place::at(0.5f, 0.48f, 1700, 960)),
-                      .covers = &mainPanel,
-                      .backPlace = Place::from(ui::kBottom, 0, 104, 380, ui::kTouch)
-                                       .wide(Place::from(ui::kBottom, 580, 104, 380, ui::kTouch)),
-                      .open = true});  // the missions list sets up a first start's keys as the menu starts
+    const ui::PanelParts missionsParts = ui::addPanel(
+        s, root,
+        {.name = "AchievementsPanel",
+         .title = "MISSIONS",
+         .place = Place::at(0.5f, 0.49f, 1040, 1620).wide(Place::at(0.5f, 0.48f, 1700, 960)),
+         .covers = &mainPanel,
+         .backPlace =
+             Place::from(ui::kBottom, 0, 104, 380, ui::kTouch).wide(Place::from(ui::kBottom, 580, 104, 380, ui::kTouch)),
+         .open = true});  // the missions list sets up a first start's keys as the menu starts
     GameObject& achievements = missionsParts.window;
     menu.storeWindow = storeParts.layer;
     menu.characterStore = shopWin;
@@ -296,8 +296,8 @@ void buildMenuScene(Scene& s) {
         },
         50);
     ui::button(
-        s, main, "AchievementsButton", "MISSIONS", pair(-1, 1), palette::teal,
-        [p = &missionsParts.panel] { p->open(); }, 48);
+        s, main, "AchievementsButton", "MISSIONS", pair(-1, 1), palette::teal, [p = &missionsParts.panel] { p->open(); },
+        48);
 
     // The small round buttons along the top: the sound switch (two buttons in one place, each
     // swapping for the other when pressed), rating and the privacy policy.
@@ -331,17 +331,16 @@ void buildMenuScene(Scene& s) {
     gift.UseOnlineTime = flagSetting("gift.use_online_time");
     gift.timeServiceUrl = setting("gift.time_service_url");
     gift.timeServiceUser = setting("gift.time_service_user");
-    GameObject& giftPill =
-        ui::panel(s, main, "GiftPill",
-                  Place::from(ui::kTop, 0, -530, 940, 104).wide(Place::from(ui::kTopLeft, 490, -490, 900, 104)),
-                  palette::hudPill, 52);
+    GameObject& giftPill = ui::panel(
+        s, main, "GiftPill", Place::from(ui::kTop, 0, -530, 940, 104).wide(Place::from(ui::kTopLeft, 490, -490, 900, 104)),
+        palette::hudPill, 52);
     ui::picture(s, giftPill, "Icon", Place::from(ui::kLeft, 58, 4, 96, 96), uiart::icon("gift"));
     Text& giftText = ui::raisedLabel(s, giftPill, "GiftText", "Come back tomorrow for a gift!",
                                      {{0, 0}, {1, 1}, {112, 4}, {-30, -4}}, ui::kSmallText, palette::text);
     gift.giftText = giftText;
-    GameObject& giftPanel = ui::window(
-        s, frame, "GiftPanel", Place::from(ui::kTop, 0, -870, 900, 400).wide(Place::from(ui::kTop, 0, -560, 900, 400)),
-        "DAILY GIFT!");
+    GameObject& giftPanel =
+        ui::window(s, frame, "GiftPanel",
+                   Place::from(ui::kTop, 0, -870, 900, 400).wide(Place::from(ui::kTop, 0, -560, 900, 400)), "DAILY GIFT!");
     giftPanel.get<Image>()->raycastTarget = false;  // a notice: the menu under it stays live
     ui::picture(s, giftPanel, "Glow", Place::from(ui::kLeft, 140, 0, 300, 300), uiart::glow(), {1, 0.9f, 0.4f, 0.7f});
     ui::picture(s, giftPanel, "Icon", Place::from(ui::kLeft, 140, 0, 180, 180), uiart::icon("gift"));
@@ -354,8 +353,7 @@ void buildMenuScene(Scene& s) {
 
     // ---- upgrade store: four rows, in a column upright and two by two on its side ----
     {
-        GameObject& balance =
-            ui::panel(s, store, "Balance", Place::from(ui::kTop, 0, -150, 460, 100), palette::card, 50);
+        GameObject& balance = ui::panel(s, store, "Balance", Place::from(ui::kTop, 0, -150, 460, 100), palette::card, 50);
         ui::picture(s, balance, "Icon", Place::from(ui::kLeft, 52, 0, 96, 96), uiart::icon("coin"));
         Text& storeCoins = ui::raisedLabel(s, balance, "Coins", "0", {{0, 0}, {1, 1}, {110, 0}, {-30, 0}}, 56,
                                            palette::accent);
@@ -378,8 +376,7 @@ void buildMenuScene(Scene& s) {
         for (int i = 0; i < 4; ++i) {
             const Row& r = rows[i];
             const Place upright = Place::from(ui::kTop, 0, -360 - 278 * float(i), 880, 244);
-            const Place onItsSide =
-                Place::from(ui::kTop, i % 2 == 0 ? -418 : 418, i < 2 ? -330 : -610, 820, 250);
+            const Place onItsSide = Place::from(ui::kTop, i % 2 == 0 ? -418 : 418, i < 2 ? -330 : -610, 820, 250);
             GameObject& line = ui::card(s, store, std::string(r.name) + "Row", upright.wide(onItsSide), 34);
             ui::panel(s, line, "Badge", Place::from(ui::kLeft, 96, 0, 150, 150), {0.98f, 0.96f, 0.86f, 1}, 75);
             ui::picture(s, line, "Picture", Place::from(ui::kLeft, 96, 0, 124, 124), pickupPicture(r.picture));
@@ -387,8 +384,8 @@ void buildMenuScene(Scene& s) {
                             palette::text, TextAnchor::MiddleLeft);
             *r.bar = ui::bar(s, line, "Level", {{0, 0.5f}, {1, 0.5f}, {186, -66}, {-296, -14}}, palette::accent, 5);
             Button& buy = ui::button(
-                s, line, std::string(r.name) + "Buy", "1000", Place::from(ui::kRight, -142, 0, 256, 150),
-                palette::green, [&menu, f = r.buy] { (menu.*f)(); }, 46, uiart::icon("coin"));
+                s, line, std::string(r.name) + "Buy", "1000", Place::from(ui::kRight, -142, 0, 256, 150), palette::green,
+                [&menu, f = r.buy] { (menu.*f)(); }, 46, uiart::icon("coin"));
             Text& priceLabel = ui::buttonText(buy);
             *r.price = priceLabel;
             buy.gameObject().add<FullMark>().bind(buy);
@@ -417,40 +414,37 @@ void buildMenuScene(Scene& s) {
         menucoins::balancePill(s, shopWin, "Balance", left(-372, 400, 92), 50);
         ui::raisedLabel(s, shopWin, "Hint", "Drag the runner to turn it", left(-462, 900, 64), ui::kSmallText,
                         palette::text);
-        Button& prev = ui::iconButton(
-            s, shopWin, "PrevRunner", uiart::icon("arrowLeft"),
-            Place::from(ui::kLeft, 120, 10, 150, 150).wide(Place::from(ui::kCentre, -330, -60, 150, 150)),
-            palette::blue, [&shop] { shop.lRow(); });
-        Button& next = ui::iconButton(
-            s, shopWin, "NextRunner", uiart::icon("arrowRight"),
-            Place::from(ui::kRight, -120, 10, 150, 150).wide(Place::from(ui::kCentre, 330, -60, 150, 150)),
-            palette::blue, [&shop] { shop.rRow(); });
+        Button& prev =
+            ui::iconButton(s, shopWin, "PrevRunner", uiart::icon("arrowLeft"),
+                           Place::from(ui::kLeft, 120, 10, 150, 150).wide(Place::from(ui::kCentre, -330, -60, 150, 150)),
+                           palette::blue, [&shop] { shop.lRow(); });
+        Button& next =
+            ui::iconButton(s, shopWin, "NextRunner", uiart::icon("arrowRight"),
+                           Place::from(ui::kRight, -120, 10, 150, 150).wide(Place::from(ui::kCentre, 330, -60, 150, 150)),
+                           palette::blue, [&shop] { shop.rRow(); });
         ShopArrows& arrows = shopWin.add<ShopArrows>();
         arrows.shop = shop;
         arrows.prev = prev.gameObject();
         arrows.next = next.gameObject();
-        shop.SkinName = ui::raisedLabel(
-            s, shopWin, "SkinName", "",
-            Place::from(ui::kBottom, 0, 510, 800, 80).wide(Place::from(ui::kBottom, 0, 70, 700, 80)), 50);
+        shop.SkinName =
+            ui::raisedLabel(s, shopWin, "SkinName", "",
+                            Place::from(ui::kBottom, 0, 510, 800, 80).wide(Place::from(ui::kBottom, 0, 70, 700, 80)), 50);
 
-        GameObject& sheet = ui::window(
-            s, shopWin, "Sheet",
-            Place::from(ui::kBottom, 0, 20 + 215, 1000, 430).wide(Place::from(ui::kRight, -450, -60, 840, 500)));
+        GameObject& sheet =
+            ui::window(s, shopWin, "Sheet",
+                       Place::from(ui::kBottom, 0, 20 + 215, 1000, 430).wide(Place::from(ui::kRight, -450, -60, 840, 500)));
         Button& buyBtn = ui::button(
             s, sheet, "BuyButton", "10 000", Place::from(ui::kTop, 0, -110, 600, 150), palette::green,
             [&shop] { shop.BuyButton(); }, 60, uiart::icon("coin"));
         shop.price = ui::buttonText(buyBtn);
         shop.buyBtn = buyBtn.gameObject();
         // A runner over 10 000 coins is bought only after a yes on the prompt.
-        const ui::PanelParts confirmParts =
-            ui::addPanel(s, root,
-                         {.name = "RunnerConfirm",
-                          .title = "BUY RUNNER?",
-                          .place = Place::at(0.5f, 0.5f, 900, 560),
-                          .withBack = false});
+        const ui::PanelParts confirmParts = ui::addPanel(
+            s, root,
+            {.name = "RunnerConfirm", .title = "BUY RUNNER?", .place = Place::at(0.5f, 0.5f, 900, 560), .withBack = false});
         GameObject* confirmLayer = &confirmParts.layer;
-        Text& question = ui::raisedLabel(s, confirmParts.window, "Question", "",
-                                         Place::from(ui::kTop, 0, -210, 820, 180), 54);
+        Text& question = ui::raisedLabel(s, confirmParts.window, "Question", "", Place::from(ui::kTop, 0, -210, 820, 180),
+                                         54);
         auto pending = std::make_shared<std::function<void()>>();
         ui::button(
             s, confirmParts.window, "ConfirmYes", "YES", Place::from(ui::kBottom, -190, 130, 320, ui::kTouch),
@@ -517,9 +511,9 @@ void buildMenuScene(Scene& s) {
         shopWin.setActive(false);
 
         // The bonus of a watched video, over the runner for a few seconds.
-        GameObject& rewardWindow = ui::window(
-            s, frame, "RewardWindow",
-            Place::from(ui::kTop, 0, -760, 860, 400).wide(Place::from(ui::kTop, 0, -540, 860, 400)));
+        GameObject& rewardWindow =
+            ui::window(s, frame, "RewardWindow",
+                       Place::from(ui::kTop, 0, -760, 860, 400).wide(Place::from(ui::kTop, 0, -540, 860, 400)));
         rewardWindow.get<Image>()->raycastTarget = false;
         ui::picture(s, rewardWindow, "Rays", Place::from(ui::kLeft, 160, 0, 420, 420), uiart::rays(),
                     {1, 0.95f, 0.6f, 0.8f});
@@ -531,9 +525,9 @@ void buildMenuScene(Scene& s) {
 
     // ---- achievements: the collection missions and the game-service buttons ----
     {
-        GameObject& missions =
-            ui::node(s, achievements, "Missions",
-                     Place::box({0, 0}, {1, 1}, {36, 350}, {-36, -100}).wide(Place::box({0, 0}, {1, 1}, {36, 200}, {-36, -100})));
+        GameObject& missions = ui::node(
+            s, achievements, "Missions",
+            Place::box({0, 0}, {1, 1}, {36, 350}, {-36, -100}).wide(Place::box({0, 0}, {1, 1}, {36, 200}, {-36, -100})));
         buildMissionsPanel(s, &missions);
         GPSManager& gps = missionsParts.layer.add<GPSManager>();
         // Its two panels stand over the missions window.
@@ -579,14 +573,14 @@ void buildMenuScene(Scene& s) {
             ui::picture(s, badge, "Picture", Place::inset(8), i == 0 ? uiart::icon("coin") : pickupPicture(goodies[i]));
         }
         ui::raisedLabel(s, inner, "Tip", "Swipe up to jump, down to roll,\nleft and right to change lanes",
-                        Place::from(ui::kBottom, 0, 670, 960, 160).wide(Place::from(ui::kBottom, 0, 440, 1200, 130)),
-                        44, palette::text);
+                        Place::from(ui::kBottom, 0, 670, 960, 160).wide(Place::from(ui::kBottom, 0, 440, 1200, 130)), 44,
+                        palette::text);
         menu.lineBar = ui::bar(s, inner, "Bar",
                                Place::from(ui::kBottom, 0, 410, 860, 84).wide(Place::from(ui::kBottom, 0, 270, 860, 84)),
                                palette::green);
-        menu.progressText = ui::raisedLabel(
-            s, inner, "Progress", "Loading 0%",
-            Place::from(ui::kBottom, 0, 290, 860, 100).wide(Place::from(ui::kBottom, 0, 150, 860, 100)), 60);
+        menu.progressText =
+            ui::raisedLabel(s, inner, "Progress", "Loading 0%",
+                            Place::from(ui::kBottom, 0, 290, 860, 100).wide(Place::from(ui::kBottom, 0, 150, 860, 100)), 60);
         menu.backgroundBar = loading;
         StageUnderCover& cover = cam.add<StageUnderCover>();
         cover.cover = loading;
@@ -595,9 +589,9 @@ void buildMenuScene(Scene& s) {
         // The gift's notice and the short notices, over everything else of the menu.
         GameObject& top = ui::frame(s, root, "NoticeFrame");
         giftPanel.setParent(&top, false);
-        GameObject& pill = ui::panel(s, top, "Notice",
-                                     Place::from(ui::kBottom, 0, 610, 960, 150).wide(Place::from(ui::kBottom, 0, 300, 960, 150)),
-                                     {0.05f, 0.07f, 0.2f, 0.86f}, 60);
+        GameObject& pill = ui::panel(
+            s, top, "Notice", Place::from(ui::kBottom, 0, 610, 960, 150).wide(Place::from(ui::kBottom, 0, 300, 960, 150)),
+            {0.05f, 0.07f, 0.2f, 0.86f}, 60);
         notice.pill = pill;
         notice.text = ui::raisedLabel(s, pill, "Text", "", Place::inset(10), 42, palette::text);
         pill.setActive(false);

@@ -79,12 +79,11 @@ MissionsList& buildMissionsPanel(Scene& scene, GameObject* parent) {
     const Grid upright{2, 12}, onItsSide{4, 6};
     const auto cell = [&](size_t i, Grid g, Vector2 inset) {
         const float w = 1.0f / float(g.columns), h = 1.0f / float(g.rows);
-        const float x0 = float(i / size_t(g.rows)) * w, top = 1 - float(i % size_t(g.rows)) * h;
+        const size_t column = i / size_t(g.rows), row = i % size_t(g.rows);
+        const float x0 = float(column) * w, top = 1 - float(row) * h;
         return ui::Place::box({x0, top - h}, {x0 + w, top}, inset, -inset);
     };
-    const auto place = [&](size_t i, Vector2 inset) {
-        return cell(i, upright, inset).wide(cell(i, onItsSide, inset));
-    };
+    const auto place = [&](size_t i, Vector2 inset) { return cell(i, upright, inset).wide(cell(i, onItsSide, inset)); };
     for (size_t i = 0; i < kLines.size(); ++i) {
         const Line& line = kLines[i];
         GameObject& row = ui::card(scene, panel, line.caption, place(i, {7, 4}), 24);

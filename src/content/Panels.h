@@ -36,13 +36,13 @@ protected:
 };
 
 struct PanelSpec {
-    std::string name;                    // the layer's object name
-    std::string title;                   // on the window's ribbon; empty: none
+    std::string name;                               // the layer's object name
+    std::string title;                              // on the window's ribbon; empty: none
     Place place = Place::at(0.5f, 0.5f, 900, 900);  // the window, in the screen's frame
     GameObject* covers = nullptr;
-    bool withBack = true;                // a prompt gives its own NO instead
+    bool withBack = true;  // a prompt gives its own NO instead
     Place backPlace = Place::from(kBottom, 0, 104, 380, kTouch);
-    bool open = false;                   // built open (what it holds starts with the scene), then closed
+    bool open = false;  // built open (what it holds starts with the scene), then closed
 };
 
 struct PanelParts {

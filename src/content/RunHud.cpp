@@ -4,10 +4,10 @@
 
 #include "content/GameServicePanels.h"
 #include "content/LivesLeft.h"
+#include "content/Panels.h"
 #include "content/PickupPictures.h"
 #include "content/UiArt.h"
 #include "content/UiBehaviours.h"
-#include "content/Panels.h"
 #include "content/UiKit.h"
 #include "flow/GameControll.h"
 
@@ -71,8 +71,8 @@ RunHud addRunHud(Scene& s) {
     flow.MainMenuPanel = &inRun;
 
     // The pause button; its panel comes after the others, over them.
-    ui::iconButton(s, inRun, "PauseButton", uiart::icon("pause"), Place::from(ui::kTopRight, -96, -96, ui::kTouch, ui::kTouch),
-                   palette::blue,
+    ui::iconButton(s, inRun, "PauseButton", uiart::icon("pause"),
+                   Place::from(ui::kTopRight, -96, -96, ui::kTouch, ui::kTouch), palette::blue,
                    [gc] {
                        if (!gc) return;
                        gc->isPause();
@@ -115,8 +115,8 @@ RunHud addRunHud(Scene& s) {
     GameObject& win = ui::window(s, ui::frame(s, over), "GameOverWindow",
                                  Place::at(0.5f, 0.5f, 940, 1300).wide(Place::at(0.5f, 0.5f, 1600, 1000)), "GAME OVER");
     ui::picture(s, win, "Rays",
-                Place::from(ui::kTop, 0, -250, 760, 420).wide(Place::from(ui::kTopLeft, 400, -320, 700, 420)),
-                uiart::rays(), {1, 0.95f, 0.6f, 0.5f});
+                Place::from(ui::kTop, 0, -250, 760, 420).wide(Place::from(ui::kTopLeft, 400, -320, 700, 420)), uiart::rays(),
+                {1, 0.95f, 0.6f, 0.5f});
     struct StarSlot {
         const char* name;
         float dx, dy, size;
@@ -135,10 +135,10 @@ RunHud addRunHud(Scene& s) {
     flow.goScore = &resultRow(s, win, "Score", "SCORE", 1, uiart::icon("distance"), palette::text);
     flow.goBScore = &resultRow(s, win, "Best", "BEST", 2, uiart::icon("starFull"), palette::text);
     // A run past the best score says so, across the corner of the score's row.
-    GameObject& best = ui::panel(
-        s, win, "NewBest",
-        Place::from(ui::kTopRight, -160, -508, 300, 76).wide(Place::from(ui::kTopRight, -120, -256, 300, 76)),
-        palette::red, 38);
+    GameObject& best =
+        ui::panel(s, win, "NewBest",
+                  Place::from(ui::kTopRight, -160, -508, 300, 76).wide(Place::from(ui::kTopRight, -120, -256, 300, 76)),
+                  palette::red, 38);
     ui::raisedLabel(s, best, "Text", "NEW BEST!", Place::inset(6), 44, palette::accent);
     best.setActive(false);
     flow.newBest = &best;
@@ -157,8 +157,7 @@ RunHud addRunHud(Scene& s) {
         58, uiart::icon("restart"));
     ui::button(
         s, buttons, "MainMenuButton", "MAIN MENU",
-        Place::from(ui::kTop, 0, -1030, 620, ui::kTouch).wide(Place::from(ui::kBottom, 330, 290, 600, 150)),
-        palette::blue,
+        Place::from(ui::kTop, 0, -1030, 620, ui::kTouch).wide(Place::from(ui::kBottom, 330, 290, 600, 150)), palette::blue,
         [gc] {
             if (gc) gc->isMainMenu();
         },

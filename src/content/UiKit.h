@@ -25,6 +25,10 @@
 namespace ui {
 
 struct Place {
+    Place() = default;
+    Place(Vector2 aMin, Vector2 aMax, Vector2 oMin = {0, 0}, Vector2 oMax = {0, 0})
+        : anchorMin(aMin), anchorMax(aMax), offsetMin(oMin), offsetMax(oMax) {}
+
     Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
     Vector2 offsetMin{0, 0}, offsetMax{0, 0};
     struct Box {
@@ -39,14 +43,7 @@ struct Place {
         return out;
     }
 
-    static Place box(Vector2 aMin, Vector2 aMax, Vector2 oMin, Vector2 oMax) {
-        Place p;
-        p.anchorMin = aMin;
-        p.anchorMax = aMax;
-        p.offsetMin = oMin;
-        p.offsetMax = oMax;
-        return p;
-    }
+    static Place box(Vector2 aMin, Vector2 aMax, Vector2 oMin, Vector2 oMax) { return {aMin, aMax, oMin, oMax}; }
     static Place at(float x, float y, float w, float h) { return box({x, y}, {x, y}, {-w / 2, -h / 2}, {w / 2, h / 2}); }
     static Place from(Vector2 anchor, float dx, float dy, float w, float h) {
         return box(anchor, anchor, {dx - w / 2, dy - h / 2}, {dx + w / 2, dy + h / 2});

@@ -37,10 +37,10 @@ public:
     Ref<GameObject> SaveLifePanel;  // the second-chance offer
     Ref<GameObject> saveButton;     // the offer's button; its image is the countdown dial
     std::vector<Ref<GameObject>> starsRate = std::vector<Ref<GameObject>>(3);
-    Ref<GameObject> PausePanel;     // the pause panel, with CONTINUE
-    Ref<GameObject> countPanel;     // the count before a paused run goes on: 3, 2, 1 ...
-    Ref<Text> countdown;            // ... its number
-    Ref<GameObject> newBest;        // game-over panel: the "NEW BEST!" callout
+    Ref<GameObject> PausePanel;  // the pause panel, with CONTINUE
+    Ref<GameObject> countPanel;  // the count before a paused run goes on: 3, 2, 1 ...
+    Ref<Text> countdown;         // ... its number
+    Ref<GameObject> newBest;     // game-over panel: the "NEW BEST!" callout
 
     // Bound to the run scene's buttons.
     void SaveLife();

@@ -37,7 +37,7 @@ namespace {
 // (above a home bar), which the game's UI keeps clear of.
 constexpr Vector2 kBannerSize{320, 50};
 constexpr Vector2 kCloseMin{-60, -60}, kCloseMax{-12, -12};  // from the top right corner
-constexpr int kSortOrder = 30000;                              // above every canvas of the game
+constexpr int kSortOrder = 30000;                            // above every canvas of the game
 constexpr float kEpsilon = 1e-5f;
 
 bool contains(const Rect& r, Vector3 p) { return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height; }
@@ -364,7 +364,8 @@ void AdsService::makeCanvas() {
     strip.color = {0.05f, 0.06f, 0.09f, 1};
     strip.raycastTarget = true;
     const Vector2 half = kBannerSize * 0.5f;
-    GameObject& creative = uiObject(scene, &banner, "Creative", Place{{0.5f, 1}, {0.5f, 1}, {-half.x, -kBannerSize.y}, {half.x, 0}});
+    GameObject& creative = uiObject(scene, &banner, "Creative",
+                                    Place{{0.5f, 1}, {0.5f, 1}, {-half.x, -kBannerSize.y}, {half.x, 0}});
     creative.add<Image>().color = {0.97f, 0.97f, 0.98f, 1};
     GameObject& badge = uiObject(scene, &creative, "Badge", Place{{0, 1}, {0, 1}, {4, -20}, {28, -4}});
     Image& badgeBox = badge.add<Image>();

@@ -70,7 +70,7 @@ public:
     void runRoutines();  // routines and delayed calls whose wait is over
     void runLateUpdate();
     void runApplicationPause(bool paused);  // to every started, live component
-    void endOfFrame();  // destroys take effect
+    void endOfFrame();                      // destroys take effect
     // Destroys every object that is not kept on load, at once.
     void unloadAll();
 

@@ -72,7 +72,7 @@ struct Screenful {
     const char* shows;  // an object the screen shows
     const char* scene;
     std::vector<std::string> presses;
-    double at;  // seconds of the session's clock when it is measured
+    double at;                                     // seconds of the session's clock when it is measured
     std::function<void(Session&)> then = nullptr;  // run just before it is measured
     int potatoes = 0;
 };
@@ -92,12 +92,22 @@ const std::vector<Screenful>& screens() {
         {"missions", "LeadersButton", "start", {"AchievementsButton@1"}, 1.5},
         {"leaders", "LeadersPanelClose", "start", {"AchievementsButton@1", "LeadersButton@1.3"}, 1.5},
         {"achievements", "GameAchievementsPanelClose", "start", {"AchievementsButton@1", "GameAchievementsButton@1.3"}, 1.5},
-        {"leaders signed out", "LeadersPromptSignIn", "start",
-         {"AchievementsButton@1", "SignOutButton@1.2", "LeadersButton@1.4"}, 1.6},
-        {"achievements signed out", "AchievementsPromptSignIn", "start",
-         {"AchievementsButton@1", "SignOutButton@1.2", "GameAchievementsButton@1.4"}, 1.6},
+        {"leaders signed out",
+         "LeadersPromptSignIn",
+         "start",
+         {"AchievementsButton@1", "SignOutButton@1.2", "LeadersButton@1.4"},
+         1.6},
+        {"achievements signed out",
+         "AchievementsPromptSignIn",
+         "start",
+         {"AchievementsButton@1", "SignOutButton@1.2", "GameAchievementsButton@1.4"},
+         1.6},
         {"quit prompt", "QuitYes", "start", {"QuitButton@1"}, 1.5},
-        {"loading", "Progress", "start", {}, 1.5,
+        {"loading",
+         "Progress",
+         "start",
+         {},
+         1.5,
          [](Session& s) { s.engine().scene().findObjectOfType<Menu>()->backgroundBar->setActive(true); }},
         {"run", "PauseButton", "main", {}, 1},
         {"pause", "ContinueButton", "main", {"PauseButton@1"}, 1.5},
@@ -119,7 +129,7 @@ TEST(Layout, EveryButtonTakesAFingerAndEveryTextIsReadable) {
     const Size sizes[] = {
         {360, 640, {}},
         {844, 390, {}},
-        {360, 640, {.top = 30}},              // a notch, upright
+        {360, 640, {.top = 30}},                // a notch, upright
         {844, 390, {.left = 30, .right = 30}},  // and on its side
     };
     for (const Size& size : sizes) {

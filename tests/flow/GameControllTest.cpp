@@ -20,9 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
-#include <limits>
 #include <vector>
 
 namespace {

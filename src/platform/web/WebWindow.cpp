@@ -32,8 +32,8 @@ EM_JS(double, pageInset, (int edge), {
 EM_JS(void, holdPageAudio, (int on), {
     const context = Module.SDL2 && Module.SDL2.audioContext;
     if (!context) return;
-    if (on && context.state === 'running') context.suspend().catch(() => {});
-    if (!on && context.state === 'suspended') context.resume().catch(() => {});
+    if (on&& context.state == = 'running') context.suspend().catch(() = > {});
+    if (!on&& context.state == = 'suspended') context.resume().catch(() = > {});
 });
 
 // The screen's pixel ratio and insets as the game reads them (Screen), from the canvas and the page.
