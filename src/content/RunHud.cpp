@@ -222,7 +222,7 @@ RunHud addRunHud(Scene& s) {
     count.setActive(false);
 
     // The run's score and unlocks go to the game service.
-    root.add<gameservice::RunReport>().gameOverPanel = &over;
+    root.add<gameservice::RunReport>().flow = gc;
 
     return {root, flow, power};
 }

@@ -71,6 +71,12 @@ public:
     // Stars earned by a run distance: none up to 10, one up to 50, two up to 100, else three.
     static int starsFor(float d);
 
+    // What the run's report to the game service reads: the second chances taken in this run (a
+    // ride's shielded landing is none), and whether the run is over (its game over, or the player
+    // leaving it by restart or main menu).
+    int secondChances() const { return secondChancesTaken; }
+    bool runEnded() const { return coinsSaved; }
+
 protected:
     void Start() override;
     void Update() override;
@@ -103,4 +109,5 @@ private:
     int savedCoin = 0;              // the run's coins as last saved
     float countLeft = 0;            // real seconds left of the count before the run goes on
     int shape = -1;                 // the screen's shape: 1 wider than tall, 0 not; -1 unseen
+    int secondChancesTaken = 0;     // SaveLife calls in this run
 };
