@@ -104,7 +104,7 @@ def swipe_onto_restart(b, server, check):
     if not start_run(b, url) or not b.wait_for(lambda s: s["gameOver"], 60):
         check("a run ends in a crash", False, f"state {b.state()}")
         return
-    b.pump(1.0)
+    b.wait_for(lambda s: centre(b, "RestartButton") is not None, 5)  # a moment after the results
     restart = centre(b, "RestartButton")
     menu = centre(b, "MainMenuButton")
     if not check("the game-over panel shows RESTART", bool(restart and menu), f"state {b.state()}"):

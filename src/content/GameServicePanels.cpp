@@ -204,7 +204,7 @@ void addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& 
     const Place panelPlace = Place::at(0.5f, 0.49f, 1040, 1620).wide(Place::at(0.5f, 0.48f, 1700, 960));
     // Where a signed-out panel's prompt goes: over BACK upright, beside it on its side.
     const Place promptPlace =
-        Place::from(ui::kBottom, 0, 290, 940, 180).wide(Place::from(ui::kBottom, -250, 104, 1060, 170));
+        Place::from(ui::kBottom, 0, 272, 940, 170).wide(Place::from(ui::kBottom, -250, 104, 1060, 170));
     const Place backPlace =
         Place::from(ui::kBottom, 0, 104, 380, ui::kTouch).wide(Place::from(ui::kBottom, 580, 104, 380, ui::kTouch));
 

@@ -380,6 +380,31 @@ TEST_F(GameFlow, GameOverButtonsComeHalfASecondAfterTheResults) {
     EXPECT_NE(e.scene().findByName("Buttons"), nullptr);
 }
 
+// A finger that was down before the panel showed, lifted on RESTART once it shows, is no tap on it.
+TEST_F(GameFlow, APressFromBeforeTheGameOverIsNoTapOnItsButtons) {
+    step(0.05f);
+    Input::pointerDown(float(Screen::width) / 2, float(Screen::height) / 2);
+    step(0.05f);
+    Controller::iDie = true;
+    step(0.05f, 12);
+    GameObject* restart = e.scene().findByName("RestartButton");
+    ASSERT_NE(restart, nullptr);
+    int taps = 0;
+    restart->get<Button>()->onClick = [&taps] { ++taps; };
+    const auto at = Button::screenCentre(e.scene(), "RestartButton");
+    ASSERT_TRUE(at.has_value());
+    Input::pointerMove(at->x, at->y);
+    step(0.05f);
+    Input::pointerUp(at->x, at->y);
+    step(0.05f);
+    EXPECT_EQ(taps, 0);
+    Input::pointerDown(at->x, at->y);  // a tap of its own
+    step(0.05f);
+    Input::pointerUp(at->x, at->y);
+    step(0.05f);
+    EXPECT_EQ(taps, 1);
+}
+
 TEST_F(GameFlow, NoNewBestForARunBelowTheBest) {
     ProtectedPrefs::SetFloat("HighScore", 400);
     step();

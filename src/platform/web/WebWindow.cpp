@@ -28,13 +28,16 @@ EM_JS(double, pageInset, (int edge), {
     return v > 0 ? v : 0;
 });
 
-// Holds or lets go the page's audio context (SDL keeps it running, feeding it silence).
+// Holds or lets go the page's audio context (SDL keeps it running, feeding it silence). (The
+// formatter does not read JavaScript.)
+// clang-format off
 EM_JS(void, holdPageAudio, (int on), {
     const context = Module.SDL2 && Module.SDL2.audioContext;
     if (!context) return;
-    if (on&& context.state == = 'running') context.suspend().catch(() = > {});
-    if (!on&& context.state == = 'suspended') context.resume().catch(() = > {});
+    if (on && context.state === 'running') context.suspend().catch(function () {});
+    if (!on && context.state === 'suspended') context.resume().catch(function () {});
 });
+// clang-format on
 
 // The screen's pixel ratio and insets as the game reads them (Screen), from the canvas and the page.
 void followPage(int drawableW, int windowW) {
