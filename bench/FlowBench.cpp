@@ -1,7 +1,6 @@
 // The cost of the run's HUD and the advert service in a frame.
 #include "content/RunHud.h"
 #include "content/SplashScene.h"
-#include "flow/GameControll.h"
 #include "run/RunState.h"
 
 #include "platform/AdsService.h"

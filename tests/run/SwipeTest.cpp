@@ -1,4 +1,5 @@
 // Swipes through the pointer: classification, when a swipe fires, and when input is closed.
+#include "flow/GameControll.h"
 #include "run/Controller.h"
 #include "support/HeadlessGame.h"
 
@@ -126,7 +127,7 @@ TEST(Swipe, IgnoredWhilePausedOrDeadAndAPressHeldThroughIsDropped) {
     for (bool dead : {false, true}) {
         SCOPED_TRACE(dead ? "dead" : "paused");
         SwipeGame game;
-        (dead ? Controller::iDie : GameFlags::pause) = true;
+        (dead ? Controller::iDie : GameControll::pause) = true;
         game.swipe({300, 0});
         EXPECT_EQ(game.seen(), Dir::Null);
         EXPECT_EQ(game.commands(), 0);
@@ -138,7 +139,7 @@ TEST(Swipe, IgnoredWhilePausedOrDeadAndAPressHeldThroughIsDropped) {
         SwipeGame game;
         game.press(game.centre());
         game.step();
-        bool& gate = dead ? Controller::iDie : GameFlags::pause;
+        bool& gate = dead ? Controller::iDie : GameControll::pause;
         gate = true;
         game.moveTo(game.centre() + Vector2(0, 300));
         game.step();
@@ -175,9 +176,10 @@ TEST(Swipe, PauseThenContinueMovesNothingInPortraitOrLandscape) {
         SwipeGame game{{.screenWidth = int(size.x), .screenHeight = int(size.y)}};
         game.step(5);
         tap(game, "PauseButton");
-        ASSERT_TRUE(GameFlags::pause);
+        ASSERT_TRUE(GameControll::pause);
         tap(game, "ContinueButton");
-        ASSERT_FALSE(GameFlags::pause);
+        game.run(seconds(GameControll::kCountSeconds + 0.1));  // the count before the run goes on
+        ASSERT_FALSE(GameControll::pause);
         game.step(5);
         EXPECT_EQ(game.seen(), Dir::Null);
         EXPECT_EQ(game.commands(), 0);
@@ -207,7 +209,7 @@ TEST(Swipe, NoMoveAtARevive) {
     game.step();
     tap(game, "SaveLifeButton");
     ASSERT_FALSE(Controller::iDie);
-    ASSERT_TRUE(GameFlags::SaveMe);
+    ASSERT_TRUE(GameControll::SaveMe);
     game.step(10);
     EXPECT_EQ(game.seen(), Dir::Null);
     EXPECT_EQ(game.commands(), 0);
