@@ -113,7 +113,53 @@ Synth::Samples Synth::concat(Samples a, const Samples& b) {
 
 Synth::Samples Synth::silence(float seconds, int rate) { return Samples(count(seconds, rate), 0.0f); }
 
-std::shared_ptr<AudioClip> Synth::clip(std::string name, Samples s, int rate) {
+Synth::Samples Synth::bandLimit(Samples s, int rate, bool loop) {
+    if (rate <= 0 || rate >= 48000 || s.empty()) return s;
+    // A windowed sinc (Kaiser, beta 6.8) cut at 0.445 of the rate, 81 taps.
+    static const std::vector<float> taps = [] {
+        constexpr int half = 40;
+        constexpr double cut = 0.445, beta = 6.8;
+        auto bessel = [](double x) {
+            double sum = 1, term = 1;
+            for (int k = 1; k < 30; ++k) {
+                term *= (x / (2 * k)) * (x / (2 * k));
+                sum += term;
+            }
+            return sum;
+        };
+        std::vector<float> h(2 * half + 1);
+        double total = 0;
+        for (int i = -half; i <= half; ++i) {
+            const double x = 2 * cut * i;
+            const double sinc = i == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+            const double r = double(i) / half;
+            const double w = bessel(beta * std::sqrt(std::max(0.0, 1 - r * r))) / bessel(beta);
+            h[size_t(i + half)] = float(sinc * w);
+            total += sinc * w;
+        }
+        for (float& v : h) v = float(v / total);
+        return h;
+    }();
+    const long half = long(taps.size() / 2);
+    const long n = long(s.size());
+    Samples out(s.size(), 0.0f);
+    for (long i = 0; i < n; ++i) {
+        double acc = 0;
+        for (long k = -half; k <= half; ++k) {
+            long j = i + k;
+            if (j < 0 || j >= n) {
+                if (!loop) continue;
+                j = ((j % n) + n) % n;
+            }
+            acc += double(taps[size_t(k + half)]) * double(s[size_t(j)]);
+        }
+        out[size_t(i)] = float(acc);
+    }
+    return out;
+}
+
+std::shared_ptr<AudioClip> Synth::clip(std::string name, Samples s, int rate, bool loop) {
+    s = bandLimit(std::move(s), rate > 0 ? rate : kRate, loop);
     auto c = std::make_shared<AudioClip>();
     c->name = std::move(name);
     c->sampleRate = rate > 0 ? rate : kRate;
