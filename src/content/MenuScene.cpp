@@ -17,6 +17,7 @@
 #include "content/UiArt.h"
 #include "content/UiBehaviours.h"
 #include "content/UiKit.h"
+#include "content/RunSounds.h"
 #include "flow/AudiosManager.h"
 #include "meta/CharRotate.h"
 #include "meta/DailyGift.h"
@@ -214,6 +215,9 @@ void buildMenuScene(Scene& s) {
     music.volume = menuMusic.volume;
     music.loop = true;
     music.playOnAwake = true;
+    music.ducked = true;
+    music.fade = 0.6f;
+    sounds::installButtonClicks();
     AudiosManager& audio = sound.add<AudiosManager>();
     audio.isMainMenu = true;
     audio.sourcebg = music;

@@ -34,7 +34,8 @@ struct AudioClip {
     bool playable() const { return sampleRate > 0 && (!samples.empty() || score); }
 };
 
-// Music as notes: each note a clip started at its time, with its own gain and pan. A source plays
+// Music as notes: each note a clip started at its time, with its own gain and pan, and sends to the
+// score's room and echo, which the mixer runs as it plays (tails and all). A source plays
 // it as it plays a clip; played looping, it goes back to `loopFrom` at `length` (an intro heard
 // once), and the notes still ringing go on into the next turn. A note of layer L is only started
 // while the source lets more than L layers in (AudioSource::layers): the music builds by layers.
@@ -45,10 +46,15 @@ struct AudioScore {
         float gain = 1;
         float pan = 0;  // -1 left .. 1 right
         int layer = 0;
+        float room = 0;  // how much of it goes to the score's room (a stereo reverb), 0..1
+        float echo = 0;  // and to its echo
     };
     double length = 0;    // seconds
     double loopFrom = 0;  // seconds
     std::vector<Note> notes;  // by `at`
+    float roomSize = 0.75f;     // the room's feedback, 0..0.95
+    float roomDamping = 0.35f;  // its dulling of the echoes, 0..1
+    float echoSeconds = 0.32f, echoFeedback = 0.3f;
 };
 
 // How a one-shot is placed: panned (-1 left .. 1 right) and started a little later than now.

@@ -142,18 +142,21 @@ Synth::Samples Synth::bandLimit(Samples s, int rate, bool loop) {
     }();
     const long half = long(taps.size() / 2);
     const long n = long(s.size());
-    Samples out(s.size(), 0.0f);
-    for (long i = 0; i < n; ++i) {
-        double acc = 0;
-        for (long k = -half; k <= half; ++k) {
-            long j = i + k;
-            if (j < 0 || j >= n) {
-                if (!loop) continue;
-                j = ((j % n) + n) % n;
-            }
-            acc += double(taps[size_t(k + half)]) * double(s[size_t(j)]);
+    // The samples with what lies beyond either end beside them: silence, or a loop's other end.
+    std::vector<float> wide(size_t(n + 2 * half), 0.0f);
+    std::copy(s.begin(), s.end(), wide.begin() + half);
+    if (loop)
+        for (long k = 0; k < half; ++k) {
+            wide[size_t(k)] = s[size_t((((k - half) % n) + n) % n)];
+            wide[size_t(n + half + k)] = s[size_t(k % n)];
         }
-        out[size_t(i)] = float(acc);
+    Samples out(s.size());
+    const float* h = taps.data();
+    for (long i = 0; i < n; ++i) {
+        const float* x = wide.data() + i;
+        float acc = 0;
+        for (size_t k = 0; k < taps.size(); ++k) acc += h[k] * x[k];
+        out[size_t(i)] = acc;
     }
     return out;
 }

@@ -99,6 +99,9 @@ public:
     explicit Button(std::function<void()> onClick) : onClick(std::move(onClick)) {}
     std::function<void()> onClick;
     bool interactable = true;
+    // Told of every tap a button takes, before its onClick: `enabled` is false for a press on a
+    // button that does not react now. Set by the content, for the buttons' clicks.
+    static inline std::function<void(bool enabled)> tapped;
     // Held down: pressed and not yet released.
     bool pressed() const { return pressed_; }
 

@@ -43,8 +43,9 @@ const std::array<float, kHalfTaps> kOddTaps = [] {
     return c;
 }();
 
-float leftOf(float pan) { return std::min(1.0f, 1 - std::clamp(pan, -1.0f, 1.0f)); }
-float rightOf(float pan) { return std::min(1.0f, 1 + std::clamp(pan, -1.0f, 1.0f)); }
+// A pan that keeps the power of the pair: both sides at 1 in the middle, the far one silent at an end.
+float leftOf(float pan) { return std::sqrt(1 - std::clamp(pan, -1.0f, 1.0f)); }
+float rightOf(float pan) { return std::sqrt(1 + std::clamp(pan, -1.0f, 1.0f)); }
 
 long long framesIn(double seconds) {
     return seconds > 0 && std::isfinite(seconds) ? std::llround(seconds * kClipRate) : 0;
@@ -67,6 +68,48 @@ void SoundMixer::Upsampler::run(const float* in, size_t n, float* out, size_t st
         out[(2 * q + 1) * stride] = odd;
     }
     history.erase(history.begin(), history.end() - std::ptrdiff_t(h));
+}
+
+SoundMixer::Room::Room() {
+    // Comb and all-pass lengths of a classic room, at 24 kHz; the right side 13 frames longer.
+    const size_t comb[4] = {608, 647, 696, 739}, pass[2] = {303, 240};
+    for (size_t i = 0; i < 4; ++i) {
+        combs[i].line.assign(comb[i], 0.0f);
+        combs[4 + i].line.assign(comb[i] + 13, 0.0f);
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        passes[i].line.assign(pass[i], 0.0f);
+        passes[2 + i].line.assign(pass[i] + 7, 0.0f);
+    }
+}
+
+void SoundMixer::Room::run(float in, float size, float damp, float& left, float& right) {
+    float sides[2] = {0, 0};
+    for (size_t i = 0; i < 8; ++i) {
+        Line& c = combs[i];
+        const float out = c.line[c.at];
+        c.store = out * (1 - damp) + c.store * damp;
+        c.line[c.at] = in * 0.25f + c.store * size;
+        if (++c.at == c.line.size()) c.at = 0;
+        sides[i / 4] += out;
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        Line& a = passes[i];
+        float& x = sides[i / 2];
+        const float held = a.line[a.at];
+        a.line[a.at] = x + held * 0.5f;
+        if (++a.at == a.line.size()) a.at = 0;
+        x = held - x;
+    }
+    left += sides[0];
+    right += sides[1];
+}
+
+float SoundMixer::Echo::run(float in, float feedback) {
+    const float out = line[at];
+    line[at] = in + out * feedback;
+    if (++at == line.size()) at = 0;
+    return out;
 }
 
 SoundMixer::SoundMixer(bool keepParts) : keepParts_(keepParts) {}
@@ -120,6 +163,10 @@ SoundMixer::Id SoundMixer::play(const std::shared_ptr<const AudioClip>& clip, co
     p.gain = p.target = std::isfinite(v.gain) ? std::max(0.0f, v.gain) : 0.0f;
     p.step = 1;
     p.delay = framesIn(delay);
+    if (p.score) {
+        p.room = std::make_unique<Room>();
+        p.echo.line.assign(size_t(std::max<long long>(1, framesIn(std::clamp(p.score->echoSeconds, 0.01f, 2.0f)))), 0.0f);
+    }
     voices_.push_back(std::move(p));
     return voices_.back().id;
 }
@@ -177,6 +224,8 @@ void SoundMixer::renderChild(Child& c, size_t n, float* left, float* right) {
         const float x = float(s[c.at]) * (1.0f / 32768.0f);
         left[i] += x * c.left;
         right[i] += x * c.right;
+        roomIn_[i] += x * c.room;
+        echoIn_[i] += x * c.echo;
     }
 }
 
@@ -203,6 +252,8 @@ void SoundMixer::runScore(Playing& p, size_t n) {
             c.delay = (long long)t + (at - p.scoreAt);
             c.left = note.gain * leftOf(note.pan);
             c.right = note.gain * rightOf(note.pan);
+            c.room = note.gain * std::clamp(note.room, 0.0f, 1.0f);
+            c.echo = note.gain * std::clamp(note.echo, 0.0f, 1.0f);
             p.children.push_back(std::move(c));
         }
         p.scoreAt = end;
@@ -216,7 +267,17 @@ void SoundMixer::runScore(Playing& p, size_t n) {
     }
     std::fill_n(scoreL_.begin(), n, 0.0f);
     std::fill_n(scoreR_.begin(), n, 0.0f);
+    std::fill_n(roomIn_.begin(), n, 0.0f);
+    std::fill_n(echoIn_.begin(), n, 0.0f);
     for (Child& c : p.children) renderChild(c, n, scoreL_.data(), scoreR_.data());
+    const float size = std::clamp(score.roomSize, 0.0f, 0.95f), damp = std::clamp(score.roomDamping, 0.0f, 1.0f);
+    const float feedback = std::clamp(score.echoFeedback, 0.0f, 0.9f);
+    for (size_t i = 0; i < n; ++i) {
+        const float echoed = p.echo.run(echoIn_[i], feedback);
+        scoreL_[i] += echoed;
+        scoreR_[i] += echoed;
+        p.room->run(roomIn_[i] + 0.5f * echoed, size, damp, scoreL_[i], scoreR_[i]);
+    }
     std::erase_if(p.children, [](const Child& c) { return c.delay <= 0 && c.at >= c.pcm.frames; });
     if (p.children.empty() && (p.scoreAt >= length || p.leaving)) p.ended = true;
 }
@@ -230,6 +291,8 @@ void SoundMixer::mixBlock(size_t n) {
     duckLine_.resize(n);
     scoreL_.resize(n);
     scoreR_.resize(n);
+    roomIn_.resize(n);
+    echoIn_.resize(n);
 
     // The music dips under the deepest sting sounding in this block.
     float deepest = 0;

@@ -60,7 +60,24 @@ private:
         mixformat::Pcm pcm;
         size_t at = 0;
         long long delay = 0;
-        float left = 1, right = 1;
+        float left = 1, right = 1, room = 0, echo = 0;
+    };
+    // A score's stereo room: four damped combs a side into two all-passes, the sides a little apart.
+    struct Room {
+        struct Line {
+            std::vector<float> line;
+            size_t at = 0;
+            float store = 0;
+        };
+        std::array<Line, 8> combs;
+        std::array<Line, 4> passes;
+        Room();
+        void run(float in, float size, float damp, float& left, float& right);
+    };
+    struct Echo {
+        std::vector<float> line;
+        size_t at = 0;
+        float run(float in, float feedback);
     };
     struct Playing {
         Id id = 0;
@@ -76,6 +93,8 @@ private:
         size_t nextNote = 0;
         long long scoreAt = 0;
         std::vector<Child> children;
+        std::unique_ptr<Room> room;
+        Echo echo;
     };
     struct Upsampler {  // doubles the rate, per channel
         std::vector<float> history;
@@ -99,7 +118,7 @@ private:
     std::vector<Playing> voices_;
     Id next_ = 1;
     float duck_ = 1;  // the ducked voices' gain now
-    std::vector<float> mono_, duckLine_, scoreL_, scoreR_;
+    std::vector<float> mono_, duckLine_, scoreL_, scoreR_, roomIn_, echoIn_;
     Bus main_, bed_, music_;
     std::vector<std::int16_t> over_[3];  // output frames made and not yet taken, of each bus
 };
