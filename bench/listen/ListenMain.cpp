@@ -23,6 +23,7 @@
 #include <exception>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -42,6 +43,26 @@ void reportClips() {
         std::printf("  %-12s %6.2f %8.1f / %7.1f %6.1f dBTP %6.0f%% %5.0f%% %5.0f%% %5.0f%%\n", name.c_str(), volume,
                     c.loudness.flat, c.loudness.phone, c.truePeak, c.bands[0], c.bands[1], c.bands[2], c.bands[3]);
     }
+    // What the sounds hold: every clip's samples once, a score's notes among them.
+    std::set<const AudioClip*> seen;
+    double all = 0, music = 0;
+    auto add = [&](const AudioClip* c, bool ofMusic) {
+        if (!c || !seen.insert(c).second) return;
+        const double bytes = double(c->samples.size() * sizeof(std::int16_t));
+        all += bytes;
+        if (ofMusic) music += bytes;
+    };
+    for (const std::string& name : sounds::names()) {
+        const auto c = sounds::clip(name);
+        add(c.get(), false);
+        if (c && c->score)
+            for (const AudioScore::Note& n : c->score->notes) add(n.clip.get(), true);
+    }
+    for (int step = 0; step < sounds::kCoinSteps; ++step)
+        for (int colour = 0; colour < 3; ++colour)
+            for (int copy = 0; copy < 2; ++copy) add(sounds::coin(step, sounds::CoinColour(colour), copy).get(), false);
+    std::printf("  the sounds hold %.1f MB of samples, %.1f MB of them the notes of the music's scores\n", all / 1e6,
+                music / 1e6);
     // The coin's streak: each step of each colour.
     static const char* const colours[] = {"plain", "double", "magnet"};
     for (int colour = 0; colour < 3; ++colour) {
@@ -80,6 +101,7 @@ static int runListen(int argc, char** argv) {
     app.add_flag("--bot", o.bot, "The autoplay bot plays the run");
     app.add_option("--potatoes", o.potatoes, "Saved extra lives before the run");
     app.add_option("--now", o.now, "Local date and time the game sees, YYYY-MM-DDTHH:MM:SS");
+    app.add_option("--data-dir", o.common.dataDir, "Saved state to play with (default: a fresh temporary one)");
     app.add_option("--out", o.audioOut, "WAV file to write")->required();
     std::string saveFigures, menuFigures;
     app.add_option("--save-figures", saveFigures, "Write the music's loudness (flat, phone) to this file");

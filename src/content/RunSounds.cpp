@@ -57,7 +57,7 @@ void RunSounds::Start() {
         s.loop = true;
         s.mute = true;
         s.fade = 0.25f;
-        s.Play();
+        s.playOnAwake = true;  // unheard until the power-up runs
         powers_[size_t(k)].layer = s;
     }
     AudioSource& over = gameObject().add<AudioSource>();

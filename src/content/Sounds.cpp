@@ -728,6 +728,12 @@ std::shared_ptr<AudioClip> powerUpClip(PowerUp kind, PowerSound sound) {
     return nullptr;
 }
 
+std::vector<std::string> voicesOf(const std::string& name) {
+    if (name == "Swipe") return {"Roll"};
+    if (name == "Power") return {"PowerMagnet", "PowerFly", "PowerPlane", "PowerBoots", "PowerStar"};
+    return {};
+}
+
 std::vector<AudiosManager::SoundGroup> table() {
     std::vector<AudiosManager::SoundGroup> t;
     for (size_t i = 0; i < kTableNames; ++i) t.push_back({clip(names()[i]), names()[i], volumeOf(names()[i])});

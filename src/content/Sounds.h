@@ -35,6 +35,10 @@ constexpr int kPowerUps = 5;
 enum class PowerSound { Sting, Layer, Ending };
 std::shared_ptr<AudioClip> powerUpClip(PowerUp kind, PowerSound sound);
 
+// The other clips a name of the table may be played with (the run's voicing): the roll's for
+// "Swipe", the power-ups' stings for "Power", the coin's steps share the name "Coin".
+std::vector<std::string> voicesOf(const std::string& name);
+
 // The volume a sound is played at (0 for a name clip() does not know).
 float volumeOf(const std::string& name);
 

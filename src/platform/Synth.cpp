@@ -115,6 +115,8 @@ Synth::Samples Synth::silence(float seconds, int rate) { return Samples(count(se
 
 Synth::Samples Synth::bandLimit(Samples s, int rate, bool loop) {
     if (rate <= 0 || rate >= 48000 || s.empty()) return s;
+    for (float& v : s)
+        if (!std::isfinite(v)) v = 0;  // a sample that is no number spreads to none of its neighbours
     // A windowed sinc (Kaiser, beta 6.8) cut at 0.445 of the rate, 81 taps.
     static const std::vector<float> taps = [] {
         constexpr int half = 40;
@@ -141,6 +143,12 @@ Synth::Samples Synth::bandLimit(Samples s, int rate, bool loop) {
         return h;
     }();
     const long half = long(taps.size() / 2);
+    // A one-shot keeps the filter's ringing before its first sample and after its last: silence
+    // enough on either side for it.
+    if (!loop) {
+        s.insert(s.begin(), size_t(half), 0.0f);
+        s.insert(s.end(), size_t(half), 0.0f);
+    }
     const long n = long(s.size());
     // The samples with what lies beyond either end beside them: silence, or a loop's other end.
     std::vector<float> wide(size_t(n + 2 * half), 0.0f);

@@ -31,7 +31,7 @@ void MixerOut::playOneShot(const AudioSource* source, const std::shared_ptr<Audi
                            const Vector3& position, ShotPlacing placing) {
     AudioOut::playOneShot(source, clip, volume, atPoint, position, placing);
     if (played.size() > 256) played.erase(played.begin(), played.begin() + 128);  // kept for tests, not forever
-    if (!clip || !clip->playable()) return;
+    if (!enabled_ || !clip || !clip->playable()) return;
     const mixformat::Pcm pcm = pcmOf(clip, false);
     if (!pcm && !clip->score) return;
     SoundMixer::Voice v;
@@ -88,6 +88,7 @@ int MixerOut::sounding(const std::string& family) const {
 }
 
 void MixerOut::sourceChanged(AudioSource& source) {
+    if (!enabled_) return;
     Tracked& t = sources_[&source];
     t.life = source.lifeToken();
     lock();

@@ -55,6 +55,7 @@ protected:
     virtual long long framesNow() const { return 0; }
 
     SoundMixer mixer_;
+    bool enabled_ = true;  // off: nothing is played (no device)
 
 private:
     struct Tracked {

@@ -50,6 +50,7 @@ void noSound(const char* why) {
 }  // namespace
 
 SdlAudio::SdlAudio() {
+    enabled_ = false;  // until the device opens
     QuietStderr quiet;
     subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!subsystem_) {
@@ -78,6 +79,7 @@ SdlAudio::SdlAudio() {
         noSound(why.c_str());
         return;
     }
+    enabled_ = true;
     SDL_PauseAudioDevice(device_, 0);
 }
 

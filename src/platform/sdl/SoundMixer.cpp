@@ -174,7 +174,8 @@ SoundMixer::Id SoundMixer::play(const std::shared_ptr<const AudioClip>& clip, co
 void SoundMixer::set(Id id, float gain, float pan, int layers) {
     Playing* p = find(id);
     if (!p || p->leaving) return;
-    if (gain != p->target) retarget(*p, gain);
+    if (!p->heard) p->gain = p->target = std::isfinite(gain) ? std::max(0.0f, gain) : 0.0f;
+    else if (gain != p->target) retarget(*p, gain);
     p->v.pan = pan;
     p->v.layers = layers;
 }
@@ -187,7 +188,7 @@ void SoundMixer::stop(Id id) {
     Playing* p = find(id);
     if (!p || p->leaving) return;
     p->leaving = true;
-    if (p->delay > 0) {
+    if (p->delay > 0 || !p->heard) {
         p->ended = true;  // never heard
         return;
     }
@@ -307,6 +308,7 @@ void SoundMixer::mixBlock(size_t n) {
 
     for (Playing& p : voices_) {
         if (p.ended) continue;
+        p.heard = true;
         const float* srcL;
         const float* srcR;
         if (p.score) {

@@ -38,7 +38,7 @@ public:
     // Starts a clip (its samples, or its score) after `delay` seconds; 0 when it cannot play.
     Id play(const std::shared_ptr<const AudioClip>& clip, const mixformat::Pcm& pcm, bool loop, const Voice& v,
             float delay = 0);
-    // Moves a voice's gain (over its fade), pan and layers.
+    // Moves a voice's gain (over its fade; at once for a voice not yet mixed), pan and layers.
     void set(Id id, float gain, float pan, int layers);
     void setFade(Id id, float seconds);
     // Ends a voice with a quick fade (a few milliseconds, so it never clicks).
@@ -90,6 +90,7 @@ private:
         size_t at = 0;  // frames played (of a score: where it is)
         long long delay = 0;
         bool leaving = false, ended = false;
+        bool heard = false;  // mixed at least once: before that a new gain holds at once
         size_t nextNote = 0;
         long long scoreAt = 0;
         std::vector<Child> children;
