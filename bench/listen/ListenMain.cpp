@@ -45,12 +45,16 @@ void reportClips() {
     }
     // What the sounds hold: every clip's samples once, a score's notes among them.
     std::set<const AudioClip*> seen;
+    std::map<std::string, double> byInstrument;
     double all = 0, music = 0;
     auto add = [&](const AudioClip* c, bool ofMusic) {
         if (!c || !seen.insert(c).second) return;
         const double bytes = double(c->samples.size() * sizeof(std::int16_t));
         all += bytes;
-        if (ofMusic) music += bytes;
+        if (ofMusic) {
+            music += bytes;
+            byInstrument[c->name] += bytes;
+        }
     };
     for (const std::string& name : sounds::names()) {
         const auto c = sounds::clip(name);
@@ -61,8 +65,10 @@ void reportClips() {
     for (int step = 0; step < sounds::kCoinSteps; ++step)
         for (int colour = 0; colour < 3; ++colour)
             for (int copy = 0; copy < 2; ++copy) add(sounds::coin(step, sounds::CoinColour(colour), copy).get(), false);
-    std::printf("  the sounds hold %.1f MB of samples, %.1f MB of them the notes of the music's scores\n", all / 1e6,
+    std::printf("  the sounds hold %.1f MB of samples, %.1f MB of them the notes of the music's scores:", all / 1e6,
                 music / 1e6);
+    for (const auto& [name, bytes] : byInstrument) std::printf(" %s %.2f,", name.c_str(), bytes / 1e6);
+    std::printf("\n");
     // The coin's streak: each step of each colour.
     static const char* const colours[] = {"plain", "double", "magnet"};
     for (int colour = 0; colour < 3; ++colour) {

@@ -102,6 +102,7 @@ Samples tom(float f, float vel) {
 
 // ---- writing a score ----
 
+
 using Clip = std::shared_ptr<const AudioClip>;
 
 // Notes of one instrument, made once for each pitch and length.
@@ -122,6 +123,14 @@ private:
 };
 
 Clip hit(const char* name, Samples s) { return Synth::clip(name, std::move(s)); }
+
+// The pad of the run and of game over: one set of notes, each 1.3 s and its release, laid again
+// where a chord is held longer.
+constexpr float kPadGate = 1.3f;
+Voice& padVoice() {
+    static Voice v("Pad", pad);
+    return v;
+}
 
 // Where a note goes: its pan, its layer, its sends to the room and the echo.
 struct Send {
@@ -180,7 +189,8 @@ float runLayersVolume(int layers) {
 std::shared_ptr<AudioClip> runScore() {
     Writer w(140);
     Voice bass("RunMusic bass", driveBass), stabs("RunMusic stab", synthStab), lead("RunMusic lead", squareLead),
-        pads("RunMusic pad", pad), arp("RunMusic arp", [](float f, float, float v) { return pluckArp(f, v); });
+        arp("RunMusic arp", [](float f, float, float v) { return pluckArp(f, v); });
+    Voice& pads = padVoice();
     const Clip kickHit = hit("RunMusic kick", punchKick(1)), clapHit = hit("RunMusic clap", clap(1)),
                crashHit = hit("RunMusic crash", crash(1)), lowTom = hit("RunMusic tom", tom(110, 1)),
                highTom = hit("RunMusic tom", tom(165, 1));
@@ -215,7 +225,7 @@ std::shared_ptr<AudioClip> runScore() {
 
     auto sing = [&](double at, const Tune* tune, size_t n, int layer, float gain) {
         for (size_t k = 0; k < n; ++k)
-            w.put(at + tune[k].beat, lead.note(tune[k].pitch, w.gate(tune[k].length * 0.9)), gain * 1.2f,
+            w.put(at + tune[k].beat, lead.note(tune[k].pitch, w.gate(std::min(tune[k].length, 2.0f) * 0.9)), gain * 1.2f,
                   {0.1f, layer, 0.25f, 0.35f});
     };
     // A bar of the groove: the beat, the bass line, the stabs, hats and the layers above them.
@@ -237,8 +247,6 @@ std::shared_ptr<AudioClip> runScore() {
         for (int x = 0; x < 16; ++x)
             w.put(at + x * 0.25, arp.note(c.tones[up[x % 8]] + 12, 0), 0.085f, {-0.45f, 2, 0.2f, 0.3f});
         for (int x = 0; x < 8; ++x) w.put(at + x * 0.5 + 0.25, shake[size_t(x % 4)], 0.1f, {-0.35f, 3});
-        w.put(at, pads.note(c.tones[0] + 12, w.gate(3.8)), 0.07f, {-0.2f, 2, 0.5f});
-        w.put(at, pads.note(c.tones[2] + 12, w.gate(3.8)), 0.06f, {0.2f, 2, 0.5f});
         if (firstOfPhrase) w.put(at, crashHit, 0.2f, {0.25f, 1, 0.3f});
         if (lastOfSection) {
             w.put(at + 3, highTom, 0.32f, {0.3f, 3, 0.2f});
@@ -255,11 +263,11 @@ std::shared_ptr<AudioClip> runScore() {
     for (int b = 0; b < 4; ++b) {
         const double at = b * 4.0;
         const Chord& c = verse[b];
-        for (float t : c.tones) w.put(at, pads.note(t, w.gate(3.9)), 0.11f, {0, 0, 0.6f});
+        for (float t : c.tones) w.put(at, pads.note(t, kPadGate), 0.11f, {0, 0, 0.6f});
         for (int e = 0; e < 8; ++e) w.put(at + e * 0.5, arp.note(c.tones[size_t(e % 3)] + 12, 0), 0.06f + 0.01f * float(b), {-0.4f, 0, 0.4f, 0.4f});
         for (int k = 0; k < 4; ++k)
             if (b >= 2 || k % 2 == 0) w.put(at + k, kickHit, 0.45f + 0.08f * float(b));
-        w.put(at, bass.note(c.root, w.gate(3.5)), 0.3f);
+        for (int k = 0; k < 4; k += 2) w.put(at + k, bass.note(c.root + 12, w.gate(0.9)), 0.3f);
         if (b == 3)
             for (int x = 0; x < 8; ++x) w.put(at + 2 + x * 0.25, roll[size_t(x % 4)], 0.1f + 0.03f * float(x), {0, 0, 0.3f});
     }
@@ -280,8 +288,8 @@ std::shared_ptr<AudioClip> runScore() {
     for (int b = 0; b < 8; ++b) {
         const double at = br + b * 4;
         const Chord& c = verse[b % 4];
-        for (float t : c.tones) w.put(at, pads.note(t, w.gate(3.9)), 0.13f, {0, 0, 0.6f});
-        w.put(at, bass.note(c.root, w.gate(3.5)), 0.32f);
+        for (float t : c.tones) w.put(at, pads.note(t, kPadGate), 0.13f, {0, 0, 0.6f});
+        for (int k = 0; k < 4; k += 2) w.put(at + k, bass.note(c.root + 12, w.gate(0.9)), 0.32f);
         for (size_t x = 0; x < 8; ++x) w.put(at + double(x) * 0.5 + 0.5, closed[x % 4], 0.06f, {0.35f, 0});
         for (int x = 0; x < 8; ++x) w.put(at + x * 0.5, arp.note(c.tones[size_t(x % 3)] + 24, 0), 0.06f, {-0.45f, 1, 0.5f, 0.5f});
         if (b >= 4) w.put(at, kickHit, 0.5f);
@@ -321,11 +329,11 @@ std::shared_ptr<AudioClip> menuScore() {
     const Chord turn[4] = {{41, {57, 60, 65}}, {43, {55, 59, 62}}, {45, {57, 60, 64}}, {43, {55, 59, 65}}};
     auto bar = [&](double at, const Chord& c, bool drums, int b) {
         for (float t : c.tones) {
-            w.put(at, piano.note(t, w.gate(1.4)), 0.16f, {-0.2f, 0, 0.45f});
+            w.put(at, piano.note(t, w.gate(1.2)), 0.16f, {-0.2f, 0, 0.45f});
             w.put(at + 2.5, piano.note(t, w.gate(1.2)), 0.13f, {-0.2f, 0, 0.45f});
         }
         if (!drums) {
-            w.put(at, bass.note(c.root + 12, w.gate(3.5)), 0.3f);
+            for (int k = 0; k < 4; k += 2) w.put(at + k, bass.note(c.root + 12, w.gate(0.9)), 0.3f);
             return;
         }
         const Tune line[] = {{0, 0.9f, 12}, {1.5f, 0.4f, 12}, {2, 0.9f, 19}, {3.5f, 0.4f, 24}};
@@ -361,7 +369,6 @@ std::shared_ptr<AudioClip> menuScore() {
     for (const Tune& n : tune) w.put(n.beat, mallets.note(n.pitch), 0.3f, {0.25f, 0, 0.45f});
     for (int b = 0; b < 8; ++b) bar(32 + b * 4.0, second[b], true, b);
     for (const Tune& n : tuneB) w.put(32 + n.beat, mallets.note(n.pitch), 0.3f, {0.25f, 0, 0.45f});
-    for (const Tune& n : tuneB) w.put(32 + n.beat, piano.note(n.pitch - 12, w.gate(n.length * 0.8)), 0.1f, {-0.3f, 0, 0.4f});
     for (int b = 0; b < 4; ++b) bar(64 + b * 4.0, turn[b], false, b);
     const Tune turnTune[] = {{0, 2, 77}, {2, 2, 76}, {4, 2, 74}, {6, 2, 71}, {8, 2, 72}, {10, 2, 76}, {12, 3, 74}};
     for (const Tune& n : turnTune) w.put(64 + n.beat, mallets.note(n.pitch), 0.3f, {0.25f, 0, 0.5f});
@@ -372,14 +379,15 @@ std::shared_ptr<AudioClip> menuScore() {
 
 std::shared_ptr<AudioClip> gameOverScore() {
     Writer w(80);
-    Voice pads("GameOverLoop pad", pad), bells("GameOverLoop bell", [](float f, float, float v) { return marimba(f, v); });
+    Voice& pads = padVoice();
+    Voice bells("GameOverLoop bell", [](float f, float, float v) { return marimba(f, v); });
     const Chord chords[4] = {{45, {57, 60, 64}}, {41, {57, 60, 65}}, {48, {55, 60, 64}}, {43, {55, 59, 62}}};
     const float bellLine[8] = {76, 72, 77, 72, 76, 79, 74, 71};
     for (int b = 0; b < 8; ++b) {
         const double at = b * 4.0;
         const Chord& c = chords[b % 4];
-        for (float t : c.tones) w.put(at, pads.note(t, w.gate(3.6)), 0.16f, {0, 0, 0.6f});
-        w.put(at, pads.note(c.root + 12, w.gate(3.6)), 0.1f, {0, 0, 0.4f});
+        for (double again : {0.0, 2.0})
+            for (float t : c.tones) w.put(at + again, pads.note(t, kPadGate), 0.16f, {0, 0, 0.6f});
         w.put(at + 1, bells.note(bellLine[b]), 0.22f, {0.3f, 0, 0.7f, 0.4f});
         w.put(at + 2.5, bells.note(bellLine[b] - 5), 0.14f, {-0.3f, 0, 0.7f, 0.4f});
     }

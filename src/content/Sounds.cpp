@@ -435,9 +435,11 @@ Samples powerSting(PowerUp kind) {
     return s;
 }
 
-// While a power-up lasts: a quiet layer of its own, 4 s that loop round.
+// While a power-up lasts: a quiet layer of its own, 2 s that loop round.
 Samples powerLayer(PowerUp kind) {
-    const float length = 4;
+    const float length = 2;
+    // A tone of a whole number of turns over the loop, so that it meets itself.
+    auto whole = [&](float f) { return std::round(f * length) / length; };
     Samples s(samplesIn(length));
     Noise n(970 + std::uint32_t(kind));
     Phase a, b;
@@ -452,7 +454,7 @@ Samples powerLayer(PowerUp kind) {
         const float beat = t * 2;  // pulses a second, a whole number over the loop
         switch (kind) {
         case PowerUp::Magnet:  // a humming field that swells twice a second
-            s[i] = (0.6f + 0.4f * sine(beat)) * (sine(a.step(midi(64))) + 0.4f * sine(b.step(midi(71))));
+            s[i] = (0.6f + 0.4f * sine(beat)) * (sine(a.step(whole(midi(64)))) + 0.4f * sine(b.step(whole(midi(71)))));
             break;
         case PowerUp::Fly:  // the pack's jet
             s[i] = raw[i];

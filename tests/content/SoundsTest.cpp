@@ -102,7 +102,7 @@ TEST(Sounds, EveryClipIsCleanAndWrapsOrEndsWithoutAClick) {
         if (c->score) continue;  // a score's notes are clips of their own, checked below
         if (sounds::isLoop(name)) {
             EXPECT_LT(s.size(), 750000u) << "under 1.5 MB of samples";
-            EXPECT_GE(c->length(), 4.0f);
+            EXPECT_GE(c->length(), 2.0f);
             // Across the seam the loop steps no further than it does anywhere else.
             EXPECT_LE(std::abs(s.front() - s.back()), std::max(usualStep(s), 1e-3f));
         } else {
