@@ -168,6 +168,7 @@ static int runListen(int argc, char** argv) {
             int count = 0, under = 0;
             EffectOverBed least;
             double leastPhone = 0;
+            std::vector<double> margins;
         };
         std::map<std::string, Worst> byClip;
         for (const EffectOverBed& e : f.effects) {
@@ -175,18 +176,21 @@ static int runListen(int argc, char** argv) {
             if (w.count++ == 0 || e.marginFlat() < w.least.marginFlat()) w.least = e;
             if (w.count == 1 || e.marginPhone() < w.leastPhone) w.leastPhone = e.marginPhone();
             if (!(e.marginFlat() >= kMinMargin) || !(e.marginPhone() >= kMinMargin)) ++w.under;
+            w.margins.push_back(e.marginFlat());
         }
         bool over = true;
         for (const auto& [clip, w] : byClip) {
             over = over && w.under == 0;
-            std::printf("  one-shot %-11s x%-4d %6.1f LUFS over a bed of %6.1f at %6.1f s: %+5.1f / %+5.1f LU (at least +%.0f)  %s\n",
+            std::vector<double> m = w.margins;
+            std::sort(m.begin(), m.end());
+            std::printf("  one-shot %-11s x%-4d %6.1f LUFS over a bed of %6.1f at %6.1f s: %+5.1f / %+5.1f LU, median %+5.1f (at least +%.0f)  %s\n",
                         clip.c_str(), w.count, w.least.effect.flat, w.least.bed.flat, w.least.at, w.least.marginFlat(),
-                        w.leastPhone, kMinMargin, w.under ? fmt::format("MISSED {} times", w.under).c_str() : "ok");
+                        w.leastPhone, m[m.size() / 2], kMinMargin, w.under ? fmt::format("MISSED {} times", w.under).c_str() : "ok");
         }
         bool ducks = true;
         if (f.stings > 0) {
             ducks = f.duckShallowest >= kDuckLeast - 0.5 && f.duckDeepest <= kDuckMost + 0.5;
-            std::printf("  music under stings  %4.1f to %4.1f dB down over %d stings (%.0f to %.0f)  %s\n", f.duckShallowest,
+            std::printf("  music under stings  %4.1f to %4.1f dB down (against itself undipped) over %d stings (%.0f to %.0f)  %s\n", f.duckShallowest,
                         f.duckDeepest, f.stings, kDuckLeast, kDuckMost, verdict(ducks));
         }
         bool fades = true;

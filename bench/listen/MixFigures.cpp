@@ -134,6 +134,7 @@ MixFigures measure(const SdlMixdown& mix) {
     const std::vector<float> flat = toFloat(all.data(), all.size()), onPhone = throughPhone(all);
     const std::vector<float> bedFlat = toFloat(mix.bed().data(), mix.bed().size()), bedPhone = throughPhone(mix.bed());
     const std::vector<float> musicFlat = toFloat(mix.music().data(), mix.music().size());
+    const std::vector<float> unducked = toFloat(mix.unduckedMusic().data(), mix.unduckedMusic().size());
     f.integrated = {integrated(flat), integrated(onPhone)};
     f.bed = {integrated(bedFlat), integrated(bedPhone)};
     f.music = {integrated(musicFlat), integrated(throughPhone(mix.music()))};
@@ -166,13 +167,14 @@ MixFigures measure(const SdlMixdown& mix) {
         e.bed.phone = windowLoudness(bedPhone, heard, n);
         f.effects.push_back(e);
 
-        // The music under a sting, against the music just before it (over 0.3 s each).
+        // The music under a sting: against itself undipped, over the sting's first 0.3 s after the dip.
         if (e.sting && heard > size_t(kRate)) {
             const size_t w = size_t(kRate) * 3 / 10;
             const double before = rmsDb(musicFlat, heard - w - size_t(kRate) / 20, w);
             const double under = rmsDb(musicFlat, heard + size_t(kRate) / 10, w);
-            if (before > -60 && shot.clip != "Death" && shot.clip != "GameOver") {
-                const double dip = before - under;
+            const double whole = rmsDb(unducked, heard + size_t(kRate) / 10, w);
+            if (whole > -60 && shot.clip != "Death" && shot.clip != "GameOver") {
+                const double dip = whole - under;
                 f.duckDeepest = firstDuck ? dip : std::max(f.duckDeepest, dip);
                 f.duckShallowest = firstDuck ? dip : std::min(f.duckShallowest, dip);
                 firstDuck = false;

@@ -247,7 +247,7 @@ std::shared_ptr<AudioClip> runScore() {
         for (int x = 0; x < 16; ++x)
             w.put(at + x * 0.25, arp.note(c.tones[up[x % 8]] + 12, 0), 0.085f, {-0.45f, 2, 0.2f, 0.3f});
         for (int x = 0; x < 8; ++x) w.put(at + x * 0.5 + 0.25, shake[size_t(x % 4)], 0.1f, {-0.35f, 3});
-        if (firstOfPhrase) w.put(at, crashHit, 0.2f, {0.25f, 1, 0.3f});
+        if (firstOfPhrase) w.put(at, crashHit, 0.1f, {0.25f, 1, 0.3f});
         if (lastOfSection) {
             w.put(at + 3, highTom, 0.32f, {0.3f, 3, 0.2f});
             w.put(at + 3.5, lowTom, 0.34f, {-0.3f, 3, 0.2f});

@@ -19,9 +19,10 @@ void SdlMixdown::advance(double seconds) {
     if (keepParts_) {
         bed_.resize(mix_.size(), 0);
         music_.resize(mix_.size(), 0);
+        unducked_.resize(mix_.size(), 0);
     }
     mixer_.render(mix_.data() + from, made, keepParts_ ? bed_.data() + from : nullptr,
-                  keepParts_ ? music_.data() + from : nullptr);
+                  keepParts_ ? music_.data() + from : nullptr, keepParts_ ? unducked_.data() + from : nullptr);
 }
 
 bool writeWav(const std::string& path, const std::vector<std::int16_t>& samples) {

@@ -22,10 +22,12 @@ public:
 
     // 16-bit interleaved stereo in the mix format (mixformat::kRate), after the master bus (so
     // MasterBus::kDelay frames and the half-band filter's millisecond behind the frame clock). The
-    // bed and the music, kept with `keepParts`, through buses of their own.
+    // bed, the music and the music as it would be without ducking, kept with `keepParts`, through
+    // buses of their own.
     const std::vector<std::int16_t>& mix() const { return mix_; }
     const std::vector<std::int16_t>& bed() const { return bed_; }
     const std::vector<std::int16_t>& music() const { return music_; }
+    const std::vector<std::int16_t>& unduckedMusic() const { return unducked_; }
     long long frames() const { return static_cast<long long>(mix_.size() / mixformat::kOutputChannels); }
 
 protected:
@@ -33,7 +35,7 @@ protected:
 
 private:
     bool keepParts_;
-    std::vector<std::int16_t> mix_, bed_, music_;
+    std::vector<std::int16_t> mix_, bed_, music_, unducked_;
     double seconds_ = 0;
 };
 

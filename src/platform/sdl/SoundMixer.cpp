@@ -284,7 +284,7 @@ void SoundMixer::runScore(Playing& p, size_t n) {
 }
 
 void SoundMixer::mixBlock(size_t n) {
-    for (Bus* b : {&main_, &bed_, &music_}) {
+    for (Bus* b : {&main_, &bed_, &music_, &unducked_}) {
         for (auto& l : b->low) l.assign(n, 0.0f);
         if (!keepParts_) break;
     }
@@ -340,8 +340,8 @@ void SoundMixer::mixBlock(size_t n) {
         const bool stereo = srcL != srcR;
         for (size_t i = 0; i < n; ++i) {
             if (p.gain != p.target) p.gain = p.gain < p.target ? std::min(p.target, p.gain + p.step) : std::max(p.target, p.gain - p.step);
-            const float g = p.gain * (p.v.ducked ? duckLine_[i] : 1.0f);
-            const float l = srcL[i] * g * (stereo ? 1 : left), r = srcR[i] * g * (stereo ? 1 : right);
+            const float duck = p.v.ducked ? duckLine_[i] : 1.0f;
+            const float l = srcL[i] * p.gain * duck * (stereo ? 1 : left), r = srcR[i] * p.gain * duck * (stereo ? 1 : right);
             main_.low[0][i] += l;
             main_.low[1][i] += r;
             if (keepParts_ && (p.v.parts & kBed)) {
@@ -351,6 +351,8 @@ void SoundMixer::mixBlock(size_t n) {
             if (keepParts_ && (p.v.parts & kMusic)) {
                 music_.low[0][i] += l;
                 music_.low[1][i] += r;
+                unducked_.low[0][i] += l / duck;
+                unducked_.low[1][i] += r / duck;
             }
         }
         if (p.leaving && p.gain <= 0) p.ended = true;
@@ -364,11 +366,11 @@ void SoundMixer::finish(Bus& bus, size_t n, std::int16_t* out) {
     bus.master.run(bus.high.data(), out, 2 * n);
 }
 
-void SoundMixer::render(std::int16_t* out, size_t frames, std::int16_t* bed, std::int16_t* music) {
+void SoundMixer::render(std::int16_t* out, size_t frames, std::int16_t* bed, std::int16_t* music, std::int16_t* unducked) {
     // Two output frames come of each frame mixed: an odd number asked for leaves one over for next time.
-    std::int16_t* targets[3] = {out, bed, music};
-    Bus* buses[3] = {&main_, &bed_, &music_};
-    const size_t kept = keepParts_ ? 3 : 1;
+    std::int16_t* targets[4] = {out, bed, music, unducked};
+    Bus* buses[4] = {&main_, &bed_, &music_, &unducked_};
+    const size_t kept = keepParts_ ? 4 : 1;
     size_t done = 0;
     while (done < frames) {
         if (!over_[0].empty()) {

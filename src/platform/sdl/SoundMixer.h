@@ -50,8 +50,10 @@ public:
     int sounding(const std::string& family) const;
 
     // The next `frames` of the output, interleaved 16-bit stereo at mixformat::kRate; with kept
-    // parts, those too (each through a bus of its own) into `bed` and `music`, when given.
-    void render(std::int16_t* out, size_t frames, std::int16_t* bed = nullptr, std::int16_t* music = nullptr);
+    // parts, those too (each through a bus of its own) into `bed`, `music` and `unducked` (the music
+    // as it would be without the stings' ducking), when given.
+    void render(std::int16_t* out, size_t frames, std::int16_t* bed = nullptr, std::int16_t* music = nullptr,
+                std::int16_t* unducked = nullptr);
     long long overIn() const { return main_.master.overIn(); }
 
 private:
@@ -120,6 +122,6 @@ private:
     Id next_ = 1;
     float duck_ = 1;  // the ducked voices' gain now
     std::vector<float> mono_, duckLine_, scoreL_, scoreR_, roomIn_, echoIn_;
-    Bus main_, bed_, music_;
-    std::vector<std::int16_t> over_[3];  // output frames made and not yet taken, of each bus
+    Bus main_, bed_, music_, unducked_;
+    std::vector<std::int16_t> over_[4];  // output frames made and not yet taken, of each bus
 };
