@@ -35,15 +35,19 @@ Samples cityHum() {
     Samples s(samplesIn(length));
     Noise n(501);
     for (float& v : s) v = n.next();
-    Filter low(220, 0.6f), body(90, 0.5f);
+    Filter low(220, 0.6f), body(90, 0.5f), murmur(650, 0.8f);
     const Samples raw = s;
-    loopFilter(s, [&](float, size_t i, bool) { return low.run(raw[i]) + 0.6f * body.run(raw[i]); });
+    // The rumble, and the murmur of the city above it that a phone's speaker still gives.
+    loopFilter(s, [&](float, size_t i, bool) {
+        murmur.run(raw[i]);
+        return low.run(raw[i]) + 0.6f * body.run(raw[i]) + 0.7f * murmur.band;
+    });
     Phase hum;
     for (size_t i = 0; i < s.size(); ++i) {
         const float t = float(i) * kDt;
         const float swell = 0.8f + 0.2f * sine(2 * t / length);
         const float p = hum.step(100);
-        const float mains = sine(p) + 0.5f * sine(2 * p) + 0.25f * sine(3 * p);
+        const float mains = sine(p) + 0.5f * sine(2 * p) + 0.25f * sine(3 * p) + 0.12f * sine(5 * p) + 0.06f * sine(7 * p);
         s[i] = swell * (s[i] * 2.5f + 0.025f * mains);
     }
     scaleToPeak(s, 0.6f);
@@ -638,7 +642,7 @@ const std::map<std::string, Made>& makers() {
         {"PlaneLoop", {samples([] { return powerLayer(PowerUp::Plane); }, true), 0.06f, true}},
         {"BootsLoop", {samples([] { return powerLayer(PowerUp::Boots); }, true), 0.2f, true}},
         {"StarLoop", {samples([] { return powerLayer(PowerUp::Star); }, true), 0.14f, true}},
-        {"CityHum", {samples(cityHum, true), 0.12f, true}},
+        {"CityHum", {samples(cityHum, true), 0.09f, true}},
         {"Wind", {samples(wind, true), 0.085f, true}},
         {"Traffic", {samples(traffic, true), 0.096f, true}},
     };
