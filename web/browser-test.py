@@ -13,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, PageServer  # noqa: E402
+import sound_test  # noqa: E402
 
 # A phone's CSS size. The browser draws WebGL on the CPU here: at larger sizes it falls so far behind
 # that it stops waiting for the page's touch handlers and drops a swipe's moves.
@@ -118,6 +119,8 @@ def main():
         b.wait_for(lambda s: s["scene"] in ("splash", "start"), SPLASH_SECONDS)
         seeds = [m.group(1) for _, text in b.console for m in [re.match(r"lanerun: seed (\d+)", text)] if m]
         check("a load without ?seed deals a fresh seed", len(seeds) >= 2 and seeds[-1] != seeds[-2], str(seeds[-3:]))
+
+        sound_test.run(b, server.url, check, tap_button)
 
         errors = [t for level, t in b.console if level == "error"] + b.exceptions
         check("the console shows no errors", not errors, "; ".join(errors[:5]))

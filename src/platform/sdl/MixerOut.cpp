@@ -31,7 +31,7 @@ void MixerOut::playOneShot(const AudioSource* source, const std::shared_ptr<Audi
                            const Vector3& position, ShotPlacing placing) {
     AudioOut::playOneShot(source, clip, volume, atPoint, position, placing);
     if (played.size() > 256) played.erase(played.begin(), played.begin() + 128);  // kept for tests, not forever
-    if (!enabled_ || !clip || !clip->playable()) return;
+    if (!enabled_ || suspended || !clip || !clip->playable()) return;  // nor a sound of a moment the player was away for
     const mixformat::Pcm pcm = pcmOf(clip, false);
     if (!pcm && !clip->score) return;
     SoundMixer::Voice v;

@@ -88,6 +88,11 @@ SdlAudio::~SdlAudio() {
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void SdlAudio::setSuspended(bool on) {
+    MixerOut::setSuspended(on);
+    if (device_) SDL_PauseAudioDevice(device_, on ? 1 : 0);
+}
+
 void SdlAudio::lock() const {
     if (device_) SDL_LockAudioDevice(device_);
 }

@@ -18,6 +18,9 @@ public:
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     bool hasDevice() const { return device_ != 0; }
+    // Pauses the device itself (on the web SDL keeps feeding the page's audio context silence; the
+    // page suspends that context).
+    void setSuspended(bool on) override;
 
 protected:
     void lock() const override;
