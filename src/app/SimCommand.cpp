@@ -105,7 +105,7 @@ int runSim(const SimOptions& o) {
         const FrameCosts cost = summarise(std::move(frameUs));
         const FrameCosts wall = summarise(std::move(wallUs));
         nlohmann::ordered_json s;
-        s["seed"] = o.seed;
+        s["seed"] = session.options().seed;
         s["frames"] = session.frame();
         s["seconds"] = rounded(session.clock());
         s["distance"] = rounded(Controller::Distance);

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 class SettingsStore {
 public:
@@ -75,7 +76,11 @@ public:
     // Another program holds the data directory's lock: nothing was loaded, nothing will be written.
     bool inUse() const { return inUse_; }
     // Why this session's progress cannot be saved, in a few words for the player; empty while it can.
-    const std::string& saveProblem() const { return saveProblem_; }
+    const std::string& saveProblem() const { return saveProblem_.empty() ? outsideProblem_ : saveProblem_; }
+    // A problem below the file that only the store's owner sees (the web page's copy of the file to
+    // IndexedDB failing, another tab writing the saves): saveProblem() says it until it is cleared
+    // with the empty text. The store's own commits do not clear it.
+    void setOutsideProblem(std::string why) { outsideProblem_ = std::move(why); }
 
     // The store the game uses: the one made current, else a process-wide store in memory.
     static SettingsStore& current();
@@ -96,6 +101,7 @@ private:
     bool readable_ = true;
     bool inUse_ = false;
     std::string saveProblem_;
+    std::string outsideProblem_;
     bool failureSaid_ = false;
     std::chrono::steady_clock::time_point retryAt_{};
     static inline SettingsStore* current_ = nullptr;
