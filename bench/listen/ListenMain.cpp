@@ -74,8 +74,9 @@ void reportClips() {
     for (int colour = 0; colour < 3; ++colour) {
         std::printf("  coin %-7s", colours[colour]);
         for (int step = 0; step < sounds::kCoinSteps; ++step)
-            std::printf(" %6.1f", measureClip(sounds::coin(step, sounds::CoinColour(colour), 0), sounds::volumeOf("Coin"), false)
-                                       .loudness.flat);
+            std::printf(" %6.1f",
+                        measureClip(sounds::coin(step, sounds::CoinColour(colour), 0), sounds::volumeOf("Coin"), false)
+                            .loudness.flat);
         std::printf("  LUFS by step\n");
     }
 }
@@ -137,8 +138,8 @@ static int runListen(int argc, char** argv) {
         const bool noDc = f.dc <= kMaxDc;
         const Both gap{f.integrated.flat - f.bed.flat, f.integrated.phone - f.bed.phone};
         const bool bedHeard = gap.flat <= kBedWithin && gap.phone <= kBedWithin;
-        std::printf("  integrated loudness %7.2f / %7.2f LUFS (%.0f +/- %.0f flat)  %s\n", f.integrated.flat, f.integrated.phone,
-                    kTarget, kTolerance, verdict(loud));
+        std::printf("  integrated loudness %7.2f / %7.2f LUFS (%.0f +/- %.0f flat)  %s\n", f.integrated.flat,
+                    f.integrated.phone, kTarget, kTolerance, verdict(loud));
         std::printf("  true peak           %7.2f dBTP           (at most %.0f)  %s\n", f.truePeak, kMaxTruePeak,
                     verdict(peak));
         std::printf("  clipped samples     %7lld                (none)  %s\n", f.clipped, verdict(clean));
@@ -183,15 +184,18 @@ static int runListen(int argc, char** argv) {
             over = over && w.under == 0;
             std::vector<double> m = w.margins;
             std::sort(m.begin(), m.end());
-            std::printf("  one-shot %-11s x%-4d %6.1f LUFS over a bed of %6.1f at %6.1f s: %+5.1f / %+5.1f LU, median %+5.1f (at least +%.0f)  %s\n",
-                        clip.c_str(), w.count, w.least.effect.flat, w.least.bed.flat, w.least.at, w.least.marginFlat(),
-                        w.leastPhone, m[m.size() / 2], kMinMargin, w.under ? fmt::format("MISSED {} times", w.under).c_str() : "ok");
+            std::printf(
+                "  one-shot %-11s x%-4d %6.1f LUFS over a bed of %6.1f at %6.1f s: %+5.1f / %+5.1f LU, median %+5.1f (at "
+                "least +%.0f)  %s\n",
+                clip.c_str(), w.count, w.least.effect.flat, w.least.bed.flat, w.least.at, w.least.marginFlat(), w.leastPhone,
+                m[m.size() / 2], kMinMargin, w.under ? fmt::format("MISSED {} times", w.under).c_str() : "ok");
         }
         bool ducks = true;
         if (f.stings > 0) {
             ducks = f.duckShallowest >= kDuckLeast - 0.5 && f.duckDeepest <= kDuckMost + 0.5;
-            std::printf("  music under stings  %4.1f to %4.1f dB down (against itself undipped) over %d stings (%.0f to %.0f)  %s\n", f.duckShallowest,
-                        f.duckDeepest, f.stings, kDuckLeast, kDuckMost, verdict(ducks));
+            std::printf(
+                "  music under stings  %4.1f to %4.1f dB down (against itself undipped) over %d stings (%.0f to %.0f)  %s\n",
+                f.duckShallowest, f.duckDeepest, f.stings, kDuckLeast, kDuckMost, verdict(ducks));
         }
         bool fades = true;
         if (death) {

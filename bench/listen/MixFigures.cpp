@@ -97,7 +97,8 @@ double rmsDb(const std::vector<float>& s, size_t from, size_t n) {
     double sum = 0;
     const size_t end = std::min(s.size() / kOutputChannels, from + n);
     for (size_t f = from; f < end; ++f)
-        for (size_t c = 0; c < size_t(kOutputChannels); ++c) sum += double(s[f * kOutputChannels + c]) * s[f * kOutputChannels + c];
+        for (size_t c = 0; c < size_t(kOutputChannels); ++c)
+            sum += double(s[f * kOutputChannels + c]) * s[f * kOutputChannels + c];
     return end > from ? 10 * std::log10(sum / double((end - from) * kOutputChannels) + 1e-20) : kNoLevel;
 }
 
@@ -162,7 +163,8 @@ MixFigures measure(const SdlMixdown& mix) {
         e.effect.flat = windowLoudness(alone, 0, n);
         e.bed.flat = windowLoudness(bedFlat, heard, n);
         std::vector<int16_t> back(alone.size());
-        for (size_t i = 0; i < alone.size(); ++i) back[i] = std::int16_t(std::lround(std::clamp(alone[i], -1.0f, 1.0f) * 32767));
+        for (size_t i = 0; i < alone.size(); ++i)
+            back[i] = std::int16_t(std::lround(std::clamp(alone[i], -1.0f, 1.0f) * 32767));
         e.effect.phone = windowLoudness(throughPhone(back), 0, n);
         e.bed.phone = windowLoudness(bedPhone, heard, n);
         f.effects.push_back(e);

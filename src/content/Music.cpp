@@ -102,7 +102,6 @@ Samples tom(float f, float vel) {
 
 // ---- writing a score ----
 
-
 using Clip = std::shared_ptr<const AudioClip>;
 
 // Notes of one instrument, made once for each pitch and length.
@@ -210,16 +209,16 @@ std::shared_ptr<AudioClip> runScore() {
         {12, 1.5f, 74}, {13.5f, 0.5f, 71}, {14, 2, 67},                                                        // G
     };
     const Tune answer[] = {
-        {0, 0.5f, 76}, {0.5f, 0.5f, 79}, {1, 1, 81},    {2, 0.5f, 79},    {2.5f, 0.5f, 76}, {3, 1, 79},  // Am
-        {4, 1, 77},    {5, 1, 76},       {6, 1.5f, 72}, {7.5f, 0.5f, 74},                                // F
-        {8, 1, 76},    {9, 0.5f, 79},    {9.5f, 0.5f, 76}, {10, 1, 72},   {11, 1, 74},                   // C
-        {12, 1, 71},   {13, 1, 74},      {14, 2, 69},                                                    // G
+        {0, 0.5f, 76}, {0.5f, 0.5f, 79}, {1, 1, 81},       {2, 0.5f, 79},    {2.5f, 0.5f, 76}, {3, 1, 79},  // Am
+        {4, 1, 77},    {5, 1, 76},       {6, 1.5f, 72},    {7.5f, 0.5f, 74},                                // F
+        {8, 1, 76},    {9, 0.5f, 79},    {9.5f, 0.5f, 76}, {10, 1, 72},      {11, 1, 74},                   // C
+        {12, 1, 71},   {13, 1, 74},      {14, 2, 69},                                                       // G
     };
     const Tune bridgeTune[] = {
-        {0, 1.5f, 74}, {1.5f, 0.5f, 72}, {2, 1, 69},    {3, 1, 72},   // Dm
-        {4, 1.5f, 77}, {5.5f, 0.5f, 76}, {6, 1, 72},    {7, 1, 69},   // F
-        {8, 1, 76},    {9, 1, 79},       {10, 1, 76},   {11, 1, 72},  // C
-        {12, 2, 71},   {14, 1, 68},      {15, 1, 71},                 // E
+        {0, 1.5f, 74}, {1.5f, 0.5f, 72}, {2, 1, 69},  {3, 1, 72},   // Dm
+        {4, 1.5f, 77}, {5.5f, 0.5f, 76}, {6, 1, 72},  {7, 1, 69},   // F
+        {8, 1, 76},    {9, 1, 79},       {10, 1, 76}, {11, 1, 72},  // C
+        {12, 2, 71},   {14, 1, 68},      {15, 1, 71},               // E
     };
     const Tune breakTune[] = {{0, 3, 76}, {4, 3, 77}, {8, 3, 79}, {12, 4, 76}};
 
@@ -234,7 +233,8 @@ std::shared_ptr<AudioClip> runScore() {
         w.put(at + 1, clapHit, 0.5f, {0.05f, 0, 0.3f});
         w.put(at + 3, clapHit, 0.5f, {0.05f, 0, 0.3f});
         const float line[8] = {0, 0, 12, 0, 0, 0, 12, 7};
-        for (int e = 0; e < 8; ++e) w.put(at + e * 0.5, bass.note(c.root + line[e] + 12, w.gate(0.42)), e % 2 ? 0.2f : 0.25f);
+        for (int e = 0; e < 8; ++e)
+            w.put(at + e * 0.5, bass.note(c.root + line[e] + 12, w.gate(0.42)), e % 2 ? 0.2f : 0.25f);
         for (int e = 0; e < 4; ++e)
             for (size_t t = 0; t < 3; ++t)
                 w.put(at + e + 0.5, stabs.note(c.tones[t], w.gate(0.22)), 0.16f, {-0.3f + 0.3f * float(t), 0, 0.35f});
@@ -264,7 +264,8 @@ std::shared_ptr<AudioClip> runScore() {
         const double at = b * 4.0;
         const Chord& c = verse[b];
         for (float t : c.tones) w.put(at, pads.note(t, kPadGate), 0.11f, {0, 0, 0.6f});
-        for (int e = 0; e < 8; ++e) w.put(at + e * 0.5, arp.note(c.tones[size_t(e % 3)] + 12, 0), 0.06f + 0.01f * float(b), {-0.4f, 0, 0.4f, 0.4f});
+        for (int e = 0; e < 8; ++e)
+            w.put(at + e * 0.5, arp.note(c.tones[size_t(e % 3)] + 12, 0), 0.06f + 0.01f * float(b), {-0.4f, 0, 0.4f, 0.4f});
         for (int k = 0; k < 4; ++k)
             if (b >= 2 || k % 2 == 0) w.put(at + k, kickHit, 0.45f + 0.08f * float(b));
         for (int k = 0; k < 4; k += 2) w.put(at + k, bass.note(c.root + 12, w.gate(0.9)), 0.3f);
@@ -291,10 +292,12 @@ std::shared_ptr<AudioClip> runScore() {
         for (float t : c.tones) w.put(at, pads.note(t, kPadGate), 0.13f, {0, 0, 0.6f});
         for (int k = 0; k < 4; k += 2) w.put(at + k, bass.note(c.root + 12, w.gate(0.9)), 0.32f);
         for (size_t x = 0; x < 8; ++x) w.put(at + double(x) * 0.5 + 0.5, closed[x % 4], 0.06f, {0.35f, 0});
-        for (int x = 0; x < 8; ++x) w.put(at + x * 0.5, arp.note(c.tones[size_t(x % 3)] + 24, 0), 0.06f, {-0.45f, 1, 0.5f, 0.5f});
+        for (int x = 0; x < 8; ++x)
+            w.put(at + x * 0.5, arp.note(c.tones[size_t(x % 3)] + 24, 0), 0.06f, {-0.45f, 1, 0.5f, 0.5f});
         if (b >= 4) w.put(at, kickHit, 0.5f);
         if (b == 7)
-            for (int x = 0; x < 8; ++x) w.put(at + 2 + x * 0.25, roll[size_t(x % 4)], 0.12f + 0.03f * float(x), {0, 0, 0.3f});
+            for (int x = 0; x < 8; ++x)
+                w.put(at + 2 + x * 0.25, roll[size_t(x % 4)], 0.12f + 0.03f * float(x), {0, 0, 0.3f});
     }
     sing(br, breakTune, std::size(breakTune), 0, 0.2f);
     sing(br + 16, breakTune, std::size(breakTune), 0, 0.2f);
@@ -356,14 +359,14 @@ std::shared_ptr<AudioClip> menuScore() {
         {28, 1, 71},    {29, 1, 74},       {30, 1.5f, 79},                               // G
     };
     const Tune tuneB[] = {
-        {0, 1.5f, 72},  {1.5f, 0.5f, 71}, {2, 1, 69},   {3, 1, 76},   // Am
-        {4, 1, 77},     {5, 1, 76},       {6, 1, 74},   {7, 1, 72},   // F
-        {8, 1.5f, 79},  {9.5f, 0.5f, 76}, {10, 2, 72},                // C
-        {12, 1, 71},    {13, 1, 72},      {14, 2, 74},                // G
-        {16, 1, 76},    {17, 1, 77},      {18, 2, 81},                // Am
-        {20, 1, 79},    {21, 1, 77},      {22, 1, 76},  {23, 1, 74},  // F
-        {24, 1, 74},    {25, 1, 76},      {26, 2, 79},                // G
-        {28, 1, 77},    {29, 1, 74},      {30, 2, 71},                // G7
+        {0, 1.5f, 72}, {1.5f, 0.5f, 71}, {2, 1, 69},  {3, 1, 76},   // Am
+        {4, 1, 77},    {5, 1, 76},       {6, 1, 74},  {7, 1, 72},   // F
+        {8, 1.5f, 79}, {9.5f, 0.5f, 76}, {10, 2, 72},               // C
+        {12, 1, 71},   {13, 1, 72},      {14, 2, 74},               // G
+        {16, 1, 76},   {17, 1, 77},      {18, 2, 81},               // Am
+        {20, 1, 79},   {21, 1, 77},      {22, 1, 76}, {23, 1, 74},  // F
+        {24, 1, 74},   {25, 1, 76},      {26, 2, 79},               // G
+        {28, 1, 77},   {29, 1, 74},      {30, 2, 71},               // G7
     };
     for (int b = 0; b < 8; ++b) bar(b * 4.0, first[b], true, b);
     for (const Tune& n : tune) w.put(n.beat, mallets.note(n.pitch), 0.3f, {0.25f, 0, 0.45f});

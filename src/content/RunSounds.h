@@ -30,7 +30,7 @@ public:
     static constexpr float kStreakGap = 0.6f;
     // Seconds apart that coins taken on one frame start.
     static constexpr float kSameFrameSpacing = 0.028f;
-    static constexpr float kWarning = 2;  // seconds before a power-up ends
+    static constexpr float kWarning = 2;             // seconds before a power-up ends
     static constexpr float kLoopAfterJingle = 1.8f;  // seconds from game over to its loop
 
     // The streak's step the next coin plays (for tests).

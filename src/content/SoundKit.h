@@ -15,7 +15,6 @@
 
 namespace sounds::kit {
 
-
 using Samples = std::vector<float>;
 constexpr int kRate = Synth::kRate;
 constexpr float kPi = std::numbers::pi_v<float>;

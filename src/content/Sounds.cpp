@@ -389,10 +389,10 @@ Samples powerSting(PowerUp kind) {
         int wave;  // 0 bell, 1 square, 2 saw
     };
     static constexpr Look looks[kPowerUps] = {
-        {{64, 71, 76, 83, 88}, 0.05f, 0},  // magnet: a bell run up in fifths
-        {{67, 72, 79, 84, 91}, 0.04f, 2},  // fly: bright saws
-        {{62, 69, 74, 78, 81}, 0.06f, 1},  // plane: a square fanfare
-        {{72, 67, 76, 72, 84}, 0.07f, 1},  // boots: bouncing
+        {{64, 71, 76, 83, 88}, 0.05f, 0},   // magnet: a bell run up in fifths
+        {{67, 72, 79, 84, 91}, 0.04f, 2},   // fly: bright saws
+        {{62, 69, 74, 78, 81}, 0.06f, 1},   // plane: a square fanfare
+        {{72, 67, 76, 72, 84}, 0.07f, 1},   // boots: bouncing
         {{76, 79, 84, 88, 91}, 0.035f, 0},  // star: a sparkle
     };
     const Look& look = looks[size_t(kind)];
@@ -426,7 +426,9 @@ Samples powerSting(PowerUp kind) {
             band.run(n.next());
             s[i] += 0.5f * std::sin(kPi * u) * band.band;
             break;
-        case PowerUp::Plane: s[i] += 0.12f * std::sin(kPi * u) * saw(g.step(180 + 200 * u), 180) * (0.6f + 0.4f * sine(22 * t)); break;
+        case PowerUp::Plane:
+            s[i] += 0.12f * std::sin(kPi * u) * saw(g.step(180 + 200 * u), 180) * (0.6f + 0.4f * sine(22 * t));
+            break;
         case PowerUp::Boots: s[i] += 0.25f * std::exp(-t * 7) * sine(g.step(300 * (1 + 0.4f * sine(14 * t)))); break;
         case PowerUp::Star:
             if (i % 600 < 200) s[i] += 0.1f * sine(g.step(3200 + 1200 * u)) * std::exp(-float(i % 600) / 60);
@@ -496,7 +498,8 @@ Samples powerEnding() {
         for (size_t i = 0; i < samplesIn(0.09f) && start + i < s.size(); ++i) {
             const float t = float(i) * kDt;
             const float ph = p.step(f);
-            s[start + i] += 0.5f * std::min(1.0f, t / 0.002f) * std::exp(-t * 35) * (sine(ph) + 0.3f * (4 * std::abs(ph - 0.5f) - 1));
+            s[start + i] += 0.5f * std::min(1.0f, t / 0.002f) * std::exp(-t * 35) *
+                            (sine(ph) + 0.3f * (4 * std::abs(ph - 0.5f) - 1));
         }
     }
     fadeOut(s, 0.05f);
@@ -672,11 +675,13 @@ float volumeOf(const std::string& name) {
 }
 
 const std::vector<std::string>& names() {
-    static const std::vector<std::string> all{
-        "Coin",        "Power",     "Item",       "Life",       "Cop",          "Swipe",       "Jump",     "Hit",
-        "Zomb",        "Push",      "Roll",       "Death",      "GameOver",     "PowerMagnet", "PowerFly", "PowerPlane",
-        "PowerBoots",  "PowerStar", "PowerEnding", "Click",     "ClickOff",     "MenuMusic",   "RunMusic", "GameOverLoop",
-        "MagnetLoop",  "FlyLoop",   "PlaneLoop",  "BootsLoop",  "StarLoop",     "CityHum",     "Wind",     "Traffic"};
+    static const std::vector<std::string> all{"Coin",       "Power",      "Item",      "Life",         "Cop",
+                                              "Swipe",      "Jump",       "Hit",       "Zomb",         "Push",
+                                              "Roll",       "Death",      "GameOver",  "PowerMagnet",  "PowerFly",
+                                              "PowerPlane", "PowerBoots", "PowerStar", "PowerEnding",  "Click",
+                                              "ClickOff",   "MenuMusic",  "RunMusic",  "GameOverLoop", "MagnetLoop",
+                                              "FlyLoop",    "PlaneLoop",  "BootsLoop", "StarLoop",     "CityHum",
+                                              "Wind",       "Traffic"};
     return all;
 }
 

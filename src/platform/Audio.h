@@ -49,9 +49,9 @@ struct AudioScore {
         float room = 0;  // how much of it goes to the score's room (a stereo reverb), 0..1
         float echo = 0;  // and to its echo
     };
-    double length = 0;    // seconds
-    double loopFrom = 0;  // seconds
-    std::vector<Note> notes;  // by `at`
+    double length = 0;          // seconds
+    double loopFrom = 0;        // seconds
+    std::vector<Note> notes;    // by `at`
     float roomSize = 0.75f;     // the room's feedback, 0..0.95
     float roomDamping = 0.35f;  // its dulling of the echoes, 0..1
     float echoSeconds = 0.32f, echoFeedback = 0.3f;
@@ -72,9 +72,9 @@ public:
     bool loop = false;
     bool playOnAwake = false;  // starts playing each time it goes live
     float volume = 1;
-    float pan = 0;     // -1 left .. 1 right
-    float fade = 0.02f;  // seconds a change of volume or mute takes to be heard in full
-    bool ducked = false;  // dips under stings (the music)
+    float pan = 0;         // -1 left .. 1 right
+    float fade = 0.02f;    // seconds a change of volume or mute takes to be heard in full
+    bool ducked = false;   // dips under stings (the music)
     int layers = 1 << 20;  // of a score, the layers heard
 
     // Plays `clip` from its start; does nothing while the source is not live.

@@ -131,12 +131,13 @@ Synth::Samples Synth::bandLimit(Samples s, int rate, bool loop) {
         };
         std::vector<float> h(2 * half + 1);
         double total = 0;
-        for (int i = -half; i <= half; ++i) {
+        for (size_t k = 0; k < h.size(); ++k) {
+            const int i = int(k) - half;
             const double x = 2 * cut * i;
             const double sinc = i == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
             const double r = double(i) / half;
             const double w = bessel(beta * std::sqrt(std::max(0.0, 1 - r * r))) / bessel(beta);
-            h[size_t(i + half)] = float(sinc * w);
+            h[k] = float(sinc * w);
             total += sinc * w;
         }
         for (float& v : h) v = float(v / total);

@@ -95,7 +95,8 @@ TEST(RunSounds, EachPowerUpHasItsStingItsLayerAndAWarningInItsLastTwoSeconds) {
     } cases[] = {
         {sounds::PowerUp::Magnet, [] { Controller::iMagnet = true, Controller::magnetTime = 3, Controller::cM = 0; }},
         {sounds::PowerUp::Boots, [] { Controller::doubleJump = true, Controller::doubleJumpTime = 3, Controller::cJ = 0; }},
-        {sounds::PowerUp::Star, [] { itemAbsorb::doubleCoin = true, Controller::doubleCoinTime = 3, itemAbsorb::cointimer = 0; }},
+        {sounds::PowerUp::Star,
+         [] { itemAbsorb::doubleCoin = true, Controller::doubleCoinTime = 3, itemAbsorb::cointimer = 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));

@@ -186,7 +186,8 @@ TEST(Sounds, TheCoinsStreakRisesInPitchInEveryColourAndItsCopiesDiffer) {
         EXPECT_EQ(sounds::coin(99, colour, 0), sounds::coin(sounds::kCoinSteps - 1, colour, 0)) << "held at the top";
     }
     EXPECT_EQ(sounds::coin(0, sounds::CoinColour::Plain, 0), sounds::clip("Coin"));
-    EXPECT_NE(sounds::coin(3, sounds::CoinColour::Double, 0)->samples, sounds::coin(3, sounds::CoinColour::Magnet, 0)->samples);
+    EXPECT_NE(sounds::coin(3, sounds::CoinColour::Double, 0)->samples,
+              sounds::coin(3, sounds::CoinColour::Magnet, 0)->samples);
 }
 
 TEST(Sounds, MadeTheSameEveryTime) {

@@ -7,10 +7,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <functional>
-#include <thread>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 

@@ -179,7 +179,8 @@ TEST(SdlMixdown, TheFrameClockGivesTheLength) {
         float dt;
         int frames;
         long long samples;
-    } cases[] = {{1.0f / 60, 60, kRate}, {1.0f / 7, 7, kRate}, {0.0f, 10, 0}, {1.0f / 30, 45, kRate * 3 / 2}, {1.0f / 61, 61, kRate}};
+    } cases[] = {
+        {1.0f / 60, 60, kRate}, {1.0f / 7, 7, kRate}, {0.0f, 10, 0}, {1.0f / 30, 45, kRate * 3 / 2}, {1.0f / 61, 61, kRate}};
     for (const Case& c : cases) {
         Rig rig;
         rig.run(c.frames, c.dt);
@@ -205,9 +206,10 @@ TEST(SdlMixdown, SoundsOverFullScaleStayUnderTheTruePeakCeilingWithNoDc) {
     rig.run(90);
     AudioSource::PlayClipAtPoint(sine("Tick", 0.2f), {0, 0, 0}, 1);
     rig.run(30);
-    EXPECT_NEAR(rig.levelDb(2.7, 2.95), 10 * std::log10(std::pow(10, sineDb(0.2) / 10) + std::pow(10, sineDb(0.1) / 10)), 0.3);
+    EXPECT_NEAR(rig.levelDb(2.7, 2.95), 10 * std::log10(std::pow(10, sineDb(0.2) / 10) + std::pow(10, sineDb(0.1) / 10)),
+                0.3);
     double mean = 0;
-    for (size_t f = size_t(2.5 * kRate); f < size_t(3 * kRate); ++f) mean += s[2 * f] / 32768.0;
+    for (size_t f = size_t(2.5 * kRate); f < 3 * size_t(kRate); ++f) mean += s[2 * f] / 32768.0;
     EXPECT_LT(std::abs(mean / (0.5 * kRate)), 0.001);
 }
 
@@ -347,7 +349,8 @@ TEST(SdlMixdown, TheWindowsDeviceGivesTheSameLevel) {
     size_t n = 0;
     for (size_t i = first; i < device.size(); ++i, ++n) sum += std::pow(device[i] / 32768.0, 2);
     const double deviceDb = 10 * std::log10(sum / double(n));
-    for (size_t i = first; i + 1 < device.size(); i += 2) ASSERT_EQ(device[i], device[i + 1]) << "the middle: both sides alike";
+    for (size_t i = first; i + 1 < device.size(); i += 2)
+        ASSERT_EQ(device[i], device[i + 1]) << "the middle: both sides alike";
 
     Rig rig;
     rig.source("Music", tone, 0.6f, true);

@@ -6,7 +6,6 @@
 
 namespace {
 constexpr size_t kSpan = MasterBus::kLookAhead + 1;
-constexpr size_t kChannels = mixformat::kOutputChannels;
 constexpr float kRise = 0.5f / (MasterBus::kRelease * float(mixformat::kRate));
 constexpr double kHighPass = 20;  // Hz
 const float kHp = float(1 / (1 + 2 * std::numbers::pi * kHighPass / mixformat::kRate));

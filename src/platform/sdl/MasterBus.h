@@ -32,10 +32,10 @@ public:
 
 private:
     static constexpr size_t kChannels = mixformat::kOutputChannels;
-    std::vector<float> delay_;                           // the last kDelay frames, filtered
+    std::vector<float> delay_;                                  // the last kDelay frames, filtered
     std::array<std::array<float, kTaps>, kChannels> recent_{};  // for the peak finder
-    std::vector<float> gains_;                           // the released gains of the last kLookAhead + 1 frames
-    std::deque<std::pair<std::uint64_t, float>> least_;  // the least needed gain of those
+    std::vector<float> gains_;                                  // the released gains of the last kLookAhead + 1 frames
+    std::deque<std::pair<std::uint64_t, float>> least_;         // the least needed gain of those
     std::array<float, kChannels> hpIn_{}, hpOut_{};
     std::uint64_t n_ = 0;
     float released_ = 1;

@@ -12,7 +12,8 @@ mixformat::Pcm MixerOut::pcmOf(const std::shared_ptr<AudioClip>& clip, bool loop
     Converted& c = converted_[clip.get()];
     const bool same = c.clip == clip && c.samples == clip->samples.data() && c.size == clip->samples.size() &&
                       c.rate == clip->sampleRate && c.loop == loop;
-    if (!c.pcm || !same) c = {clip, clip->samples.data(), clip->samples.size(), clip->sampleRate, loop, mixformat::playable(clip, loop)};
+    if (!c.pcm || !same)
+        c = {clip, clip->samples.data(), clip->samples.size(), clip->sampleRate, loop, mixformat::playable(clip, loop)};
     return c.pcm;
 }
 
@@ -58,8 +59,8 @@ void MixerOut::playOneShot(const AudioSource* source, const std::shared_ptr<Audi
         t.shots.emplace_back(id, scale);
     }
     if (keepParts_)
-        shots_.push_back({framesNow() + std::llround(double(std::max(0.0f, placing.delay)) * mixformat::kRate), clip->name, clip,
-                          pcm, v.gain, v.pan});
+        shots_.push_back({framesNow() + std::llround(double(std::max(0.0f, placing.delay)) * mixformat::kRate), clip->name,
+                          clip, pcm, v.gain, v.pan});
 }
 
 bool MixerOut::hasVoice(const AudioSource& source) const {

@@ -8,10 +8,10 @@ using namespace mixformat;
 
 namespace {
 
-constexpr size_t kHalfTaps = 24;    // of the half-band filter's odd phase, each side
-constexpr size_t kMaxVoices = 64;   // one-shots and sources
-constexpr size_t kMaxNotes = 96;    // ringing notes of one score
-constexpr size_t kBlock = 512;      // clip-rate frames mixed at a time, at most
+constexpr size_t kHalfTaps = 24;      // of the half-band filter's odd phase, each side
+constexpr size_t kMaxVoices = 64;     // one-shots and sources
+constexpr size_t kMaxNotes = 96;      // ringing notes of one score
+constexpr size_t kBlock = 512;        // clip-rate frames mixed at a time, at most
 constexpr float kQuickStop = 0.005f;  // seconds
 constexpr float kDuckAttack = 0.03f, kDuckRelease = 0.35f;
 
@@ -47,9 +47,7 @@ const std::array<float, kHalfTaps> kOddTaps = [] {
 float leftOf(float pan) { return std::sqrt(1 - std::clamp(pan, -1.0f, 1.0f)); }
 float rightOf(float pan) { return std::sqrt(1 + std::clamp(pan, -1.0f, 1.0f)); }
 
-long long framesIn(double seconds) {
-    return seconds > 0 && std::isfinite(seconds) ? std::llround(seconds * kClipRate) : 0;
-}
+long long framesIn(double seconds) { return seconds > 0 && std::isfinite(seconds) ? std::llround(seconds * kClipRate) : 0; }
 
 }  // namespace
 
@@ -300,7 +298,8 @@ void SoundMixer::mixBlock(size_t n) {
     for (const Playing& p : voices_)
         if (!p.leaving && !p.ended && p.clip->duck > 0 && p.delay < (long long)n) deepest = std::max(deepest, p.clip->duck);
     const float duckTo = std::pow(10.0f, -deepest / 20);
-    const float attack = 1 - std::exp(-1 / (kDuckAttack * kClipRate)), release = 1 - std::exp(-1 / (kDuckRelease * kClipRate));
+    const float attack = 1 - std::exp(-1 / (kDuckAttack * kClipRate)),
+                release = 1 - std::exp(-1 / (kDuckRelease * kClipRate));
     for (size_t i = 0; i < n; ++i) {
         duck_ += (duckTo - duck_) * (duckTo < duck_ ? attack : release);
         duckLine_[i] = duck_;
@@ -339,9 +338,11 @@ void SoundMixer::mixBlock(size_t n) {
         const float left = leftOf(p.v.pan), right = rightOf(p.v.pan);
         const bool stereo = srcL != srcR;
         for (size_t i = 0; i < n; ++i) {
-            if (p.gain != p.target) p.gain = p.gain < p.target ? std::min(p.target, p.gain + p.step) : std::max(p.target, p.gain - p.step);
+            if (p.gain != p.target)
+                p.gain = p.gain < p.target ? std::min(p.target, p.gain + p.step) : std::max(p.target, p.gain - p.step);
             const float duck = p.v.ducked ? duckLine_[i] : 1.0f;
-            const float l = srcL[i] * p.gain * duck * (stereo ? 1 : left), r = srcR[i] * p.gain * duck * (stereo ? 1 : right);
+            const float l = srcL[i] * p.gain * duck * (stereo ? 1 : left),
+                        r = srcR[i] * p.gain * duck * (stereo ? 1 : right);
             main_.low[0][i] += l;
             main_.low[1][i] += r;
             if (keepParts_ && (p.v.parts & kBed)) {
@@ -362,7 +363,8 @@ void SoundMixer::mixBlock(size_t n) {
 
 void SoundMixer::finish(Bus& bus, size_t n, std::int16_t* out) {
     bus.high.resize(2 * n * kOutputChannels);
-    for (size_t c = 0; c < size_t(kOutputChannels); ++c) bus.up[c].run(bus.low[c].data(), n, bus.high.data() + c, kOutputChannels);
+    for (size_t c = 0; c < size_t(kOutputChannels); ++c)
+        bus.up[c].run(bus.low[c].data(), n, bus.high.data() + c, kOutputChannels);
     bus.master.run(bus.high.data(), out, 2 * n);
 }
 
