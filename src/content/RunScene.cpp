@@ -148,6 +148,7 @@ void buildSoundManager(Scene& scene) {
     sound.musicClips = sounds::table();
     obj.add<sounds::RunSounds>().manager = sound;
     sounds::installButtonClicks();
+    sounds::releaseMenuMusic();
 }
 
 }  // namespace

@@ -657,9 +657,14 @@ std::mutex& madeLock() {
     return lock;
 }
 
+std::map<std::string, std::shared_ptr<AudioClip>>& madeClips() {
+    static std::map<std::string, std::shared_ptr<AudioClip>> made;
+    return made;
+}
+
 // Made once and shared. The run's sounds may be made ahead on another thread (prepareRunContent).
 std::shared_ptr<AudioClip> cached(const std::string& key, const std::function<std::shared_ptr<AudioClip>()>& make) {
-    static std::map<std::string, std::shared_ptr<AudioClip>> made;
+    auto& made = madeClips();
     const std::lock_guard hold(madeLock());
     if (auto it = made.find(key); it != made.end()) return it->second;
     auto c = make();
@@ -749,6 +754,11 @@ std::vector<AudiosManager::SoundGroup> table() {
     std::vector<AudiosManager::SoundGroup> t;
     for (size_t i = 0; i < kTableNames; ++i) t.push_back({clip(names()[i]), names()[i], volumeOf(names()[i])});
     return t;
+}
+
+void releaseMenuMusic() {
+    const std::lock_guard hold(madeLock());
+    madeClips().erase("MenuMusic");
 }
 
 void prepareRunSounds() {

@@ -61,6 +61,10 @@ std::shared_ptr<AudioClip> clip(const std::string& name);
 const std::vector<std::string>& names();
 bool isLoop(const std::string& name);
 
+// Lets go of the menu's music (its notes, 1.3 MB) once nothing but the menu's own source holds it:
+// the run does not play it, and the menu makes it again (in some 20 ms) when it comes back.
+void releaseMenuMusic();
+
 // Makes every sound the run plays, ahead of it (another thread may do it while the menu waits).
 void prepareRunSounds();
 

@@ -218,3 +218,13 @@ TEST(Sounds, EveryLoopMeetsItselfWithNoLargerStepThanInsideItAsClipAndAsPlayed) 
         EXPECT_EQ(played.frames, c->samples.size());
     }
 }
+
+TEST(Sounds, TheMenuMusicLetGoIsMadeAgainTheSame) {
+    const auto first = sounds::clip("MenuMusic");
+    const std::vector<float> heard = sounds::render("MenuMusic");
+    sounds::releaseMenuMusic();
+    EXPECT_EQ(sounds::clip("MenuMusic"), sounds::clip("MenuMusic"));
+    EXPECT_NE(sounds::clip("MenuMusic"), first) << "made again";
+    EXPECT_EQ(sounds::render("MenuMusic"), heard);
+    EXPECT_EQ(sounds::menuMusic().clip, sounds::clip("MenuMusic"));
+}
