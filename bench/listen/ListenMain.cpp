@@ -137,7 +137,8 @@ static int runListen(int argc, char** argv) {
         const bool clean = f.clipped == 0;
         const bool noDc = f.dc <= kMaxDc;
         const Both gap{f.integrated.flat - f.bed.flat, f.integrated.phone - f.bed.phone};
-        const bool bedHeard = gap.flat <= kBedWithin && gap.phone <= kBedWithin;
+        // (At a death the music goes: the bed's place in the mix is a run's figure.)
+        const bool bedHeard = death || (gap.flat <= kBedWithin && gap.phone <= kBedWithin);
         std::printf("  integrated loudness %7.2f / %7.2f LUFS (%.0f +/- %.0f flat)  %s\n", f.integrated.flat,
                     f.integrated.phone, kTarget, kTolerance, verdict(loud));
         std::printf("  true peak           %7.2f dBTP           (at most %.0f)  %s\n", f.truePeak, kMaxTruePeak,

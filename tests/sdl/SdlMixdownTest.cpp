@@ -174,6 +174,19 @@ TEST(SdlMixdown, AMutedSourceFadesOutOverItsFadeAndItsOneShotsAreNotHeard) {
     }
 }
 
+TEST(SdlMixdown, WhileSuspendedNoOneShotStarts) {
+    Rig rig;
+    rig.run(1);
+    rig.mix->setSuspended(true);
+    AudioSource::PlayClipAtPoint(sine("Away", 0.5f, 0.3f), {0, 0, 0}, 1);
+    rig.run(30);
+    rig.mix->setSuspended(false);
+    AudioSource::PlayClipAtPoint(sine("Back", 0.5f, 0.3f), {0, 0, 0}, 1);
+    rig.run(30);
+    EXPECT_LT(rig.levelDb(0.02, 0.5), -90);
+    EXPECT_NEAR(rig.levelDb(0.6, 0.8), sineDb(0.5), 0.2);
+}
+
 TEST(SdlMixdown, TheFrameClockGivesTheLength) {
     struct Case {
         float dt;
