@@ -35,7 +35,8 @@ struct AudioClip {
 };
 
 // Music as notes: each note a clip started at its time, with its own gain and pan, and sends to the
-// score's room and echo, which the mixer runs as it plays (tails and all). A source plays
+// score's room and echo, which the mixer runs as it plays (tails and all); the notes' clips are at
+// the mixer's rate (Synth::kRate), or left out. A source plays
 // it as it plays a clip; played looping, it goes back to `loopFrom` at `length` (an intro heard
 // once), and the notes still ringing go on into the next turn. A note of layer L is only started
 // while the source lets more than L layers in (AudioSource::layers): the music builds by layers.

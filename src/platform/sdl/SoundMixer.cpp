@@ -241,7 +241,8 @@ void SoundMixer::runScore(Playing& p, size_t n) {
             const long long at = framesIn(note.at);
             if (at >= end) break;
             ++p.nextNote;
-            if (at < p.scoreAt || note.layer >= p.v.layers || !note.clip) continue;
+            // A note at another rate would want converting here, on the device's thread: it is left out.
+            if (at < p.scoreAt || note.layer >= p.v.layers || !note.clip || note.clip->sampleRate != kClipRate) continue;
             Pcm pcm = playable(note.clip, false);
             if (!pcm) continue;
             if (p.children.size() >= kMaxNotes) p.children.erase(p.children.begin());
