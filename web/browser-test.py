@@ -136,6 +136,8 @@ def main():
         browser.close()
         if server:
             server.stop()
+    import test_webapp  # noqa: E402  the page as a phone's app
+    test_webapp.run(page, check)
     from test_saves import run_saves_tests  # noqa: E402  (the saves' cases, in a browser of their own)
     run_saves_tests(os.path.abspath(page), check)
     passed = sum(results)

@@ -100,6 +100,7 @@ void Engine::runFrame() {
     Time::deltaTime = dtUnscaled_ * Time::timeScale;
     Time::time += Time::deltaTime;
     Time::unscaledTime += dtUnscaled_;
+    Time::realtimeSinceStartup = realClock ? realClock() : Time::unscaledTime;
     if (!smoothStarted_) {
         Time::smoothDeltaTime = Time::deltaTime;
         smoothStarted_ = true;

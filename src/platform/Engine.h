@@ -63,6 +63,9 @@ public:
 
     // Runs one frame of `dt` seconds of unscaled time.
     void step(float dt);
+    // Seconds since the launch by the wall clock, read at the start of each frame into
+    // Time::realtimeSinceStartup; set by a backend that plays in real time (unset: the frames' time).
+    std::function<double()> realClock;
     // Extra work of a backend: drawing, and hooks such as the advert overlay.
     std::function<void()> render;
     // Runs in the ui phase; returns true when it took the frame's pointer input (an advert overlay).

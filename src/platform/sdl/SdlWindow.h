@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/FrameTiming.h"
+#include "platform/sdl/SceneTarget.h"
 
 #include <cstdint>
 #include <fstream>
@@ -107,8 +108,6 @@ private:
     SdlWindow();
     bool makeOffscreen(int width, int height, std::string& error);
     void dropOffscreen();
-    bool makeSceneTarget(int width, int height);
-    void dropSceneTarget();
     // Finishes the frame just run (it started at `frameStart`, process milliseconds), waits for its
     // deadline on the pace of `periodMs`, hands it to the window system and records its times.
     void presentPaced(double frameStart, double periodMs);
@@ -122,9 +121,8 @@ private:
     std::unique_ptr<PointerMapper> pointer_;
     unsigned fbo_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
     int offscreenW_ = 0, offscreenH_ = 0;
-    // The 3D scene's own target, when it is drawn below full size.
-    unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
-    int sceneW_ = 0, sceneH_ = 0;
+    // The 3D scene's own picture, when it is drawn below full size.
+    SceneTarget sceneTarget_;
     size_t warmed_ = 0;  // programs warmUp has been through
     bool overlay_ = false;
     int lastDrawCalls_ = 0;

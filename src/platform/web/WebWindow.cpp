@@ -2,8 +2,10 @@
 
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/Time.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/PointerMapper.h"
+#include "platform/sdl/SceneTarget.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/UiRenderer.h"
@@ -56,6 +58,7 @@ std::unique_ptr<WebWindow> WebWindow::open(std::string& error) {
 }
 
 WebWindow::~WebWindow() {
+    sceneTarget_.reset();
     ui_.reset();
     text_.reset();
     gl_.reset();
@@ -78,20 +81,38 @@ void WebWindow::toCss(float x, float y, double& cssX, double& cssY) const {
 }
 
 void WebWindow::attach(Engine& engine) {
-    engine.render = [this, &engine] {
-        int w = 1, h = 1;
-        drawableSize(w, h);
-        gl_->resetCounters();
-        gl_->drawScene(engine.scene(), w, h);
-        ui_->drawCanvases(engine.scene(), w, h);
-        text_->endFrame();
-        if (frames_ % 120 == 0) gl_->sweep();
-    };
+    engine.render = [this, &engine] { drawFrame(engine); };
+    engine.realClock = [] { return emscripten_get_now() / 1000.0; };  // since the page's navigation
     engine.openUrl = [](const std::string& url) { openInNewTab(url.c_str()); };
     auto audio = std::make_unique<SdlAudio>();
     sound_ = audio.get();
     engine.setAudio(std::move(audio));
     last_ = emscripten_get_now() / 1000.0 - 1.0 / 60;
+}
+
+void WebWindow::setRenderScale(double fixed) { scale_ = RenderScaleController(fixed, scale_.minScale(), scale_.maxScale()); }
+
+void WebWindow::drawFrame(Engine& engine) {
+    int w = 1, h = 1, cssW = 1, cssH = 1;
+    drawableSize(w, h);
+    SDL_GetWindowSize(window_, &cssW, &cssH);
+    // The range follows the pixel ratio (a page zoomed, or moved to another screen).
+    const ScaleRange range = pageSceneScaleRange(double(w) / std::max(cssW, 1));
+    if (range.min != scale_.minScale() || range.max != scale_.maxScale()) scale_.setRange(range.min, range.max);
+    if (!sceneTarget_) sceneTarget_ = std::make_unique<SceneTarget>();
+    gl_->resetCounters();
+    const Scene& scene = engine.scene();
+    sceneTarget_->draw(*gl_, *ui_, scene, 0, w, h, scale_.scale());
+    ui_->drawCanvases(scene, w, h);
+    text_->endFrame();
+    if (frames_ % 120 == 0) gl_->sweep();
+}
+
+void WebWindow::timeFrame(double start) {
+    const double end = emscripten_get_now();
+    const double budget = 1000.0 / pacedFrameRate(0, Time::targetFrameRate, 60);
+    if (lastStartMs_ >= 0) scale_.add(pageFrameBusyMs(end - start, start - lastStartMs_, budget), budget, end);
+    lastStartMs_ = start;
 }
 
 void WebWindow::pumpEvents() {
@@ -102,10 +123,7 @@ void WebWindow::pumpEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat)
-                e.type == SDL_KEYDOWN ? Input::keyDown(KeyCode::Escape) : Input::keyUp(KeyCode::Escape);
-            break;
+        case SDL_KEYUP: break;  // the back key comes from the page's script, wherever the focus is
         case SDL_WINDOWEVENT:
             // A tab put in the background gets no releases: end the presses here.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
@@ -119,7 +137,8 @@ void WebWindow::pumpEvents() {
 }
 
 void WebWindow::frame(Engine& engine) {
-    const double start = emscripten_get_now() / 1000.0;
+    const double startMs = emscripten_get_now();
+    const double start = startMs / 1000.0;
     const double dt = std::clamp(start - last_, 0.0, kMaxFrame);
     last_ = start;
     pumpEvents();
@@ -130,4 +149,5 @@ void WebWindow::frame(Engine& engine) {
     engine.step(float(dt));
     if (sound_) sound_->update();
     ++frames_;
+    timeFrame(startMs);
 }
