@@ -121,6 +121,7 @@ def main():
         check("a load without ?seed deals a fresh seed", len(seeds) >= 2 and seeds[-1] != seeds[-2], str(seeds[-3:]))
 
         sound_test.run(b, server.url, check, tap_button)
+        __import__("test_appfeel").run(b, server, check)  # away and back, a turn, the game over's buttons
 
         errors = [t for level, t in b.console if level == "error"] + b.exceptions
         check("the console shows no errors", not errors, "; ".join(errors[:5]))

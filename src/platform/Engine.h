@@ -1,6 +1,9 @@
 // src/platform/Engine.h: the frame loop, the build list, and the facilities a frame runs through.
 //
 // One frame, in this order and nowhere else:
+//   app state     a change of the application's state since the last frame (it went to the
+//                 background or came back) reaches the components, before the clock
+//   clock         the frame's time, scaled
 //   input         the backend's events become this frame's pointer, touch and key state
 //   starts        components live for the first time start
 //   physics       fixed steps of 0.02 s of scaled time: physics-step callbacks, then trigger callbacks
@@ -71,6 +74,13 @@ public:
     // Runs in the ui phase; returns true when it took the frame's pointer input (an advert overlay).
     std::function<bool()> overlayInput;
 
+    // The application went to the background (its window hidden, blurred, frozen or minimised) or
+    // came back. A backend calls it between frames, as the change happens: the sound output is
+    // suspended or resumed at once, and the components hear of it (OnApplicationPause) as the next
+    // frame begins. Repeating the current state changes nothing.
+    void setInBackground(bool on);
+    bool inBackground() const { return inBackground_; }
+
     // Application requests.
     bool quitRequested = false;
     std::function<void(const std::string&)> openUrl;  // default: records the address in openedUrls
@@ -101,4 +111,6 @@ private:
     double fixedTime_ = 0;
     float dtUnscaled_ = 0;
     bool smoothStarted_ = false;
+    bool inBackground_ = false;
+    std::vector<bool> appChanges_;  // changes of inBackground_ not yet told to the components
 };

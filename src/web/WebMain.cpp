@@ -194,6 +194,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerun_state() {
     j["doubleJump"] = Controller::doubleJump;
     j["zombieFollow"] = Controller::zombieFollow;
     j["SaveMe"] = GameControll::SaveMe;
+    j["pause"] = GameControll::pause;
+    const GameControll* flow = engine.scene().findObjectOfType<GameControll>();
+    j["gameOver"] = flow && flow->GameOverPanel && flow->GameOverPanel->activeSelf();
+    j["away"] = engine.inBackground();
     j["Coins"] = ProtectedPrefs::GetInt("Coins");
     j["renderScale"] = session->window->renderScale();
     j["saveProblem"] = SettingsStore::current().saveProblem();

@@ -256,12 +256,25 @@ bool SdlWindow::pumpEvents() {
                 Input::keyUp(KeyCode::Escape);
                 Input::keyUp(KeyCode::F3);
             }
+            noteAway(e.window.event);
             break;
         case SDL_APP_WILLENTERBACKGROUND: PointerMapper::feed(pointer_->releaseAll()); break;
         default: PointerMapper::feed(pointer_->map(e, {ww, wh}, {dw, dh})); break;
         }
     }
     return open;
+}
+
+void SdlWindow::noteAway(std::uint8_t event) {
+    switch (event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST: unfocused_ = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused_ = false; break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+    default: break;
+    }
 }
 
 void SdlWindow::drawFrame(const Scene& scene) {
@@ -407,6 +420,7 @@ int SdlWindow::play(Engine& engine) {
         const double dt = std::clamp((start - last) / 1000.0, 0.0, kMaxFrame);
         last = start;
         updateScreen();
+        engine.setInBackground(away());
         if (beforeStep) beforeStep(float(dt));
         engine.step(float(dt));
         sound->update();

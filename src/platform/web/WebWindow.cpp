@@ -23,7 +23,40 @@ constexpr double kMaxFrame = 0.1;  // a longer frame (a tab in the background, a
 // Opens an address in a new tab, without giving that page a hold on this one.
 EM_JS(void, openInNewTab, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
 
+// The page's safe-area insets (a notch, a home bar) in CSS pixels, as the page's script measures
+// them: 0 left, 1 right, 2 top, 3 bottom.
+EM_JS(double, pageInset, (int edge), {
+    const v = Module.lanerunInsets && Module.lanerunInsets[edge];
+    return v > 0 ? v : 0;
+});
+
+// Holds or lets go the page's audio context (SDL keeps it running, feeding it silence). (The
+// formatter does not read JavaScript.)
+// clang-format off
+EM_JS(void, holdPageAudio, (int on), {
+    const context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context) return;
+    if (on && context.state === 'running') context.suspend().catch(function () {});
+    if (!on && context.state === 'suspended') context.resume().catch(function () {});
+});
+// clang-format on
+
+// The screen's pixel ratio and insets as the game reads them (Screen), from the canvas and the page.
+void followPage(int drawableW, int windowW) {
+    const float ratio = windowW > 0 ? float(drawableW) / float(windowW) : 1.0f;
+    Screen::pixelRatio = ratio > 0 ? ratio : 1.0f;
+    Screen::safeInsets = {float(pageInset(0)) * Screen::pixelRatio, float(pageInset(1)) * Screen::pixelRatio,
+                          float(pageInset(2)) * Screen::pixelRatio, float(pageInset(3)) * Screen::pixelRatio};
+}
+
 }  // namespace
+
+// The page was hidden, blurred or frozen (1), or is the player's again (0): the game pauses its run
+// and holds its sound while away (the page's script calls it as the page's state changes).
+extern "C" EMSCRIPTEN_KEEPALIVE void lanerun_away(int away) {
+    if (Engine::current) Engine::current->setInBackground(away != 0);
+    holdPageAudio(away);
+}
 
 std::unique_ptr<WebWindow> WebWindow::open(std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -146,6 +179,9 @@ void WebWindow::frame(Engine& engine) {
     drawableSize(w, h);
     Screen::width = w;
     Screen::height = h;
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    followPage(w, ww);
     engine.step(float(dt));
     if (sound_) sound_->update();
     ++frames_;
