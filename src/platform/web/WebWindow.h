@@ -31,10 +31,13 @@ public:
     // A point of the game's screen (drawing pixels, y up) in the canvas's CSS pixels (y down).
     void toCss(float x, float y, double& cssX, double& cssY) const;
     long long frames() const { return frames_; }
+    // The time of the newest pointer event a frame has taken (ms on the page's clock), 0 before any.
+    double pointerAt() const { return pointerAt_; }
 
 private:
     WebWindow() = default;
     void pumpEvents();
+    void takePagePointer(int cssWidth, int cssHeight, int drawWidth, int drawHeight);
     void drawableSize(int& width, int& height) const;
 
     SDL_Window* window_ = nullptr;
@@ -46,4 +49,5 @@ private:
     SdlAudio* sound_ = nullptr;  // owned by the engine
     double last_ = 0;
     long long frames_ = 0;
+    double pointerAt_ = 0;
 };
