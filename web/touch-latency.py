@@ -5,12 +5,13 @@
 
 The page: a run on the flat track at each size (CSS pixels, deviceScaleFactor 1); N lane-change
 swipes (touchStart, six touchMoves over 120 ms, touchEnd with no points, as the DevTools protocol
-documents it), left and right in turn. Two times per swipe, each to the end of the first game frame
+documents it, each sent without waiting for the one before to be handled), left and right in turn. Two times per swipe, each to the end of the first game frame
 whose state shows the runner on its way to the new lane:
 - from the touchStart,
 - from the event that carries the finger past the recogniser's distance (a fifteenth of the width):
   the first move (or, if none came, the release) that the page's own listeners received beyond it.
-and from that event's delivery to the page's listener. The events' times are the browser's own
+and from that event's delivery to the page's listener; and the frames from the one that took that
+event (the state's `pointerAt`) to the one that shows the change (0: the same). The events' times are the browser's own
 (Event.timeStamp, the page's clock); the browser's delivery of a move to the page (from its
 timeStamp to the listener) is printed too, as it is none of the page's doing. They are read by
 wrapping the page's listeners before it loads, adding none: an added touch or pointer listener
@@ -36,6 +37,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, PageServer  # noqa: E402
+import touch_swipes  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MOVES, SWIPE_SECONDS = 6, 0.12
@@ -69,7 +71,7 @@ window.__latency = {events: [], frames: []};
 SAMPLER = r"""
 (function tick() {
   const s = window.lanerun.state();
-  window.__latency.frames.push([performance.now(), s.frames, s.x]);
+  window.__latency.frames.push([performance.now(), s.frames, s.x, s.pointerAt || 0]);
   requestAnimationFrame(tick);
 })(), true
 """
@@ -89,6 +91,7 @@ def summary(values):
 def page_size(page_url, width, height, swipes):
     b = Browser(width, height, screen=(1280, 1280))  # a screen that holds the page, as a phone's does
     from_start, from_cross, from_delivery, delivery, missed, intervals = [], [], [], [], 0, []
+    frames_after = []  # frames from the one that took the passing move to the one that shows it
     try:
         b.send("Page.addScriptToEvaluateOnNewDocument", source=RECORDER)
         b.goto(page_url + "?seed=3&fresh=1&ads=off&track=flat")
@@ -105,7 +108,7 @@ def page_size(page_url, width, height, swipes):
             direction = -1 if i % 2 == 0 else 1
             b.eval("window.__latency.events = []; window.__latency.frames = []; true")
             b.pump(0.05)
-            b.swipe(width / 2, height * 0.6, direction * width * 0.3, 0, steps=MOVES, seconds=SWIPE_SECONDS)
+            touch_swipes.swipe(b, width / 2, height * 0.6, direction * width * 0.3, 0, MOVES, SWIPE_SECONDS)
             b.pump(SETTLE_SECONDS)
             got = b.eval("window.__latency")
             events, frames = got["events"], got["frames"]
@@ -124,10 +127,14 @@ def page_size(page_url, width, height, swipes):
             from_start.append(moved[0] - down[1])
             from_cross.append(moved[0] - cross[1])
             from_delivery.append(moved[0] - cross[4])
+            took = next((f for f in frames if f[3] >= cross[1]), None)
+            if took:
+                frames_after.append(moved[1] - took[1])
             delivery += [e[4] - e[1] for e in events if e[0] in ("pointermove", "pointerrawupdate", "touchmove")]
     finally:
         b.close()
     return {"start": from_start, "cross": from_cross, "delivered": from_delivery, "delivery": delivery,
+            "frames_after": frames_after,
             "missed": missed, "intervals": intervals}
 
 
@@ -196,7 +203,8 @@ def main():
             r = page_size(server.url, width, height, swipes)
             intervals = r["intervals"]
             print(f"page {width}x{height}: from the touchStart {summary(r['start'])}; from the passing move "
-                  f"{summary(r['cross'])}, from its delivery to the page {summary(r['delivered'])} ms "
+                  f"{summary(r['cross'])}, from its delivery to the page {summary(r['delivered'])} ms, "
+                  f"frames after the one that took it {summary(r['frames_after'])} "
                   f"({len(r['start'])} of {swipes} swipes seen; the browser's delivery of a move "
                   f"{summary(r['delivery'])} ms; frame interval median "
                   f"{statistics.median(intervals) if intervals else float('nan'):.1f} ms)", flush=True)

@@ -8,7 +8,9 @@ once (touchStart, touchMoves, then touchEnd with no touch points, as the DevTool
 it), never retried: each must take effect exactly once. A lane change from a side lane across the
 middle that acted twice would end on the other side, and the game's pointer input must have seen one
 press per swipe. At one size also a fast flick (three moves within 40 ms), a slow drag (400 ms), a
-swipe made while the page is busy (a 150 ms frame) and one made while a second finger is down.
+swipe made while the page is busy (a 150 ms frame), one made while a second finger is down, and a
+finger that lifts far from where it landed with no move between (touch events made in the page: the
+protocol's touchEnd lifts where the last move was), and a mouse drag.
 """
 import json
 import os
@@ -85,6 +87,36 @@ def two_finger_swipe(b, x, y, dx, dy):
     send_all(b, commands + [touch("touchEnd")], [0.02] * len(commands) + [0])
 
 
+# A finger that lands and lifts with no move between, as a browser that takes the moves for itself
+# delivers it: touch events made in the page (the protocol's touchEnd lifts where the last move was).
+LIFT_WITHOUT_MOVE = r"""
+(function (x0, y, x1, frames) {
+  const canvas = document.getElementById('canvas');
+  const fire = (type, x, down) => {
+    const t = new Touch({identifier: 41, target: canvas, clientX: x, clientY: y});
+    canvas.dispatchEvent(new TouchEvent(type, {touches: down ? [t] : [], targetTouches: down ? [t] : [],
+                                               changedTouches: [t], bubbles: true, cancelable: true}));
+  };
+  fire('touchstart', x0, true);
+  if (!frames) return fire('touchend', x1, false), true;
+  let n = frames;
+  const wait = () => (--n ? requestAnimationFrame(wait) : fire('touchend', x1, false));
+  requestAnimationFrame(wait);
+  return true;
+})
+"""
+
+
+def mouse_drag(b, x, y, dx, dy):
+    """The left button held down and dragged, as on a desktop browser."""
+    def mouse(kind, px, py, buttons):
+        return ("Input.dispatchMouseEvent", {"type": kind, "x": px, "y": py, "button": "left", "buttons": buttons,
+                                             "clickCount": 1, "pointerType": "mouse"})
+    commands = [mouse("mouseMoved", x, y, 0), mouse("mousePressed", x, y, 1)]
+    commands += [mouse("mouseMoved", px, py, 1) for px, py in path(x, y, dx, dy, 4)]
+    send_all(b, commands + [mouse("mouseReleased", x + dx, y + dy, 0)], [0.02] * (len(commands) + 1))
+
+
 def lane_of(x):
     return round(x / LANE) * LANE
 
@@ -151,6 +183,13 @@ def run(check, page_url):
             lane_change("a slow drag (400 ms)", 1, lambda: swipe(b, sx, sy, width * 0.3, 0, 10, 0.4))
             lane_change("a swipe while the page is busy", 1, lambda: busy_swipe(b, sx, sy, width * 0.3, 0))
             lane_change("a swipe while a second finger is down", -1, lambda: two_finger_swipe(b, sx, sy, -width * 0.3, 0))
+            lane_change("a lift far from the press with no move between", -1,
+                        lambda: b.eval(f"{LIFT_WITHOUT_MOVE}({sx}, {sy}, {sx - width * 0.3}, 3)"))
+            lane_change("a press and a far lift within one frame", 1,
+                        lambda: b.eval(f"{LIFT_WITHOUT_MOVE}({sx}, {sy}, {sx + width * 0.3}, 0)"))
+            lane_change("a mouse drag", -1, lambda: mouse_drag(b, sx, sy, -width * 0.3, 0))
+        errors = [t for level, t in b.console if level == "error"] + b.exceptions
+        check("the console shows no errors while swiping", not errors, "; ".join(errors[:5]))
     finally:
         b.close()
 
