@@ -56,38 +56,54 @@ add_custom_command(OUTPUT ${FONT_FILES}
 add_custom_target(lanerun_fonts DEPENDS ${FONT_FILES})
 add_dependencies(lanerun lanerun_fonts)
 
-set(PAGE_FILES index.html pre.js manifest.webmanifest service-worker.js icon.svg)
+set(PAGE_FILES index.html saves.js manifest.webmanifest service-worker.js icon.svg)
 set(WEB_LINK_FLAGS
   -O2 -fwasm-exceptions
-  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1 -lidbfs.js
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
   # SDL's audio calls two library functions that only emscripten's own SDL2 port would pull in.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web/library-funcs.json
-  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\",\"_lanerun_state\",\"_lanerun_button_centre\"]"
+  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\",\"_lanerun_state\",\"_lanerun_button_centre\",\"_lanerun_set_save_problem\",\"_lanerun_take_over\"]"
   "-sEXPORTED_RUNTIME_METHODS=[\"UTF8ToString\",\"stringToNewUTF8\",\"addRunDependency\",\"removeRunDependency\"]"
   -sENVIRONMENT=web -sMINIFY_HTML=0
-  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js"
+  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/saves.js"
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/input.js"
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/config/settings.json@/settings.json"
   "SHELL:--preload-file ${FONT_DIR}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file ${FONT_DIR}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 target_link_options(lanerun PRIVATE ${WEB_LINK_FLAGS})
 set_target_properties(lanerun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WEB_OUT}
-  LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js;${CMAKE_CURRENT_SOURCE_DIR}/config/settings.json;${FONT_FILES}")
+  LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/saves.js;${CMAKE_CURRENT_SOURCE_DIR}/config/settings.json;${FONT_FILES}")
 set_property(TARGET lanerun APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/input.js)
 foreach(f ${PAGE_FILES})
-  if(NOT f STREQUAL "pre.js")
+  if(NOT f STREQUAL "saves.js")
     add_custom_command(TARGET lanerun POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/web/${f} ${WEB_OUT}/${f})
   endif()
 endforeach()
 
-# The unit tests that run under node: the store and its texts, where the web build has its own code.
+# The unit tests that run under node: the store and its texts, where the web build has its own code, and
+# the numbers a run is made of, which must be the same bits as the desktop's.
 add_executable(lanerun_node_tests tests/platform/PortableTextTest.cpp tests/meta/ProtectedPrefsTest.cpp
-  src/app/AppSupport.cpp)
+  tests/platform/DeterminismTest.cpp src/app/AppSupport.cpp)
 target_include_directories(lanerun_node_tests PRIVATE tests)
 target_compile_definitions(lanerun_node_tests PRIVATE LANERUN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 target_link_libraries(lanerun_node_tests PRIVATE lanerun_game ${DEPS}/lib/libgtest_main.a ${DEPS}/lib/libgtest.a
   ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
 target_link_options(lanerun_node_tests PRIVATE -O2 -fwasm-exceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1 -sNODERAWFS=1)  # the files of the machine, as the desktop tests have them
+
+# The command line under node (lanerun_node.js): `sim` and `prefs` from the same code as the page, so
+# runs simulated in WebAssembly can be replayed by the desktop build (tests/determinism). The app's
+# sources but the two that open a window.
+file(GLOB NODE_APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
+list(REMOVE_ITEM NODE_APP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/app/PlayCommand.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/app/ShotCommand.cpp)
+add_executable(lanerun_node ${NODE_APP_SOURCES} src/platform/sdl/SdlMixdown.cpp src/web/NodeCommands.cpp)
+include(cmake/BuildId.cmake)
+lanerun_build_id(lanerun_node)
+target_link_libraries(lanerun_node PRIVATE lanerun_content
+  ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2_mixer.a ${DEPS}/lib/libSDL2.a
+  ${DEPS}/lib/libBulletCollision.a ${DEPS}/lib/libLinearMath.a ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
+target_link_options(lanerun_node PRIVATE -O2 -fwasm-exceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sEXIT_RUNTIME=1 -sNODERAWFS=1 -sFETCH=1)  # fetch links, no run asks

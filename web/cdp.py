@@ -47,9 +47,10 @@ class PageServer:
 
 
 class Browser:
-    """One headless Chromium with one page."""
+    """One headless Chromium with one page. A browser the tests drive sets the page's test-only
+    switch (window.lanerunTesting, which lets ?fresh=1 empty the saves); testing=False is a player's."""
 
-    def __init__(self, width=540, height=960, scale=1.0, screen=None):
+    def __init__(self, width=540, height=960, scale=1.0, testing=True, screen=None):
         """screen: the (width, height) of the screen headless Chromium pretends to have (else its
         800x600). A page in full screen gets a window of that size, and touches outside it, or in its
         lowest 55 or so pixels, miss the page's handlers: the browser then drops their moves or takes
@@ -79,6 +80,7 @@ class Browser:
             self.close()
             raise RuntimeError("Chromium did not start")
         threading.Thread(target=self._drain, daemon=True).start()
+        self.port = port
         pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
         page = next(p for p in pages if p["type"] == "page")
         self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60, suppress_origin=True)
@@ -90,6 +92,8 @@ class Browser:
         self.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
                   mobile=True)
         self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        if testing:
+            self.send("Page.addScriptToEvaluateOnNewDocument", source="window.lanerunTesting = true;")
 
     def _drain(self):
         for _ in self.proc.stderr:

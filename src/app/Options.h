@@ -1,9 +1,12 @@
 // src/app/Options.h: the command line of every subcommand, filled by main.cpp.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+struct RunRecord;
 
 struct CommonOptions {
     std::string dataDir;     // empty: the default (play, prefs) or a fresh temporary one (sim, shot)
@@ -37,6 +40,10 @@ struct SimOptions {
     std::string audioOut;              // WAV file of what a player would hear
     bool audioParts = false;           // the mixdown keeps its parts for measuring (tools only)
     std::vector<std::string> keys;     // NAME@S
+    // A submitted run to replay (--run FILE, or in memory for the verifier): the run scene from the
+    // run's seed, track, screen and saved values, fed its script, for its script's length.
+    std::string runFile;
+    std::shared_ptr<const RunRecord> run;
 };
 
 struct ShotOptions {

@@ -1,5 +1,7 @@
 #include "app/Session.h"
 
+#include "app/RunRecord.h"
+
 #include "platform/Clock.h"
 
 #include "content/BuildList.h"
@@ -28,7 +30,6 @@
 
 namespace {
 
-constexpr double kMaxFrameTime = 0.1;  // a longer frame counts as this, as in the window (a stall)
 constexpr double kMinFps = 0.1, kMaxFps = 100000;
 constexpr double kDefaultSeconds = 60;
 constexpr float kGiveSize = 0.6f;      // edge of the trigger a --give spawns
@@ -67,7 +68,45 @@ TimedName parseTimedName(const std::string& value, const char* option) {
 
 // ---- set-up ----
 
+RunRecord readRunFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) bad(fmt::format("--run {}: cannot be read", path));
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) bad(fmt::format("--run {}: not JSON", path));
+    try {
+        return RunRecord::fromJson(j);
+    } catch (const RunRecordError& e) {
+        bad(fmt::format("--run {}: {}", path, e.what()));
+    }
+}
+
+// A run brings its own seed, track, screen and script, and lasts as long as its script unless told
+// otherwise. No advert is ever ready in it: the run's outcome cannot hang on one.
+void Session::takeRun(const RunRecord& run) {
+    if (options_.bot || !options_.inputFile.empty())
+        bad("--run brings its own pointer script: --bot and --input cannot steer it");
+    if (options_.scene != "main") bad("--run starts the run scene: --scene must be main");
+    options_.seed = run.seed;
+    options_.track = run.track;
+    options_.screenWidth = run.screenWidth;
+    options_.screenHeight = run.screenHeight;
+    options_.ads = "off";
+    options_.fps = 60;
+    if (!options_.frames && !options_.seconds) options_.frames = run.frames;
+    script_ = run.script;
+}
+
+void Session::putSaved(const RunRecord& run) {
+    for (const auto& [key, value] : run.saved) {
+        if (const auto* i = std::get_if<std::int32_t>(&value)) ProtectedPrefs::SetInt(key, *i);
+        else if (const auto* f = std::get_if<float>(&value)) ProtectedPrefs::SetFloat(key, *f);
+        else ProtectedPrefs::SetString(key, std::get<std::string>(value));
+    }
+}
+
 Session::Session(const SimOptions& options) : options_(options) {
+    if (!options_.runFile.empty()) options_.run = std::make_shared<const RunRecord>(readRunFile(options_.runFile));
+    if (options_.run) takeRun(*options_.run);
     if (options_.bot && !options_.inputFile.empty()) bad("--bot and --input both steer the pointer: give one of them");
     if (!(options_.fps >= kMinFps && options_.fps <= kMaxFps))
         bad(fmt::format("--fps {}: expected {} to {} frames per second", options_.fps, kMinFps, kMaxFps));
@@ -127,6 +166,7 @@ Session::Session(const SimOptions& options) : options_(options) {
     Random::InitState(options_.seed);
 
     if (options_.potatoes) ProtectedPrefs::SetInt("Potatos", *options_.potatoes);
+    if (options_.run) putSaved(*options_.run);
     // The local date and time the game sees.
     if (!options_.now.empty()) {
         const auto now = DateTime::parseIso(options_.now);
@@ -191,7 +231,7 @@ double Session::nextDt() const {
     const auto [first, last] = script_.equal_range(frame_ + 1);
     for (auto it = first; it != last; ++it)
         if (it->second.dt) dt = *it->second.dt;
-    return std::min(dt, kMaxFrameTime);
+    return std::min(dt, kSessionMaxFrameTime);
 }
 
 bool Session::step() {

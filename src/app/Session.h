@@ -25,12 +25,19 @@
 
 class SdlMixdown;
 
+// A longer frame counts as this, as in the window (a stall).
+inline constexpr double kSessionMaxFrameTime = 0.1;
+
 // NAME@S or TAG@S of --press and --give.
 struct TimedName {
     std::string name;
     double at = 0;  // seconds
 };
 TimedName parseTimedName(const std::string& value, const char* option);
+
+struct RunRecord;
+// The run of --run FILE; throws SessionError (exit code 2) naming what is wrong with it.
+RunRecord readRunFile(const std::string& path);
 
 class Session {
 public:
@@ -61,6 +68,8 @@ public:
     bool writeAudio(std::string& error);
 
 private:
+    void takeRun(const RunRecord& run);
+    void putSaved(const RunRecord& run);
     double nextDt() const;
     void feedPointer(long long frame, double dt);
     void feedBot(long long frame, double dt);

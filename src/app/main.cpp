@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -46,6 +47,8 @@ void addSimOptions(CLI::App& app, SimOptions& o, bool withScreen) {
     app.add_option("--give", o.gives, "TAG@S: a pickup with that tag reaches the player at S seconds");
     app.add_option("--audio-out", o.audioOut, "Write what a player would hear to a WAV file (22050 Hz mono)");
     app.add_option("--key", o.keys, "NAME@S: press and release the key NAME (Escape or F3) at S seconds");
+    app.add_option("--run", o.runFile,
+                   "Replay a submitted run (JSON: seed, settings, script) in the run scene, for its script's length");
 }
 
 void parseSize(const std::string& v, int& w, int& h, const char* opt) {
@@ -63,9 +66,39 @@ void addFrameOptions(CLI::App& app, FrameOptions& f, bool paced) {
         ->check(CLI::Range(0.5, 1.0));
 }
 
+constexpr int kBadOption = 2;
+
+// The options given before a subcommand's name are the subcommand's: each goes to the subcommand's
+// option of the same name, as if it had been given after it. One the subcommand has no option of
+// that name for, or one given on both sides, is refused: it would be dropped, or one of the two
+// values silently lost.
+int handOverGlobalOptions(CLI::App& app, CLI::App& sub) {
+    for (CLI::Option* given : app.get_options()) {
+        if (given->count() == 0) continue;
+        const std::string name = given->get_name();
+        CLI::Option* own = sub.get_option_no_throw(name);
+        if (!own) {
+            std::fprintf(stderr, "lanerun: %s is not an option of %s (see lanerun %s --help)\n", name.c_str(),
+                         sub.get_name().c_str(), sub.get_name().c_str());
+            return kBadOption;
+        }
+        if (own->count() > 0) {
+            std::fprintf(stderr, "lanerun: %s is given both before and after %s: give it once\n", name.c_str(),
+                         sub.get_name().c_str());
+            return kBadOption;
+        }
+        for (const std::string& value : given->results()) own->add_result(value);
+        own->run_callback();
+    }
+    return 0;
+}
+
 int runCommandLine(int argc, char** argv) {
     CLI::App app{"Lanerun: a three-lane endless runner. Without a subcommand it plays in a window."};
     app.require_subcommand(0, 1);
+    app.footer(
+        "Options given before a subcommand are that subcommand's (--data-dir and --config are every one's);\n"
+        "one the subcommand does not take is refused.");
 
     PlayOptions play;
     addCommon(app, play.common);
@@ -131,6 +164,9 @@ int runCommandLine(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
+        for (CLI::App* sub : {playCmd, simCmd, shotCmd, prefsCmd})
+            if (*sub)
+                if (const int bad = handOverGlobalOptions(app, *sub)) return bad;
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }

@@ -185,13 +185,17 @@ std::int64_t runScore(float d) {
 }
 
 void RunReport::LateUpdate() {
-    if (GameControll::SaveMe) GameService::current().unlockAchievement(settingOr("gps.achievement_savior"), today());
-    const bool over = gameOverPanel && gameOverPanel->activeSelf();
-    if (over && !reported_) {
+    if (!flow) return;
+    if (flow->secondChances() > secondChancesSeen_)
+        GameService::current().unlockAchievement(settingOr("gps.achievement_savior"), today());
+    secondChancesSeen_ = flow->secondChances();
+    // The frame the run ends in is still the run's: a scene load asked for by leaving it comes at
+    // the frame's end, after this.
+    if (flow->runEnded() && !reported_) {
+        reported_ = true;
         GameService::current().submitScore(leaderboardId(), runScore(Controller::Distance), today());
         reportAchievements();
     }
-    reported_ = over;
 }
 
 std::vector<Button*> addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& gps, float y) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class Button;
+class GameControll;
 class GPSManager;
 class Scene;
 
@@ -41,16 +42,18 @@ int reportAchievements();
 // The score of a run of distance d as the game shows it (ten times the rounded distance).
 std::int64_t runScore(float d);
 
-// The run's report: the score once the game-over panel is up, and the unlocks of the run
-// (a second chance taken unlocks its achievement at once).
+// The run's report: the score and the unlocks once the run is over (its game over, or the player
+// leaving it from the pause or the game-over panel), once a run; a second chance taken unlocks its
+// achievement at once.
 class RunReport : public Behaviour {
 public:
-    Ref<GameObject> gameOverPanel;
+    Ref<GameControll> flow;  // the run's game flow
 
 protected:
     void LateUpdate() override;
 
 private:
+    int secondChancesSeen_ = 0;
     bool reported_ = false;
 };
 

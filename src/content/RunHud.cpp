@@ -180,7 +180,7 @@ RunHud addRunHud(Scene& s) {
     adRow.spacing = 10;
 
     // The run's score and unlocks go to the game service.
-    root.add<gameservice::RunReport>().gameOverPanel = &over;
+    root.add<gameservice::RunReport>().flow = gc;
 
     return {root, flow, power};
 }

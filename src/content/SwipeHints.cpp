@@ -57,9 +57,6 @@ void SwipeHints::Start() {
     bits = made();
     runTime = 0;
     if (GameObject* p = scene().findWithTag("Player")) runner = p->get<Controller>();
-    if (runner) lastLane = runner->curPosition;
-    wasJumping = Controller::iJump;
-    wasRolling = Controller::iRoll;
     if (hand)
         if (auto* rect = hand->get<UIRect>()) handHome = (rect->offsetMin + rect->offsetMax) * 0.5f;
     if (panel) panel->setActive(false);
@@ -76,20 +73,15 @@ void SwipeHints::Update() {
     showHand(bits);
 }
 
-// A lane change to either side, a jump or a roll starting: that swipe is made.
+// A swipe left, right, up or down that the runner took: that swipe is made.
 void SwipeHints::watch() {
-    if (bits == kAll) return;
+    if (bits == kAll || !runner) return;
+    using D = Controller::SwipeDirection;
     std::int32_t now = 0;
-    if (runner) {
-        const float lane = runner->curPosition;
-        if (lane < lastLane) now |= kLeft;
-        if (lane > lastLane) now |= kRight;
-        lastLane = lane;
-    }
-    if (Controller::iJump && !wasJumping) now |= kJump;
-    if (Controller::iRoll && !wasRolling) now |= kRoll;
-    wasJumping = Controller::iJump;
-    wasRolling = Controller::iRoll;
+    if (runner->swiped(D::Left)) now |= kLeft;
+    if (runner->swiped(D::Right)) now |= kRight;
+    if (runner->swiped(D::Jump)) now |= kJump;
+    if (runner->swiped(D::Duck)) now |= kRoll;
     note(now);
 }
 

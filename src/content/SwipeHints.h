@@ -4,8 +4,8 @@
 //
 // The swipes made are saved as bits of one int under "SwipeHints", so a hint learnt stays learnt
 // across runs and launches; a missing or unreadable value reads as none made. The hints only watch
-// the run (a lane change, a jump or a roll starting is the swipe that made it); they change nothing
-// in it.
+// the swipes the runner's controller acts on (the way the finger went, not the lane changes, bumps
+// or stumbles that follow); they change nothing in the run.
 #pragma once
 
 #include "platform/GameObject.h"
@@ -47,8 +47,6 @@ private:
     Controller* runner = nullptr;
     std::int32_t bits = 0;
     float runTime = 0;
-    float lastLane = 0;
-    bool wasJumping = false, wasRolling = false;
     Vector2 handHome{0, 0};
 };
 

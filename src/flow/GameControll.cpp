@@ -151,6 +151,7 @@ void GameControll::SaveLife() {
     timerl = 0;
     setDial(sl, 1);
     Stats::count("revives");
+    ++secondChancesTaken;
 }
 
 void GameControll::isPause() {

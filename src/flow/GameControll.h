@@ -57,6 +57,12 @@ public:
     // Stars earned by a run distance: none up to 10, one up to 50, two up to 100, else three.
     static int starsFor(float d);
 
+    // What the run's report to the game service reads: the second chances taken in this run (a
+    // ride's shielded landing is none), and whether the run is over (its game over, or the player
+    // leaving it by restart or main menu).
+    int secondChances() const { return secondChancesTaken; }
+    bool runEnded() const { return coinsSaved; }
+
 protected:
     void Start() override;
     void Update() override;
@@ -81,4 +87,5 @@ private:
     int rand = 0;                   // advert draw of this run, in [0, 8)
     bool coinsSaved = false;        // this run's coins are in "Coins" (game over, or leaving the run)
     int savedCoin = 0;              // the run's coins as last saved
+    int secondChancesTaken = 0;     // SaveLife calls in this run
 };

@@ -67,6 +67,11 @@ void AdsManager::ShowRewardedVideoInterstitial() {
     if (AdsService* s = sdk(); s && s->isRewardedVideoReady(mTag)) s->showRewardedVideo(mTag);
 }
 
+void AdsManager::ShowRequestedRewardedVideo() {
+    if (AdsService* s = sdk(); s && s->isRewardedVideoReady(mTag, AskedBy::Player))
+        s->showRewardedVideo(mTag, "", AskedBy::Player);
+}
+
 void AdsManager::ShowBanner() {
     if (AdsService* s = sdk(); s && s->isBannerReady(mTag)) s->showBanner(BannerPosition::Bottom, mTag);
 }

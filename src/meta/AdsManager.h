@@ -19,6 +19,9 @@ public:
 
     void ShowVideoInterstitial();
     void ShowRewardedVideoInterstitial();
+    // A rewarded video the player taps for (the shop's free gold): shown whenever one is ready,
+    // whatever the cap on the game's own adverts says.
+    void ShowRequestedRewardedVideo();
     void ShowBanner();
     void ShowStaticInterstitial();
     void ShowRewardedVideoInterstitialWithUserId();

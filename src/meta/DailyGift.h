@@ -55,5 +55,6 @@ private:
     std::int32_t coinGift = 0;
     bool checked_ = false;
     bool paid_ = false;
+    bool offline_ = false;  // the online check failed: the panel keeps its message
     std::shared_ptr<HttpGet> request_;
 };

@@ -9,7 +9,7 @@ void ShopRewardAd::Request() {
     if (!ads || !Engine::current || awaiting_) return;
     AdsService& service = Engine::current->ads();
     const bool before = service.overlayShowing();
-    ads->ShowRewardedVideoInterstitial();
+    ads->ShowRequestedRewardedVideo();
     // The request put a video up only if none was up before and one is now.
     awaiting_ = !before && service.overlayShowing() && service.overlayKind() == AdKind::RewardedVideo;
     if (awaiting_) service.markRewardPaid();

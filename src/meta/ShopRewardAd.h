@@ -9,8 +9,10 @@ class ShopRewardAd : public Behaviour {
 public:
     Ref<ShopMenu> shop;
 
-    // Bound to the reward button: asks for a rewarded video. Only the validation of the video this
-    // press put up starts the bonus; other adverts, and a video closed early, pay nothing.
+    // Bound to the reward button: asks for a rewarded video, which the player's own tap gets
+    // whenever one is ready (the cap on the game's adverts does not hold it back). Only the
+    // validation of the video this press put up starts the bonus; other adverts, and a video
+    // closed early, pay nothing.
     void Request();
     bool awaiting() const { return awaiting_; }
 

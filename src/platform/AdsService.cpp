@@ -147,16 +147,16 @@ void AdsService::advanceLoads() {
     }
 }
 
-bool AdsService::isReady(AdKind kind, const std::string& tag) const {
+bool AdsService::isReady(AdKind kind, const std::string& tag, AskedBy by) const {
     auto it = loads_.find({kind, tag});
     if (it == loads_.end() || !it->second.ready) return false;
-    return kind == AdKind::Banner || capAllowsFullScreen();
+    return kind == AdKind::Banner || by == AskedBy::Player || capAllowsFullScreen();
 }
 
 // ---- showing ----
 
-void AdsService::showFullScreen(AdKind kind, const std::string& tag, const std::string& userId) {
-    if (!isReady(kind, tag) || overlay_.state != Overlay::None) {
+void AdsService::showFullScreen(AdKind kind, const std::string& tag, const std::string& userId, AskedBy by) {
+    if (!isReady(kind, tag, by) || overlay_.state != Overlay::None) {
         queue(Event::DisplayFailed, kind, tag);
         return;
     }

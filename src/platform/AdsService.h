@@ -35,6 +35,11 @@ class Text;
 enum class AdKind { Banner, Interstitial, Video, RewardedVideo };
 const char* adKindName(AdKind kind);
 
+// Who asks for a full-screen advert: the game at one of its own points (a pause, a game over, PLAY),
+// which the cap holds back, or the player tapping for a video of their own accord (the shop's free
+// gold), which needs only the advert to be ready.
+enum class AskedBy { Game, Player };
+
 // A privacy or consent answer.
 enum class AdsConsent { Unknown, False, True };
 
@@ -59,9 +64,10 @@ struct AdsConfig {
     float autoCloseSeconds = 0;  // > 0: a full-screen advert closes itself after this long
     std::string userId = "local-player";
     AdReward reward;
-    // The cap on full-screen adverts (interstitial, video, rewarded video), as a player can live with
-    // them: one per minIntervalSeconds, counted from the last one shown, and none while the session
-    // clock is below graceSeconds. Asked for sooner, the service answers "not ready". 0: no cap.
+    // The cap on the full-screen adverts (interstitial, video, rewarded video) the game pushes, as a
+    // player can live with them: one per minIntervalSeconds, counted from the last one shown (one the
+    // player asked for too), and none while the session clock is below graceSeconds. Asked for
+    // sooner, the service answers "not ready". 0: no cap. What the player asks for is never capped.
     float minIntervalSeconds = 0;
     float graceSeconds = 0;
 };
@@ -117,7 +123,7 @@ public:
     // The clock of loads and the cap, in seconds: the engine's unscaled time unless
     // one is given (tests).
     void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
-    // Whether the cap lets a full-screen advert show now.
+    // Whether the cap lets a full-screen advert the game pushes show now.
     bool capAllowsFullScreen() const;
     // The rewarded video on screen (or about to be) pays a reward when watched to the end: its
     // placeholder says so. Called by whoever pays, right after asking for the video.
@@ -155,19 +161,22 @@ public:
     void loadRewardedVideo(const std::string& tag) { load(AdKind::RewardedVideo, tag); }
     void requestBanner(const std::string& tag, BannerSize size = BannerSize::Standard);
 
-    bool isReady(AdKind kind, const std::string& tag) const;
+    // Loaded, and (for the game's own adverts) let through by the cap.
+    bool isReady(AdKind kind, const std::string& tag, AskedBy by = AskedBy::Game) const;
     bool isInterstitialReady(const std::string& tag) const { return isReady(AdKind::Interstitial, tag); }
     bool isVideoReady(const std::string& tag) const { return isReady(AdKind::Video, tag); }
-    bool isRewardedVideoReady(const std::string& tag) const { return isReady(AdKind::RewardedVideo, tag); }
+    bool isRewardedVideoReady(const std::string& tag, AskedBy by = AskedBy::Game) const {
+        return isReady(AdKind::RewardedVideo, tag, by);
+    }
     bool isBannerReady(const std::string& tag) const { return isReady(AdKind::Banner, tag); }
 
     // Showing. A full-screen advert is used up by showing it; videos and rewarded videos load
     // their next one by themselves after closing (reported as refreshed), interstitials do not.
     // A show with nothing ready, or while another advert covers the screen, reports display failed.
-    void showInterstitial(const std::string& tag) { showFullScreen(AdKind::Interstitial, tag, ""); }
-    void showVideo(const std::string& tag) { showFullScreen(AdKind::Video, tag, ""); }
-    void showRewardedVideo(const std::string& tag, const std::string& userId = "") {
-        showFullScreen(AdKind::RewardedVideo, tag, userId);
+    void showInterstitial(const std::string& tag) { showFullScreen(AdKind::Interstitial, tag, "", AskedBy::Game); }
+    void showVideo(const std::string& tag) { showFullScreen(AdKind::Video, tag, "", AskedBy::Game); }
+    void showRewardedVideo(const std::string& tag, const std::string& userId = "", AskedBy by = AskedBy::Game) {
+        showFullScreen(AdKind::RewardedVideo, tag, userId, by);
     }
     void showBanner(BannerPosition position, const std::string& tag);
     void hideBanner(const std::string& tag);
@@ -247,7 +256,7 @@ private:
 
     void load(AdKind kind, const std::string& tag);
     void startLoad(AdKind kind, const std::string& tag, bool refresh);
-    void showFullScreen(AdKind kind, const std::string& tag, const std::string& userId);
+    void showFullScreen(AdKind kind, const std::string& tag, const std::string& userId, AskedBy by);
     void finishOverlay();
     void queue(Event event, AdKind kind = AdKind::Banner, std::string tag = {}, std::string message = {});
     void deliver(const Queued& q);

@@ -58,6 +58,7 @@ void Controller::Start() {
     sSwipeDirection = SwipeDirection::Null;
     iTouchStateFlag = 0;
     fInitialX = fInitialY = fFinalX = fFinalY = inputX = inputY = 0;
+    swipesMade = 0;
 
     animationManager = get<AnimationManager>();
     controller = get<CharacterController>();
@@ -257,6 +258,7 @@ void Controller::dispatchSwipe() {
     if (sSwipeDirection == SwipeDirection::Null) return;
     const SwipeDirection taken = sSwipeDirection;
     sSwipeDirection = SwipeDirection::Null;
+    swipesMade |= 1u << unsigned(taken);
     switch (taken) {
     case SwipeDirection::Duck: iRoll = true; break;
     case SwipeDirection::Jump: Jump(); break;
@@ -473,8 +475,10 @@ void Controller::RollStep() {
 
     rollTime += Time::deltaTime;
     if (rollTime >= 0.55f) {
+        // The roll is over: a roll asked for on the next frame is a new one.
         iRoll = false;
         rollTime = 0;
+        rolling = false;
     }
 }
 

@@ -52,6 +52,10 @@ public:
     // Seconds a power-up lasts at an upgrade level: 15, 20, 25, 30, 35 for levels 1 to 5, else 10.
     static float PowerUpDuration(std::int32_t level);
 
+    // Whether the player has swiped this way in this run: the way the finger went, whatever the
+    // runner could make of it (a lane change, a bump at the street's edge, a refused jump).
+    bool swiped(SwipeDirection d) const { return (swipesMade & (1u << unsigned(d))) != 0; }
+
     CharacterController* controller = nullptr;     // the mover on this object
     AnimationManager* animationManager = nullptr;  // the animation state machine on this object
     Ref<GameObject> jpuckObject;                   // prop of the fly ride
@@ -124,6 +128,7 @@ private:
     int iTouchStateFlag = 0;  // 0 idle, 1 tracking a press, 2 swipe recognised
     // The side and lava probes touched on the last physics step: a contact still touched is not a new one.
     bool rightContact = false, leftContact = false, lavaContact = false;
-    bool rolling = false;  // a roll has started (capsule lowered) and iRoll has not been cleared since
+    unsigned swipesMade = 0;  // bits 1 << direction of the swipes acted on since the run's start
+    bool rolling = false;     // a roll has started (capsule lowered) and has neither ended nor been cut short
     std::int32_t mgn = 0, kvr = 0, bts = 0, x2t = 0;  // upgrade levels read at start
 };

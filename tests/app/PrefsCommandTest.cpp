@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -45,13 +47,19 @@ protected:
         return lanerun(argv);
     }
 
-    // lanerun ARGS...
+    // lanerun ARGS..., its default data dir under the scratch dir (never the real one).
     Outcome lanerun(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {LANERUN_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargv;
         for (auto& a : argv) cargv.push_back(a.data());
         cargv.push_back(nullptr);
+        std::vector<std::string> env = {"XDG_DATA_HOME=" + defaultHome};
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).substr(0, 14) != "XDG_DATA_HOME=") env.emplace_back(*e);
+        std::vector<char*> cenv;
+        for (auto& v : env) cenv.push_back(v.data());
+        cenv.push_back(nullptr);
         const std::string outPath = scratch.path() + "/out", errPath = scratch.path() + "/err";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -59,7 +67,7 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
         Outcome o;
-        if (posix_spawn(&pid, LANERUN_BINARY, &actions, nullptr, cargv.data(), environ) == 0) {
+        if (posix_spawn(&pid, LANERUN_BINARY, &actions, nullptr, cargv.data(), cenv.data()) == 0) {
             int status = 0;
             waitpid(pid, &status, 0);
             o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -72,6 +80,7 @@ protected:
 
     TempDir scratch;
     std::string data = scratch.path() + "/data";
+    std::string defaultHome = scratch.path() + "/xdg";  // the default data dir is <this>/lanerun
 };
 
 TEST_F(PrefsCommandTest, SetGetListDeleteClear) {
@@ -172,16 +181,58 @@ TEST_F(PrefsCommandTest, ADataDirectoryInUseIsWrittenByNoOneElse) {
     EXPECT_EQ(prefs({"set", "Coins", "1"}).code, 0);
 }
 
-// A set exits non-zero whenever its write did not reach the file.
+// The options before a subcommand are the subcommand's when it has them (--data-dir and --config
+// for every one), and are refused with exit 2 otherwise; one given on both sides is refused too.
+TEST_F(PrefsCommandTest, OptionsBeforeTheSubcommandAreItsOrRefused) {
+    const std::string other = scratch.path() + "/other";
+    EXPECT_EQ(lanerun({"--data-dir", data, "--config", kConfig, "prefs", "set", "Coins", "5"}).code, 0);
+    EXPECT_EQ(prefs({"get", "Coins"}).out, "5\n");
+    EXPECT_EQ(lanerun({"--data-dir", data, "prefs", "--config", kConfig, "get", "Coins"}).out, "5\n");
+    EXPECT_EQ(lanerun({"--config", kConfig, "prefs", "get", "Coins", "--data-dir", data}).out, "5\n");
+    EXPECT_EQ(lanerun({"--data-dir", other, "--config", kConfig, "sim", "--frames", "1", "--potatoes", "4"}).code, 0);
+    EXPECT_EQ(lanerun({"--data-dir", other, "--config", kConfig, "prefs", "get", "Potatos"}).out, "4\n");
+    const Outcome seeded = lanerun({"--seed", "7", "--config", kConfig, "sim", "--frames", "1"});
+    EXPECT_EQ(seeded.code, 0) << seeded.err;
+    EXPECT_NE(seeded.out.find("\"seed\":7,"), std::string::npos) << seeded.out;
+    EXPECT_FALSE(fs::exists(defaultHome + "/lanerun")) << "the default data dir was written";
+
+    struct Refused {
+        std::vector<std::string> args;
+        const char* named;  // the option the message names
+    };
+    const Refused refused[] = {
+        {{"--fullscreen", "prefs", "list"}, "--fullscreen"},
+        {{"--seed", "3", "prefs", "set", "Coins", "9"}, "--seed"},
+        {{"--size", "400x800", "sim", "--frames", "1"}, "--size"},
+        {{"--max-fps", "30", "shot", "--frames", "1", "--out", scratch.path() + "/shot.png"}, "--max-fps"},
+        {{"--data-dir", other, "prefs", "--data-dir", data, "set", "Coins", "9"}, "--data-dir"},
+        {{"--seed", "3", "sim", "--seed", "4", "--frames", "1"}, "--seed"},
+    };
+    for (const Refused& r : refused) {
+        std::vector<std::string> args = r.args;
+        if (std::find(args.begin(), args.end(), "--data-dir") == args.end()) {
+            args.insert(args.begin(), {"--data-dir", data});
+        }
+        const Outcome o = lanerun(args);
+        EXPECT_EQ(o.code, 2) << r.named << ": " << o.err;
+        EXPECT_NE(o.err.find(r.named), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "");
+    }
+    EXPECT_EQ(prefs({"get", "Coins"}).out, "5\n");  // nothing written by a refused one
+    EXPECT_FALSE(fs::exists(defaultHome + "/lanerun"));
+}
+
+// A set exits non-zero whenever its write did not reach the file: here saves whose device identifier
+// is gone, which are never written over.
 TEST_F(PrefsCommandTest, AWriteThatCannotReachTheFileFails) {
     ASSERT_EQ(prefs({"set", "Coins", "1234"}).code, 0);
-    const std::string path = data + "/prefs.sqlite3";
-    std::string bytes = readFile(path);
-    bytes[18] = 3;  // a newer write version: SQLite reads it only
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    const std::string id = readFile(data + "/device-id");
+    fs::remove(data + "/device-id");
+    fs::remove(data + "/device-id.copy");
     const Outcome o = prefs({"set", "Coins", "99"});
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.err.find("cannot be written"), std::string::npos) << o.err;
+    std::ofstream(data + "/device-id") << id;
     EXPECT_EQ(prefs({"get", "Coins"}).out, "1234\n");
 }
 

@@ -150,25 +150,90 @@ TEST(GameServicePanels, AnAddressThatCannotBeOpenedIsShown) {
     EXPECT_EQ(textOf(notice->child("Text")), "Could not open\nhttps://lanerun.example.org/store");
 }
 
-// A run's score goes in once per game over; a second chance taken unlocks its achievement.
-TEST(GameServicePanels, TheRunReportsItsScoreOnceAndASecondChance) {
+namespace {
+
+// A run scene on a flat street (no obstacle ever kills), its adverts off, on a fresh data dir.
+SimOptions flatRun(double seconds, std::vector<std::string> presses = {}, std::vector<std::string> gives = {}) {
+    SimOptions o;
+    o.scene = "main";
+    o.seconds = seconds;
+    o.track = "flat";
+    o.ads = "off";
+    o.presses = std::move(presses);
+    o.gives = std::move(gives);
+    return o;
+}
+
+bool saviorUnlocked() {
+    for (const gameservice::Achievement& a : gameservice::achievements())
+        if (std::string(a.setting) == "gps.achievement_savior")
+            return GameService::current().unlockedOn(gameservice::achievementId(a)).has_value();
+    ADD_FAILURE() << "no Savior achievement";
+    return false;
+}
+
+}  // namespace
+
+// "Savior" is for a second chance taken. The landing of a ride is shielded the same way, and a
+// death with an extra life in store that lets the offer run out takes none.
+TEST(GameServicePanels, SaviorIsUnlockedByASecondChanceTakenOnly) {
+    struct Case {
+        const char* name;
+        int potatoes;
+        bool fall;  // the runner dies at 2 s (as a fall off the street does)
+        bool take;  // the offer's button is tapped
+        bool unlocked;
+    };
+    for (const Case c : {Case{"a fly ride ends", 0, false, false, false}, Case{"the offer runs out", 1, true, false, false},
+                         Case{"a second chance taken", 1, true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        resetGameState();
+        SimOptions o = flatRun(16, {}, {"Fly@1"});
+        o.potatoes = c.potatoes;
+        if (c.fall) o.gives.clear();
+        Session s(o);
+        bool shielded = false, fell = false;
+        while (s.step()) {
+            shielded = shielded || GameControll::SaveMe;
+            if (c.fall && !fell && Time::time >= 2) Controller::iDie = fell = true;
+            GameObject* offer = s.engine().scene().findByName("SaveLifeButton");
+            if (c.take && offer) offer->get<Button>()->click();
+        }
+        if (!c.fall) {
+            EXPECT_TRUE(shielded) << "the ride's landing is shielded";
+        }
+        EXPECT_EQ(Stats::get("revives"), c.take ? 1 : 0);
+        EXPECT_EQ(saviorUnlocked(), c.unlocked);
+    }
     resetGameState();
-    auto games = GameService::open("");
-    GameService::makeCurrent(games.get());
-    Engine e;
-    GameObject& panel = e.scene().create("GameOverPanel");
-    panel.setActive(false);
-    e.scene().create("Report").add<gameservice::RunReport>().gameOverPanel = panel;
-    Controller::Distance = 41.6f;
-    e.step(1.0f / 60);
-    EXPECT_TRUE(games->topScores(gameservice::leaderboardId()).empty());
-    GameControll::SaveMe = true;
-    e.step(1.0f / 60);
-    EXPECT_TRUE(games->unlockedOn(gameservice::achievementId(gameservice::achievements()[5])).has_value());
-    panel.setActive(true);
-    for (int i = 0; i < 10; ++i) e.step(1.0f / 60);
-    const auto top = games->topScores(gameservice::leaderboardId());
-    ASSERT_EQ(top.size(), 1u);
-    EXPECT_EQ(top[0].value, 420);
+}
+
+// A run goes on the leaders once however it ends: its game over, or leaving it from the pause by
+// restart or main menu (the score it had when left), or leaving the game-over panel after all.
+TEST(GameServicePanels, ARunReachesTheLeadersOnceHoweverItEnds) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> presses;
+        bool fall;
+    };
+    const Case cases[] = {
+        {"restart from the pause", {"PauseButton@3", "RestartButton@3.5"}, false},
+        {"main menu from the pause", {"PauseButton@3", "MainMenuButton@3.5"}, false},
+        {"game over, then restart", {"RestartButton@3.5"}, true},
+        {"game over, then main menu", {"MainMenuButton@3.5"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetGameState();
+        Session s(flatRun(5, c.presses));
+        bool fell = false;
+        while (s.step())
+            if (c.fall && !fell && Time::time >= 3) Controller::iDie = fell = true;
+        const auto top = GameService::current().topScores(gameservice::leaderboardId());
+        EXPECT_EQ(top.size(), 1u);
+        if (top.size() != 1) continue;
+        EXPECT_GT(ProtectedPrefs::GetFloat("HighScore"), 1.0f);
+        EXPECT_EQ(top[0].value, gameservice::runScore(ProtectedPrefs::GetFloat("HighScore")));
+    }
     resetGameState();
 }

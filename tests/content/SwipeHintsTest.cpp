@@ -58,6 +58,28 @@ TEST(SwipeHints, EachHintGoesOnceItsSwipeIsMadeAndTheSwipesAreSaved) {
     EXPECT_EQ(ProtectedPrefs::GetInt("SwipeHints"), SwipeHints::kAll);
 }
 
+// What counts is the way the finger went: a swipe into the edge of the street, or into a wall whose
+// stumble bounces the runner back the other way, is that one swipe only.
+TEST(SwipeHints, OnlyTheSwipesMadeCountNotTheLaneChangesTheyLeadTo) {
+    REQUIRE_COLLISIONS();
+    HeadlessGame game;
+    game.run(seconds(1));
+    Controller::zombieFollow = false;
+    game.addBox("Obstracles", {-3, 0, -5}, {-0.7f, 3, 200});  // a wall along the left lane
+    game.swipe(kLeft);
+    game.run(seconds(0.5));
+    ASSERT_TRUE(Controller::zombieFollow);        // the wall was met
+    ASSERT_EQ(game.controller().curPosition, 0);  // and bounced the runner back right
+    EXPECT_EQ(ProtectedPrefs::GetInt("SwipeHints"), SwipeHints::kLeft);
+    EXPECT_EQ(hintShown(game), "Swipe to change lanes");
+
+    game.controller().curPosition = 2;  // in the right lane: a right swipe moves nowhere
+    game.swipe(kRight);
+    EXPECT_EQ(game.controller().curPosition, 2);
+    EXPECT_EQ(ProtectedPrefs::GetInt("SwipeHints"), SwipeHints::kLeft | SwipeHints::kRight);
+    EXPECT_EQ(hintShown(game), "Swipe up to jump");
+}
+
 TEST(SwipeHints, ARunStartsFromTheSavedSwipes) {
     struct Case {
         const char* name;

@@ -1,6 +1,9 @@
 #include "meta/AdsManager.h"
 
 #include "content/SplashScene.h"
+#include "meta/ProtectedPrefs.h"
+#include "meta/ShopMenu.h"
+#include "meta/ShopRewardAd.h"
 
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
@@ -129,6 +132,69 @@ TEST_F(AdsTest, ShowsPickTheirKind) {
         sdk().closeOverlay();
         step();
     }
+}
+
+// The cap (the first day's grace, then one advert per interval) holds back the adverts the game
+// pushes, such as a pause's video, never the shop's FREE GOLD video the player taps for: that one
+// needs only a video to be ready, and counts as the last advert shown.
+TEST_F(AdsTest, TheCapHoldsBackTheGamesAdvertsNotTheVideoThePlayerAsksFor) {
+    double clock = 0;
+    sdk().setClock([&clock] { return clock; });
+    AdsConfig c;
+    c.loadDelaySeconds = 5;
+    c.videoSeconds = 1;
+    c.minIntervalSeconds = 90;
+    c.graceSeconds = 120;
+    sdk().configure(c);
+    sdk().initialize();
+    ProtectedPrefs::DeleteAll();
+    ShopMenu& shop = e.scene().create("Shop").add<ShopMenu>();
+    ShopRewardAd& freeGold = e.scene().create("FreeGold").add<ShopRewardAd>();
+    freeGold.shop = shop;
+    step(2);
+    ProtectedPrefs::SetInt("Coins", 0);
+
+    // Watches the rewarded video the FREE GOLD button put up to its end.
+    auto watch = [&] {
+        step();
+        ASSERT_TRUE(sdk().overlayShowing());
+        step(int(c.videoSeconds / kDt) + 2);
+        sdk().closeOverlay();
+        step();
+    };
+    clock = 3;
+    freeGold.Request();
+    EXPECT_FALSE(freeGold.awaiting()) << "no video is ready yet";
+
+    // In the first day's grace a pause's video is held back; the one the player asks for is not.
+    clock = 10;
+    ads->ShowRewardedVideoInterstitial();
+    step();
+    EXPECT_FALSE(sdk().overlayShowing());
+    freeGold.Request();
+    ASSERT_TRUE(freeGold.awaiting());
+    watch();
+    EXPECT_GT(ProtectedPrefs::GetInt("Coins"), 0);  // the bonus is paid
+
+    clock = 200;  // after the grace: a game over's video, then FREE GOLD at once
+    ads->ShowVideoInterstitial();
+    step();
+    ASSERT_TRUE(sdk().overlayShowing());
+    sdk().closeOverlay();
+    step();
+    clock = 210;
+    ads->ShowRewardedVideoInterstitial();
+    step();
+    EXPECT_FALSE(sdk().overlayShowing()) << "a pause's video, 10 s after the last advert";
+    freeGold.Request();
+    ASSERT_TRUE(freeGold.awaiting());
+    watch();
+
+    // The interval for the game's own runs from the video the player watched.
+    clock = 295;
+    EXPECT_FALSE(sdk().isVideoReady("default"));
+    clock = 300;
+    EXPECT_TRUE(sdk().isVideoReady("default"));
 }
 
 TEST_F(AdsTest, SubscribesToAllThirteenEventsWhileEnabled) {

@@ -211,6 +211,31 @@ TEST(Rides, ARollAfterARollCutShortByAJumpIsAWholeRoll) {
     EXPECT_NEAR(timeWhen(game, rollStart, [] { return !Controller::iRoll; }), 0.55, game.dt() * 1.01);
 }
 
+// A roll asked for on the very frame after the last one ended is a new roll of its own.
+TEST(Rides, ARollRightAfterARollEndsIsAWholeRoll) {
+    REQUIRE_COLLISIONS();
+    HeadlessGame game;
+    game.run(seconds(0.5));
+    game.swipe({0, -200}, 1);
+    ASSERT_TRUE(game.stateIs(&AM::Roll));
+    game.stepUntil([] { return !Controller::iRoll; }, seconds(1));
+    ASSERT_EQ(game.played("Swipe"), 1);
+
+    game.animation().animationState = &AM::Run;  // to see the new roll set its state
+    game.press(game.centre());
+    game.moveTo(game.centre() + Vector2(0, -200));
+    game.step();
+    const double rollStart = Time::time - game.dt();
+    EXPECT_TRUE(game.stateIs(&AM::Roll));
+    EXPECT_EQ(game.played("Swipe"), 2);
+    EXPECT_EQ(game.mover().center, Vector3(0, 0.6f, 0));
+    EXPECT_NEAR(Controller::rollTime, game.dt(), 1e-6);
+    game.release();
+    EXPECT_NEAR(timeWhen(game, rollStart, [] { return !Controller::iRoll; }), 0.55, game.dt() * 1.01);
+    game.step();
+    EXPECT_EQ(game.mover().height, 1.5f);
+}
+
 TEST(Rides, RollInTheAirIsAFastDropUntilTheNextJump) {
     REQUIRE_COLLISIONS();
     HeadlessGame game;
