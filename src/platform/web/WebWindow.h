@@ -3,12 +3,15 @@
 // frame callback in place of the desktop's blocking loop.
 #pragma once
 
+#include "platform/FrameTiming.h"
+
 #include <memory>
 #include <string>
 
 class Engine;
 class GlRenderer;
 class PointerMapper;
+class SceneTarget;
 class SdlAudio;
 class TextCache;
 class UiRenderer;
@@ -34,11 +37,19 @@ public:
     // The time of the newest pointer event a frame has taken (ms on the page's clock), 0 before any.
     double pointerAt() const { return pointerAt_; }
 
+    // The 3D scene's scale of the canvas: chosen from the frame times between one and two pixels a
+    // CSS pixel (the UI is drawn at the canvas's full pixel ratio), or fixed there (above 0).
+    void setRenderScale(double fixed);
+    double renderScale() const { return scale_.scale(); }
+
 private:
     WebWindow() = default;
     void pumpEvents();
     void takePagePointer(int cssWidth, int cssHeight, int drawWidth, int drawHeight);
     void drawableSize(int& width, int& height) const;
+    void drawFrame(Engine& engine);
+    // A frame's callback that started at `start` (ms): its work and interval choose the render scale.
+    void timeFrame(double start);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -50,4 +61,7 @@ private:
     double last_ = 0;
     long long frames_ = 0;
     double pointerAt_ = 0;
+    std::unique_ptr<SceneTarget> sceneTarget_;
+    RenderScaleController scale_;
+    double lastStartMs_ = -1;
 };
