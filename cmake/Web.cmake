@@ -20,7 +20,8 @@ add_compile_definitions(FMT_HEADER_ONLY NDEBUG)
 
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 list(REMOVE_ITEM PLATFORM_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/Http.cpp)
-set(SDL_SHARED_SOURCES GlRenderer MasterBus MixFormat PointerMapper SceneTarget SdlAudio TextCache UiRenderer)
+set(SDL_SHARED_SOURCES GlRenderer MasterBus MixerOut MixFormat PointerMapper SceneTarget SdlAudio SoundMixer TextCache
+  UiRenderer)
 list(TRANSFORM SDL_SHARED_SOURCES PREPEND src/platform/sdl/)
 list(TRANSFORM SDL_SHARED_SOURCES APPEND .cpp)
 file(GLOB WEB_BACKEND_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)

@@ -13,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, PageServer  # noqa: E402
+import sound_test  # noqa: E402
 import touch_swipes  # noqa: E402
 
 WIDTH, HEIGHT = 360, 640  # a phone's CSS size
@@ -91,6 +92,7 @@ def main():
         seeds = [m.group(1) for _, text in b.console for m in [re.match(r"lanerun: seed (\d+)", text)] if m]
         check("a load without ?seed deals a fresh seed", len(seeds) >= 2 and seeds[-1] != seeds[-2], str(seeds[-3:]))
 
+        sound_test.run(b, server.url, check, tap_button)
         __import__("test_appfeel").run(b, server, check)  # away and back, a turn, the game over's buttons
 
         errors = [t for level, t in b.console if level == "error"] + b.exceptions
