@@ -39,7 +39,7 @@ target_link_libraries(lanerun_content PUBLIC lanerun_game)
 
 add_executable(lanerun src/web/WebMain.cpp src/app/AppSupport.cpp)
 target_link_libraries(lanerun PRIVATE lanerun_content
-  ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2_mixer.a ${DEPS}/lib/libSDL2.a
+  ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2.a
   ${DEPS}/lib/libBulletCollision.a ${DEPS}/lib/libLinearMath.a ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
 
 # What the page loads beside the code: the settings and the fonts, cut to the glyphs the game draws.
@@ -68,12 +68,14 @@ set(WEB_LINK_FLAGS
   "-sEXPORTED_RUNTIME_METHODS=[\"UTF8ToString\",\"stringToNewUTF8\",\"addRunDependency\",\"removeRunDependency\"]"
   -sENVIRONMENT=web -sMINIFY_HTML=0
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/saves.js"
+  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/input.js"
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/config/settings.json@/settings.json"
   "SHELL:--preload-file ${FONT_DIR}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file ${FONT_DIR}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 target_link_options(lanerun PRIVATE ${WEB_LINK_FLAGS})
 set_target_properties(lanerun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WEB_LINKED}
   LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/saves.js;${CMAKE_CURRENT_SOURCE_DIR}/config/settings.json;${FONT_FILES}")
+set_property(TARGET lanerun APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/input.js)
 
 # The site: the linked files under names that carry their hash, the page's own files, the icons
 # drawn from the SVG, and a brotli and a gzip copy of each file that compresses (web/make-page).
@@ -107,7 +109,7 @@ add_executable(lanerun_node ${NODE_APP_SOURCES} src/platform/sdl/SdlMixdown.cpp 
 include(cmake/BuildId.cmake)
 lanerun_build_id(lanerun_node)
 target_link_libraries(lanerun_node PRIVATE lanerun_content
-  ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2_mixer.a ${DEPS}/lib/libSDL2.a
+  ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2.a
   ${DEPS}/lib/libBulletCollision.a ${DEPS}/lib/libLinearMath.a ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
 target_link_options(lanerun_node PRIVATE -O2 -fwasm-exceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sEXIT_RUNTIME=1 -sNODERAWFS=1 -sFETCH=1)  # fetch links, no run asks
