@@ -237,7 +237,7 @@ double Session::nextDt() const {
 bool Session::step() {
     if (finished()) return false;
     const long long f = frame_ + 1;
-    const double dt = nextDt();
+    double dt = nextDt();
     const std::streampos recorded = record_.is_open() ? record_.tellp() : std::streampos(0);
 
     feedPointer(f, dt);
@@ -249,7 +249,12 @@ bool Session::step() {
     if (record_.is_open() && record_.tellp() == recorded)
         record(f, {PointerEvent::Kind::Move, pointerX_, pointerY_, {}}, dt);
 
-    engine_->step(static_cast<float>(dt));
+    float stepDt = static_cast<float>(dt);
+    if (beforeEngineStep) {
+        stepDt = beforeEngineStep(stepDt);
+        if (stepDt != static_cast<float>(dt)) dt = stepDt;
+    }
+    engine_->step(stepDt);
     if (mixdown_) {
         mixdown_->update();
         mixdown_->advance(dt);

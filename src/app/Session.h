@@ -16,6 +16,7 @@
 #include "platform/Input.h"
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +67,9 @@ public:
     // The mix of --audio-out, while the engine has it; and writing it to that file.
     SdlMixdown* mixdown() { return mixdown_; }
     bool writeAudio(std::string& error);
+    // Called before each frame's step, once the frame's input is fed, with its frame time; returns
+    // the frame time to run (a play session's recorder and watched runs use it).
+    std::function<float(float dt)> beforeEngineStep;
 
 private:
     void takeRun(const RunRecord& run);

@@ -20,6 +20,7 @@
 #include "flow/AudiosManager.h"
 #include "meta/CharRotate.h"
 #include "meta/DailyGift.h"
+#include "meta/ServerClient.h"
 #include "meta/Menu.h"
 #include "meta/ShopMenu.h"
 #include "meta/ShopRewardAd.h"
@@ -330,6 +331,12 @@ void buildMenuScene(Scene& s) {
     gift.UseOnlineTime = flagSetting("gift.use_online_time");
     gift.timeServiceUrl = setting("gift.time_service_url");
     gift.timeServiceUser = setting("gift.time_service_user");
+    // With the game's own server, the gift asks it for the date and goes by that, not the device's.
+    if (const ServerClient* server = ServerClient::current()) {
+        gift.UseOnlineTime = true;
+        gift.TrustedTime = true;
+        gift.timeServiceUrl = server->timeCheckBase();
+    }
     GameObject& giftPill = ui::panel(s, main, "GiftPill", Place::from(ui::kTop, 0, -530, 920, 104), palette::hudPill, 52);
     ui::picture(s, giftPill, "Icon", Place::from(ui::kLeft, 58, 4, 96, 96), uiart::icon("gift"));
     Text& giftText = ui::raisedLabel(s, giftPill, "GiftText", "Come back tomorrow for a gift!",

@@ -40,6 +40,13 @@ void Input::applyTouch(int fingerId, TouchPhase phase, Vector2 pos) {
     if (!(it->phase == TouchPhase::Began && phase == TouchPhase::Moved)) it->phase = phase;
 }
 
+bool Input::discardQueued() {
+    const bool back = std::any_of(queue_.begin(), queue_.end(),
+                                  [](const Event& e) { return e.kind == Event::KeyDown && e.key == KeyCode::Escape; });
+    queue_.clear();
+    return back;
+}
+
 void Input::beginFrame() {
     // Touches that ended or were cancelled last frame are gone; the others stand still until moved.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });

@@ -61,6 +61,10 @@ public:
     // 1 move, 2 up, with the position in pixels.
     static inline std::function<void(int kind, float x, float y)> pointerObserver;
 
+    // Drops what the backend fed since the last frame (a replay shown on screen takes the pointer's
+    // place); true when a press of the back key (Escape) was among it.
+    static bool discardQueued();
+
     // Called by the frame loop at the start of every frame.
     static void beginFrame();
     static void reset();

@@ -6,13 +6,16 @@
 // ?seed=N (else a fresh seed per load), ?ads=auto|off, ?now=YYYY-MM-DDTHH:MM:SS, ?track=normal|flat.
 // ?fresh=1 (an empty store) is handled by the page's script before the game starts.
 #include "app/AppSupport.h"
+#include "app/RunSession.h"
 #include "content/BuildList.h"
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
+#include "meta/ServerClient.h"
 #include "platform/AdsService.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
 #include "platform/FirstDay.h"
+#include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
@@ -41,6 +44,8 @@ struct PlaySession {
     std::unique_ptr<GameService> games;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<WebWindow> window;
+    std::unique_ptr<ServerClient> server;  // when a server is configured
+    std::unique_ptr<RunSession> runs;
     bool savesChanged = false;  // a write has landed since the last copy to IndexedDB
     std::string stateText;      // the last answer of lanerun_state, kept for the page to read
 };
@@ -54,6 +59,10 @@ EM_JS(char*, pageParameter, (const char* name), {
     return v === null ? 0 : stringToNewUTF8(v);
 });
 // clang-format on
+
+// The page's own origin ("https://host:port"), for a server setting of "/": the server that serves
+// the page.
+EM_JS(char*, pageOrigin, (), { return stringToNewUTF8(window.location.origin); });
 
 // Asks the page to copy the saved state to IndexedDB (it runs one copy at a time, and one more if
 // asked meanwhile).
@@ -191,6 +200,26 @@ int main() {
         return 1;
     }
     session->window->attach(engine);
+    // The game's server: the setting server.url ("/" for the server that serves the page), or the
+    // page's ?server=URL.
+    std::string server = serverUrl(session->settings);
+    if (auto s = parameter("server")) server = *s;
+    if (server == "/") {
+        char* origin = pageOrigin();
+        server = origin ? origin : "";
+        std::free(origin);
+    }
+    if (!server.empty()) {
+        session->server = std::make_unique<ServerClient>(ServerClient::Config{.url = server, .dataDir = kDataDir});
+        session->server->onFilesChanged = [] { session->savesChanged = true; };
+        ServerClient::makeCurrent(session->server.get());
+    }
+    // Each run starts afresh, seeded from the system, and is recorded.
+    session->runs = std::make_unique<RunSession>(
+        engine, RunSession::Config{.nextSeed = [] { return Random::systemSeed(); },
+                                   .track = run.track == Track::Flat ? "flat" : "normal"});
+    Input::pointerObserver = [](int kind, float x, float y) { session->runs->pointer(kind, x, y); };
+    session->window->stepTime = [](float dt) { return session->runs->beforeStep(dt); };
     const BuildEntry* first = engine.findScene(0);
     engine.loadSceneNow(first ? first->index : engine.buildList().front().index);
     EM_ASM({

@@ -464,7 +464,7 @@ int SdlWindow::play(Engine& engine) {
         last = start;
         updateScreen();
         if (beforeStep) beforeStep(float(dt));
-        engine.step(float(dt));
+        engine.step(stepTime ? stepTime(float(dt)) : float(dt));
         sound->update();
         for (const std::string& url : DesktopOpener::reap())
             if (engine.onOpenUrlFailed) engine.onOpenUrlFailed(url);

@@ -127,7 +127,7 @@ void WebWindow::frame(Engine& engine) {
     drawableSize(w, h);
     Screen::width = w;
     Screen::height = h;
-    engine.step(float(dt));
+    engine.step(stepTime ? stepTime(float(dt)) : float(dt));
     if (sound_) sound_->update();
     ++frames_;
 }

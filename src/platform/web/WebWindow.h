@@ -3,6 +3,7 @@
 // frame callback in place of the desktop's blocking loop.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,9 @@ public:
     // One frame: the page's input, the game's step at the real frame time (drawing included), sound.
     // The browser shows the picture when the frame callback returns.
     void frame(Engine& engine);
+    // Called once the frame's input is in, before the step: the frame time to step the engine by
+    // (a replay shown on screen runs at its own frames' times); the measured one without it.
+    std::function<float(float dt)> stepTime;
 
     // A point of the game's screen (drawing pixels, y up) in the canvas's CSS pixels (y down).
     void toCss(float x, float y, double& cssX, double& cssY) const;
