@@ -61,7 +61,7 @@ public:
     // 1 move, 2 up, with the position in pixels.
     static inline std::function<void(int kind, float x, float y)> pointerObserver;
 
-    // Drops what the backend fed since the last frame (a replay shown on screen takes the pointer's
+    // Drops what the backend fed since the last frame began (a replay shown on screen takes the pointer's
     // place); true when a press of the back key (Escape) was among it.
     static bool discardQueued();
 
@@ -80,6 +80,7 @@ private:
     static void applyTouch(int fingerId, TouchPhase phase, Vector2 pos);
 
     static inline std::vector<Event> queue_;
+    static inline std::size_t carried_ = 0;  // events at the queue's front held back from the last frame
     static inline bool down_ = false, up_ = false, held_ = false;
     static inline Vector2 pointer_{0, 0};
     static inline Vector2 pressAt_{0, 0}, releaseAt_{0, 0};
