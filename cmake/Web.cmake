@@ -59,25 +59,25 @@ add_custom_command(OUTPUT ${FONT_FILES}
 add_custom_target(lanerun_fonts DEPENDS ${FONT_FILES})
 add_dependencies(lanerun lanerun_fonts)
 
-set(PAGE_FILES index.html pre.js manifest.webmanifest service-worker.js icon.svg)
+set(PAGE_FILES index.html saves.js manifest.webmanifest service-worker.js icon.svg)
 set(WEB_LINK_FLAGS
   -O2 -fwasm-exceptions
-  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1 -lidbfs.js
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
   # SDL's audio calls two library functions that only emscripten's own SDL2 port would pull in.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web/library-funcs.json
-  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\",\"_lanerun_state\",\"_lanerun_button_centre\"]"
+  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\",\"_lanerun_state\",\"_lanerun_button_centre\",\"_lanerun_set_save_problem\",\"_lanerun_take_over\"]"
   "-sEXPORTED_RUNTIME_METHODS=[\"UTF8ToString\",\"stringToNewUTF8\",\"addRunDependency\",\"removeRunDependency\"]"
   -sENVIRONMENT=web -sMINIFY_HTML=0
-  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js"
+  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/saves.js"
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/config/settings.json@/settings.json"
   "SHELL:--preload-file ${FONT_DIR}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file ${FONT_DIR}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 target_link_options(lanerun PRIVATE ${WEB_LINK_FLAGS})
 set_target_properties(lanerun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WEB_OUT}
-  LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js;${CMAKE_CURRENT_SOURCE_DIR}/config/settings.json;${FONT_FILES}")
+  LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/saves.js;${CMAKE_CURRENT_SOURCE_DIR}/config/settings.json;${FONT_FILES}")
 foreach(f ${PAGE_FILES})
-  if(NOT f STREQUAL "pre.js")
+  if(NOT f STREQUAL "saves.js")
     add_custom_command(TARGET lanerun POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/web/${f} ${WEB_OUT}/${f})
   endif()

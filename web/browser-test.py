@@ -133,6 +133,8 @@ def main():
         browser.close()
         if server:
             server.stop()
+    from test_saves import run_saves_tests  # noqa: E402  (the saves' cases, in a browser of their own)
+    run_saves_tests(os.path.abspath(page), check)
     passed = sum(results)
     failed = len(results) - passed
     print(f"{passed} passed, {failed} failed")

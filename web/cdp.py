@@ -47,9 +47,10 @@ class PageServer:
 
 
 class Browser:
-    """One headless Chromium with one page."""
+    """One headless Chromium with one page. A browser the tests drive sets the page's test-only
+    switch (window.lanerunTesting, which lets ?fresh=1 empty the saves); testing=False is a player's."""
 
-    def __init__(self, width=540, height=960, scale=1.0):
+    def __init__(self, width=540, height=960, scale=1.0, testing=True):
         self.profile = tempfile.mkdtemp(prefix="lanerun-chromium-")
         args = [shutil.which("chromium") or "/usr/bin/chromium", "--headless=new",
                 "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
@@ -73,6 +74,7 @@ class Browser:
             self.close()
             raise RuntimeError("Chromium did not start")
         threading.Thread(target=self._drain, daemon=True).start()
+        self.port = port
         pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
         page = next(p for p in pages if p["type"] == "page")
         self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60, suppress_origin=True)
@@ -84,6 +86,8 @@ class Browser:
         self.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
                   mobile=True)
         self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        if testing:
+            self.send("Page.addScriptToEvaluateOnNewDocument", source="window.lanerunTesting = true;")
 
     def _drain(self):
         for _ in self.proc.stderr:

@@ -60,5 +60,6 @@ private:
     std::optional<DateTime> trustedToday_;  // the server's date, once it answered
     bool checked_ = false;
     bool paid_ = false;
+    bool offline_ = false;  // the online check failed: the panel keeps its message
     std::shared_ptr<HttpGet> request_;
 };

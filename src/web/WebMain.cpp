@@ -4,10 +4,12 @@
 //
 // The page's address may override, for tests and demos, what `sim` takes on its command line:
 // ?seed=N (else a fresh seed per load), ?ads=auto|off, ?now=YYYY-MM-DDTHH:MM:SS, ?track=normal|flat.
-// ?fresh=1 (an empty store) is handled by the page's script before the game starts.
+// ?fresh=1 (an empty store, in a browser the tests drive) is handled by the page's script
+// (web/saves.js) before the game starts, as are the reading and copying of the saves.
 #include "app/AppSupport.h"
 #include "app/RunSession.h"
 #include "content/BuildList.h"
+#include "content/SaveNotice.h"
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
 #include "meta/ServerClient.h"
@@ -17,6 +19,8 @@
 #include "platform/FirstDay.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
+#include "platform/SettingsStore.h"
+#include "platform/Stats.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 #include "platform/web/WebWindow.h"
@@ -28,6 +32,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +52,8 @@ struct PlaySession {
     std::unique_ptr<ServerClient> server;  // when a server is configured
     std::unique_ptr<RunSession> runs;
     bool savesChanged = false;  // a write has landed since the last copy to IndexedDB
+    bool takeOver = false;      // the tab that wrote the saves has gone: reopen them at the menu
+    bool runEndSaid = false;    // the page has heard that the session's first run has ended
     std::string stateText;      // the last answer of lanerun_state, kept for the page to read
 };
 
@@ -68,6 +75,23 @@ EM_JS(char*, pageOrigin, (), { return stringToNewUTF8(window.location.origin); }
 // asked meanwhile).
 EM_JS(void, copySavesOut, (), { Module.lanerunSyncSaves(); });
 
+// The page's side of the saves (web/saves.js). Opened: the store learns the page's notice, if any.
+// Install: the copy the page has just read goes into the data dir, between closing the store and
+// opening it again. Run ended: the page may ask the browser to keep its storage.
+EM_JS(void, savesOpened, (), {
+    if (Module.lanerunSavesOpened) Module.lanerunSavesOpened();
+});
+EM_JS(void, installStagedSaves, (), {
+    if (Module.lanerunInstallStaged) Module.lanerunInstallStaged();
+});
+EM_JS(void, firstRunEnded, (), {
+    if (Module.lanerunRunEnded) Module.lanerunRunEnded();
+});
+
+// What the page's notices say (the kinds web/saves.js passes). The first is the store's own words.
+constexpr const char* kCannotSave = "Progress cannot be saved";
+constexpr const char* kOtherTab = "Open in another tab: not saved here";
+
 std::optional<std::string> parameter(const char* name) {
     char* v = pageParameter(name);
     if (!v) return std::nullopt;
@@ -85,11 +109,47 @@ std::optional<std::uint32_t> parseSeed(const std::string& text) {
 
 void warn(const std::string& message) { std::printf("lanerun: %s\n", message.c_str()); }
 
+// The store and the game service on the data dir, made current, with the page told.
+void openSaves() {
+    // Every commit lands in a file in memory; the page copies the files to IndexedDB after it.
+    SettingsStore::rollbackJournal = true;
+    session->saves = openSavedState(session->settings, kDataDir);
+    session->saves->onCommit = [] { session->savesChanged = true; };
+    session->games = openGameService(kDataDir);
+    savesOpened();
+}
+
+// The page has read the saves another tab left: the store reopens on them and the menu starts again,
+// so that nothing read from the old store (a balance, a gift's date) is written back over them. Done
+// only at the menu: a run in a read-only tab plays to its end first.
+void takeOverSaves() {
+    session->takeOver = false;
+    session->savesChanged = false;
+    session->games.reset();
+    session->saves.reset();
+    installStagedSaves();
+    try {
+        openSaves();
+    } catch (const std::exception& e) {
+        // Nothing the data dir holds can stop the store from opening; the settings were read at start.
+        warn(std::string("the saves cannot be opened again (") + e.what() + "); this session plays in memory");
+        session->saves = std::make_unique<SettingsStore>();
+        session->saves->setOutsideProblem(kCannotSave);
+        SettingsStore::makeCurrent(session->saves.get());
+    }
+    session->engine->loadSceneNow("start");
+}
+
 void frame() {
+    if (session->takeOver && session->engine->activeSceneName() == "start") takeOverSaves();
     session->window->frame(*session->engine);
     if (session->savesChanged) {
         session->savesChanged = false;
         copySavesOut();
+    }
+    if (!session->runEndSaid && Stats::get("game_over") > 0) {
+        session->runEndSaid = true;
+        firstRunEnded();
     }
 }
 
@@ -121,6 +181,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerun_state() {
     j["zombieFollow"] = Controller::zombieFollow;
     j["SaveMe"] = GameControll::SaveMe;
     j["Coins"] = ProtectedPrefs::GetInt("Coins");
+    j["saveProblem"] = SettingsStore::current().saveProblem();
     session->stateText = j.dump();
     return session->stateText.c_str();
 }
@@ -138,6 +199,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerun_button_centre(const char* na
     return session->stateText.c_str();
 }
 
+// The page's notice about the saves: 0 none, 1 they cannot be saved, 2 another tab keeps them. A
+// notice the player has not seen yet shows once.
+extern "C" EMSCRIPTEN_KEEPALIVE void lanerun_set_save_problem(int kind) {
+    if (!session || !session->saves) return;
+    const std::string text = kind == 1 ? kCannotSave : kind == 2 ? kOtherTab : "";
+    if (!text.empty() && session->saves->saveProblem() != text) SaveNotice::shown = false;
+    session->saves->setOutsideProblem(text);
+}
+
+// The page has read the saves after the writing tab went; the store reopens on them at the menu.
+extern "C" EMSCRIPTEN_KEEPALIVE void lanerun_take_over() {
+    if (session) session->takeOver = true;
+}
+
 int main() {
     session = new PlaySession;
     // The local date and time the game sees, before anything reads it.
@@ -150,11 +225,7 @@ int main() {
         session->settings = loadSettings(kSettingsFile);
         // Read before the store opens: a data dir without saves is a new player's.
         firstDay = FirstDay::isToday(kDataDir, Clock::now());
-        // Every commit lands in a file in memory; the page copies the files to IndexedDB after it.
-        SettingsStore::rollbackJournal = true;
-        session->saves = openSavedState(session->settings, kDataDir);
-        session->saves->onCommit = [] { session->savesChanged = true; };
-        session->games = openGameService(kDataDir);
+        openSaves();
     } catch (const SettingsError& e) {
         std::fprintf(stderr, "lanerun: %s\n", e.what());
         return 1;
