@@ -101,11 +101,6 @@ Routine DailyGift::Check(std::function<void(std::int32_t)> callback) {
                 co_return;
             }
             today = *trustedToday_;
-        } else if (!online && TrustedTime) {
-            // No answer from the game's server: no gift on the device's word.
-            CanUserGetGift = false;
-            checked_ = true;
-            co_return;
         }
         if (!online) {
             // No gift without the check: the streak and the last gift's date stay as they are, so a
