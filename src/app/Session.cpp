@@ -1,6 +1,8 @@
 #include "app/Session.h"
 
 #include "app/RunRecord.h"
+#include "app/RunSession.h"
+#include "meta/ServerClient.h"
 
 #include "platform/Clock.h"
 
@@ -24,6 +26,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -196,6 +200,17 @@ Session::Session(const SimOptions& options) : options_(options) {
     if (options_.frames) frameLimit_ = std::max(0LL, *options_.frames);
     else secondsLimit_ = options_.seconds.value_or(kDefaultSeconds);
 
+    // A session told of a server records and sends its runs as the game does (never a replay).
+    if (const std::string url = serverUrl(settings_); !url.empty() && !options_.run) {
+        server_ = std::make_unique<ServerClient>(ServerClient::Config{.url = url, .dataDir = dataDir_});
+        ServerClient::makeCurrent(server_.get());
+        runs_ = std::make_unique<RunSession>(
+            *engine_, RunSession::Config{.nextSeed = [] { return std::uint32_t(Random::Range(0, 0x7fffffff)); },
+                                         .track = options_.track});
+        Input::pointerObserver = [this](int kind, float x, float y) { runs_->pointer(kind, x, y); };
+        beforeEngineStep = [this](float dt) { return runs_->beforeStep(dt); };
+    }
+
     if (!engine_->loadSceneNow(options_.scene)) bad(fmt::format("--scene {}: that scene is not built yet", options_.scene));
     // A scene started directly gets what the splash would have left: the advert component, with
     // the advert SDK started.
@@ -207,6 +222,11 @@ Session::Session(const SimOptions& options) : options_(options) {
 }
 
 Session::~Session() {
+    if (runs_) {
+        Input::pointerObserver = nullptr;
+        runs_.reset();
+    }
+    if (ServerClient::current() == server_.get()) ServerClient::makeCurrent(nullptr);
     engine_.reset();
     Clock::setNow(std::nullopt);
     store_.reset();
@@ -263,6 +283,15 @@ bool Session::step() {
     clock_ += dt;
     lastDt_ = dt;
     return true;
+}
+
+void Session::sendRuns(double seconds) {
+    if (!server_) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (server_->busy() && std::chrono::steady_clock::now() < end) {
+        server_->poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 bool Session::writeAudio(std::string& error) {

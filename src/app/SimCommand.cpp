@@ -99,6 +99,7 @@ int runSim(const SimOptions& o) {
             if (trace.is_open()) writeTraceRow(trace, session);
         }
 
+        session.sendRuns(15);
         std::string audioError;
         if (!session.writeAudio(audioError)) throw SessionError(audioError, 1);
 

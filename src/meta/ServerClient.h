@@ -92,6 +92,8 @@ public:
     // The account's id, once the server has made one (never the token).
     const std::string& account() const { return account_; }
     int queued() const { return static_cast<int>(outbox_.size()); }
+    // A request is out, or runs wait to be sent and may be tried now (not after a failure's wait).
+    bool busy() const { return job_ != nullptr || (!outbox_.empty() && now() >= retryAt_); }
     const std::vector<Sent>& sent() const { return sent_; }
     // The latest of the sent runs the server refused or rejected, if it is among the last few.
     std::optional<Sent> lastRefused() const;
