@@ -83,12 +83,28 @@ foreach(f ${PAGE_FILES})
   endif()
 endforeach()
 
-# The unit tests that run under node: the store and its texts, where the web build has its own code.
+# The unit tests that run under node: the store and its texts, where the web build has its own code, and
+# the numbers a run is made of, which must be the same bits as the desktop's.
 add_executable(lanerun_node_tests tests/platform/PortableTextTest.cpp tests/meta/ProtectedPrefsTest.cpp
-  src/app/AppSupport.cpp)
+  tests/platform/DeterminismTest.cpp src/app/AppSupport.cpp)
 target_include_directories(lanerun_node_tests PRIVATE tests)
 target_compile_definitions(lanerun_node_tests PRIVATE LANERUN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 target_link_libraries(lanerun_node_tests PRIVATE lanerun_game ${DEPS}/lib/libgtest_main.a ${DEPS}/lib/libgtest.a
   ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
 target_link_options(lanerun_node_tests PRIVATE -O2 -fwasm-exceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1 -sNODERAWFS=1)  # the files of the machine, as the desktop tests have them
+
+# The command line under node (lanerun_node.js): `sim` and `prefs` from the same code as the page, so
+# runs simulated in WebAssembly can be replayed by the desktop build (tests/determinism). The app's
+# sources but the two that open a window.
+file(GLOB NODE_APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
+list(REMOVE_ITEM NODE_APP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/app/PlayCommand.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/app/ShotCommand.cpp)
+add_executable(lanerun_node ${NODE_APP_SOURCES} src/platform/sdl/SdlMixdown.cpp src/web/NodeCommands.cpp)
+include(cmake/BuildId.cmake)
+lanerun_build_id(lanerun_node)
+target_link_libraries(lanerun_node PRIVATE lanerun_content
+  ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2_mixer.a ${DEPS}/lib/libSDL2.a
+  ${DEPS}/lib/libBulletCollision.a ${DEPS}/lib/libLinearMath.a ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
+target_link_options(lanerun_node PRIVATE -O2 -fwasm-exceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sEXIT_RUNTIME=1 -sNODERAWFS=1 -sFETCH=1)  # fetch links, no run asks

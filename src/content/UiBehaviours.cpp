@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/PortableMath.h"
 #include "platform/Time.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ void Shake::LateUpdate() {
     if (left_ <= 0) return;
     left_ = std::max(0.0f, left_ - Time::unscaledDeltaTime);
     const float done = 1 - left_ / seconds;
-    shift_ = amplitude * (1 - done) * std::sin(done * 6.2831853f * 3);
+    shift_ = amplitude * (1 - done) * portable::sin(done * 6.2831853f * 3);
     r->offsetMin.x += shift_;
     r->offsetMax.x += shift_;
 }
