@@ -135,6 +135,8 @@ def main():
             server.stop()
     from test_saves import run_saves_tests  # noqa: E402  (the saves' cases, in a browser of their own)
     run_saves_tests(os.path.abspath(page), check)
+    from test_server import run_server_tests  # noqa: E402  (the page against the game's server)
+    run_server_tests(os.path.abspath(page), check)
     passed = sum(results)
     failed = len(results) - passed
     print(f"{passed} passed, {failed} failed")
