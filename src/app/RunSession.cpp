@@ -198,23 +198,28 @@ float RunSession::beforeStep(float dt) {
     if (recording_) {
         Recording& r = *recording_;
         const long long frame = ++r.frames;
+        // An advert over the run holds the game's time (a time scale of 0) and takes the pointer; the
+        // replay has no advert, so such a frame is written as one of no time and no pointer: the
+        // run stands as still in the replay as it did under the advert.
+        const bool advert = engine_.ads().overlayShowing();
         auto line = [&](int kind, float x, float y) {
             nlohmann::ordered_json j;
             j["frame"] = frame;
             j["pointer"] = kindName(kind);
             j["x"] = x;
             j["y"] = y;
-            j["dt"] = dt;
+            j["dt"] = advert ? 0.0f : dt;
             r.script += j.dump();
             r.script += '\n';
         };
         // Every frame is written, so that each has its frame time.
-        if (pending_.empty()) line(1, r.x, r.y);
-        for (const Event& e : pending_) {
-            line(e.kind, e.x, e.y);
-            r.x = e.x;
-            r.y = e.y;
-        }
+        if (pending_.empty() || advert) line(1, r.x, r.y);
+        if (!advert)
+            for (const Event& e : pending_) {
+                line(e.kind, e.x, e.y);
+                r.x = e.x;
+                r.y = e.y;
+            }
         if (r.script.size() > kMaxScript) {
             Log::debug("run: longer than the server takes; this run is not recorded");
             recording_.reset();

@@ -3,9 +3,11 @@
 // them), sent, verified by the server's replay and ranked; the outbox across restarts; watching a
 // ranked run; the daily gift on the server's date.
 #include "app/RunRecord.h"
+#include "app/RunReplay.h"
 #include "app/RunSession.h"
 #include "app/Session.h"
 #include "meta/DailyGift.h"
+#include "platform/AdsService.h"
 #include "meta/ProtectedPrefs.h"
 #include "meta/ServerClient.h"
 #include "platform/Clock.h"
@@ -210,6 +212,34 @@ TEST(ServerClient, RunsKeptWhileOfflineAreSentOnceTheServerAnswersAndNeverAgain)
     }
     EXPECT_EQ(server.submissions(), 1);
     EXPECT_TRUE(fs::is_empty(data.path() + "/outbox"));
+}
+
+TEST(RunSession, ARunWithAnAdvertOverItsPauseReplaysToItsClaim) {
+    // Adverts ready at once: the pause brings up a video that closes itself a second later, while
+    // the bot's swipes go on; the advert took them, and the replay, which has no advert, never sees them.
+    SimOptions o;
+    o.scene = "start";
+    o.seed = 5;
+    o.bot = true;
+    o.frames = 60 * 20;
+    o.presses = {"PlayButton@1", "PauseButton@6", "ContinueButton@8.5", "PauseButton@11", "MainMenuButton@13"};
+    Session session(o);
+    RunSession runs(session.engine(), {.nextSeed = [] { return 99u; }});
+    Input::pointerObserver = [&](int kind, float x, float y) { runs.pointer(kind, x, y); };
+    bool advertSeen = false;
+    session.beforeEngineStep = [&](float dt) {
+        advertSeen = advertSeen || session.engine().ads().overlayShowing();
+        return runs.beforeStep(dt);
+    };
+    std::shared_ptr<RunRecord> run;
+    runs.onRun = [&](const RunRecord& r) { run = std::make_shared<RunRecord>(RunRecord::fromJson(r.toJson())); };
+    while (!run && session.step()) {}
+    Input::pointerObserver = nullptr;
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(advertSeen);
+    const Verdict v = verifyRun(run);
+    EXPECT_TRUE(v.ranked) << v.reason << ": claimed " << run->claimDistance << " and " << run->claimCoins << ", replayed "
+                          << v.replay.distance << " and " << v.replay.coins;
 }
 
 TEST(ServerClient, ARunTheServerRefusesIsNotSentAgainAndIsSaidRefused) {
