@@ -28,10 +28,10 @@
 namespace {
 
 constexpr const char* kRunScene = "main";
-constexpr int kMenuAfterRun = 7;                // the menu's entry that a run's MAIN MENU loads
-constexpr double kDefaultDt = 1.0 / 60;         // a script line without its own frame time
-constexpr double kEndPause = 3;                 // seconds the end of a watched run stays on screen
-constexpr std::size_t kMaxScript = 12u << 20;   // what the server takes; a longer run is not recorded
+constexpr int kMenuAfterRun = 7;               // the menu's entry that a run's MAIN MENU loads
+constexpr double kDefaultDt = 1.0 / 60;        // a script line without its own frame time
+constexpr double kEndPause = 3;                // seconds the end of a watched run stays on screen
+constexpr std::size_t kMaxScript = 12u << 20;  // what the server takes; a longer run is not recorded
 
 const char* kindName(int kind) { return kind == 0 ? "down" : kind == 2 ? "up" : "move"; }
 
@@ -280,8 +280,8 @@ void RunSession::addWatchUi() {
     GameObject& frame = ui::frame(s, canvas);
     ui::raisedLabel(s, frame, "WatchLabel", "Watching " + w.name, ui::Place::from(ui::kTop, 0, -300, 900, 80), 52,
                     ui::palette::accent);
-    Button& exit = ui::button(s, frame, "WatchExit", "EXIT", ui::Place::from(ui::kTopRight, -150, -300, 220, 110),
-                              ui::palette::red, [] {}, 44);
+    Button& exit = ui::button(
+        s, frame, "WatchExit", "EXIT", ui::Place::from(ui::kTopRight, -150, -300, 220, 110), ui::palette::red, [] {}, 44);
     w.exitButton = exit.gameObject();
 }
 

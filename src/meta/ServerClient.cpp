@@ -21,11 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kKeptSent = 20;          // the runs of server-runs.json
-constexpr double kStatusEvery = 3;             // seconds between looks at a run still being verified
-constexpr double kMaxRetryWait = 300;          // the longest wait after failures
+constexpr std::size_t kKeptSent = 20;             // the runs of server-runs.json
+constexpr double kStatusEvery = 3;                // seconds between looks at a run still being verified
+constexpr double kMaxRetryWait = 300;             // the longest wait after failures
 constexpr std::size_t kMaxRunAnswer = 16u << 20;  // a downloaded run (its script is at most 12 MiB)
-constexpr std::size_t kMaxOutbox = 50;         // runs kept unsent; the oldest go first past that
+constexpr std::size_t kMaxOutbox = 50;            // runs kept unsent; the oldest go first past that
 
 // Writes a file whole: a temporary beside it, synced, renamed over it, the directory synced.
 bool writeWhole(const fs::path& path, const std::string& text) {
@@ -58,7 +58,8 @@ std::optional<std::string> readWhole(const fs::path& path) {
 }
 
 bool isHex32(const std::string& s) {
-    return s.size() == 32 && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    return s.size() == 32 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 // The "error" of a refusal's body, or the request's own error.
@@ -299,8 +300,8 @@ void ServerClient::startNext() {
     for (const Sent& s : sent_) {
         if (s.submission == 0 || (s.state != "queued" && s.state != "running")) continue;
         nextStatusAt_ = now() + kStatusEvery;
-        start(Job::Kind::Status, request("GET", fmt::format("/api/accounts/{}/runs/{}", account_, s.submission), "", true), 0,
-              s.submission);
+        start(Job::Kind::Status, request("GET", fmt::format("/api/accounts/{}/runs/{}", account_, s.submission), "", true),
+              0, s.submission);
         return;
     }
 }
@@ -332,7 +333,8 @@ void ServerClient::finish(Job& job) {
     }
     case Job::Kind::Submit: {
         if (outbox_.empty()) break;
-        if (status == 202 && answer.is_object() && answer.contains("submission") && answer["submission"].is_number_integer()) {
+        if (status == 202 && answer.is_object() && answer.contains("submission") &&
+            answer["submission"].is_number_integer()) {
             sent_.push_back({answer["submission"].get<std::int64_t>(), outbox_.front().distance, "queued", ""});
             saveSent();
             dropFirstQueued();
@@ -360,7 +362,9 @@ void ServerClient::finish(Job& job) {
         if (it == sent_.end()) break;
         if (status == 200 && answer.is_object() && answer.contains("state") && answer["state"].is_string()) {
             const std::string state = answer["state"].get<std::string>();
-            const std::string reason = answer.contains("reason") && answer["reason"].is_string() ? answer["reason"].get<std::string>() : "";
+            const std::string reason = answer.contains("reason") && answer["reason"].is_string()
+                                           ? answer["reason"].get<std::string>()
+                                           : "";
             if (state != it->state || reason != it->reason) {
                 it->state = state;
                 it->reason = reason;

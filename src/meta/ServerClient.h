@@ -147,8 +147,8 @@ private:
     std::string fetchError_;
     std::optional<Watch> watch_;
     std::unique_ptr<Job> job_;
-    double retryAt_ = 0;     // no new attempt of a failed kind before this (seconds of now())
-    double retryWait_ = 0;   // the wait after the next failure
+    double retryAt_ = 0;    // no new attempt of a failed kind before this (seconds of now())
+    double retryWait_ = 0;  // the wait after the next failure
     double nextStatusAt_ = 0;
     long long fileCounter_ = 0;
     static inline ServerClient* current_ = nullptr;

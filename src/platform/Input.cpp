@@ -43,8 +43,8 @@ void Input::applyTouch(int fingerId, TouchPhase phase, Vector2 pos) {
 bool Input::discardQueued() {
     // What the last frame held back (a release after a press in one frame) is not new: it stays.
     const auto fresh = queue_.begin() + static_cast<long>(std::min(carried_, queue_.size()));
-    const bool back =
-        std::any_of(fresh, queue_.end(), [](const Event& e) { return e.kind == Event::KeyDown && e.key == KeyCode::Escape; });
+    const bool back = std::any_of(fresh, queue_.end(),
+                                  [](const Event& e) { return e.kind == Event::KeyDown && e.key == KeyCode::Escape; });
     queue_.erase(fresh, queue_.end());
     return back;
 }

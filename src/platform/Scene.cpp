@@ -211,7 +211,8 @@ void Scene::invoke(Component& owner, std::function<void()> fn, float delay) {
 
 void Scene::shiftClock(double seconds) {
     for (RoutineEntry& e : routines_)
-        if (e.handle && !e.stopped && e.handle.promise().wait == Routine::Wait::Seconds) e.handle.promise().resumeAt -= seconds;
+        if (e.handle && !e.stopped && e.handle.promise().wait == Routine::Wait::Seconds)
+            e.handle.promise().resumeAt -= seconds;
     for (DelayedCall& c : delayedCalls_) c.at -= seconds;
     for (DelayedDestroy& d : delayedDestroys_) d.at -= seconds;
 }

@@ -286,9 +286,9 @@ int main() {
         ServerClient::makeCurrent(session->server.get());
     }
     // Each run starts afresh, seeded from the system, and is recorded.
-    session->runs = std::make_unique<RunSession>(
-        engine, RunSession::Config{.nextSeed = [] { return Random::systemSeed(); },
-                                   .track = run.track == Track::Flat ? "flat" : "normal"});
+    session->runs = std::make_unique<RunSession>(engine,
+                                                 RunSession::Config{.nextSeed = [] { return Random::systemSeed(); },
+                                                                    .track = run.track == Track::Flat ? "flat" : "normal"});
     Input::pointerObserver = [](int kind, float x, float y) { session->runs->pointer(kind, x, y); };
     session->window->stepTime = [](float dt) { return session->runs->beforeStep(dt); };
     const BuildEntry* first = engine.findScene(0);

@@ -7,9 +7,9 @@
 #include "app/RunSession.h"
 #include "app/Session.h"
 #include "meta/DailyGift.h"
-#include "platform/AdsService.h"
 #include "meta/ProtectedPrefs.h"
 #include "meta/ServerClient.h"
+#include "platform/AdsService.h"
 #include "platform/Clock.h"
 #include "platform/GameService.h"
 #include "platform/Http.h"
@@ -20,9 +20,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <cstdlib>
@@ -176,7 +176,7 @@ TEST(ServerClient, ARunPlayedFromTheMenuIsSentVerifiedAndRankedAndItsBoardShowsI
 }
 
 TEST(ServerClient, RunsKeptWhileOfflineAreSentOnceTheServerAnswersAndNeverAgain) {
-    const std::string run = recordedRun();
+    const std::string& run = recordedRun();
     ASSERT_FALSE(run.empty());
     TempDir data;
     {

@@ -73,7 +73,8 @@ std::shared_ptr<HttpRequest> HttpRequest::start(const Spec& spec) {
             s.cut = n > h->maxAnswer;
             s.text.assign(f->data, std::min(n, h->maxAnswer));
         }
-        if (f->status < 200 || f->status >= 300) s.error = f->status == 0 ? "no answer" : "HTTP " + std::to_string(f->status);
+        if (f->status < 200 || f->status >= 300)
+            s.error = f->status == 0 ? "no answer" : "HTTP " + std::to_string(f->status);
         s.done.store(true, std::memory_order_release);
         emscripten_fetch_close(f);
         delete h;
