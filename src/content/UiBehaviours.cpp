@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -36,6 +37,19 @@ void ShowWhenAdReady::LateUpdate() {
     Engine* engine = scene().engine();
     const bool ready = engine && engine->ads().isReady(kind, tag) && !engine->ads().overlayShowing();
     if (target->activeSelf() != ready) target->setActive(ready);
+}
+
+void RevealAfter::OnEnable() {
+    left_ = seconds;
+    fresh_ = true;
+    if (target) target->setActive(false);
+}
+
+void RevealAfter::LateUpdate() {
+    if (left_ <= 0) return;
+    if (std::exchange(fresh_, false)) return;
+    left_ -= Time::unscaledDeltaTime;
+    if (left_ <= 0 && target) target->setActive(true);
 }
 
 void Shake::start() { left_ = seconds; }

@@ -72,7 +72,8 @@ public:
     // delayed calls and destroys of the objects kept across the load) waits as long as it had left.
     void shiftClock(double seconds);
     void runLateUpdate();
-    void endOfFrame();  // destroys take effect
+    void runApplicationPause(bool paused);  // to every started, live component
+    void endOfFrame();                      // destroys take effect
     // Destroys every object that is not kept on load, at once.
     void unloadAll();
 

@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -142,6 +143,15 @@ std::optional<std::string> readFile(const fs::path& p) {
     return s.str();
 }
 
+// A name that carries its content's hash (web/make-page's lanerun.<12 hex digits>.wasm) never
+// changes what it holds: browsers may keep it for good.
+bool hashedName(const std::string& name) {
+    const size_t ext = name.rfind('.');
+    if (ext == std::string::npos || ext < 13 || name[ext - 13] != '.') return false;
+    return std::all_of(name.begin() + long(ext) - 12, name.begin() + long(ext),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 // A file of the page, or false. Paths are taken only inside the page's folder; a compressed copy
 // beside a file (NAME.br, NAME.gz) is sent to a browser that takes it.
 bool servePage(const std::string& root, const httplib::Request& req, httplib::Response& res) {
@@ -161,7 +171,8 @@ bool servePage(const std::string& root, const httplib::Request& req, httplib::Re
 
     const std::string type = mimeType(file.extension().string());
     res.set_header("Vary", "Accept-Encoding");
-    res.set_header("Cache-Control", "no-cache");
+    res.set_header("Cache-Control",
+                   hashedName(file.filename().string()) ? "public, max-age=31536000, immutable" : "no-cache");
     for (const auto& [coding, ext] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {
         if (!acceptsEncoding(req, coding)) continue;
         fs::path packed = file;
