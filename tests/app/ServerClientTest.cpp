@@ -6,6 +6,7 @@
 #include "app/RunReplay.h"
 #include "app/RunSession.h"
 #include "app/Session.h"
+#include "content/GameServicePanels.h"
 #include "meta/DailyGift.h"
 #include "meta/ProtectedPrefs.h"
 #include "meta/ServerClient.h"
@@ -15,6 +16,7 @@
 #include "platform/Http.h"
 #include "platform/Input.h"
 #include "platform/SettingsStore.h"
+#include "platform/UI.h"
 #include "run/Controller.h"
 
 #include <gtest/gtest.h>
@@ -276,7 +278,35 @@ TEST(ServerClient, ARunTheServerRefusesIsNotSentAgainAndIsSaidRefused) {
     EXPECT_EQ(later.lastRefused()->state, "refused");
 }
 
-TEST(ServerClient, WatchingARankedRunPlaysTheVerifiedRunToItsEndAndLeavesThePlayersSavesAlone) {
+// A tap on the centre of a shown button, seen in the next frame.
+bool tap(Session& s, const std::string& name) {
+    GameObject* o = s.engine().scene().findByName(name);
+    const UIRect* r = o && o->activeInHierarchy() ? o->get<UIRect>() : nullptr;
+    if (!r) return false;
+    const Rect at = r->screenRect();
+    Input::pointerDown(at.x + at.width / 2, at.y + at.height / 2);
+    Input::pointerUp(at.x + at.width / 2, at.y + at.height / 2);
+    return true;
+}
+
+const GameObject* descendant(const GameObject& o, const std::string& name) {
+    for (const GameObject* c : o.children()) {
+        if (c->name() == name) return c;
+        if (const GameObject* d = descendant(*c, name)) return d;
+    }
+    return nullptr;
+}
+
+// The text of a raised label inside a button.
+std::string textOf(Session& s, const std::string& button, const std::string& label) {
+    const GameObject* o = s.engine().scene().findByName(button);
+    const GameObject* l = o ? descendant(*o, label) : nullptr;
+    const GameObject* t = l ? l->child("Text") : nullptr;
+    const Text* text = t ? t->get<Text>() : nullptr;
+    return text ? text->text : "";
+}
+
+TEST(ServerClient, TheLeadersPanelShowsTheBoardAndATapOnARunWatchesTheVerifiedRunLeavingThePlayersSavesAlone) {
     TestServer server;
     ASSERT_TRUE(server.up());
     Play p(server.url());
@@ -286,13 +316,30 @@ TEST(ServerClient, WatchingARankedRunPlaysTheVerifiedRunToItsEndAndLeavesThePlay
     const double verified = p.client->sent().back().distance;
     // Back in the menu: the player's own saves and leaders list as they stand.
     p.until([&] { return p.session->engine().activeSceneName() == "start"; });
+    for (int i = 0; i < 30; ++i) p.session->step();
     const std::int32_t coins = ProtectedPrefs::GetInt("Coins");
     const auto leaders = GameService::current().topScores("CgkIlanerunELB0000").size();
 
-    p.client->fetchRun(p.client->sent().back().submission);
-    p.wait([&] { return !p.client->fetchingRun(); });
-    ASSERT_EQ(p.client->fetchError(), "");
-    // The next frames take the download and play it.
+    // LEADERS opens on the server's board of all time: the run, the player's own.
+    ASSERT_TRUE(tap(*p.session, "AchievementsButton"));
+    for (int i = 0; i < 20; ++i) p.session->step();
+    ASSERT_TRUE(tap(*p.session, "LeadersButton"));
+    auto shown = [&] {
+        GameObject* row = p.session->engine().scene().findByName("Board1");
+        return row && row->activeInHierarchy();
+    };
+    for (int i = 0; i < 2000 && !shown(); ++i) {
+        p.session->step();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(textOf(*p.session, "Board1", "Rank"), "1");
+    EXPECT_EQ(textOf(*p.session, "Board1", "Name"), "You");
+    EXPECT_EQ(textOf(*p.session, "Board1", "Score"), std::to_string(gameservice::runScore(float(verified))));
+    const GameObject* second = p.session->engine().scene().findByName("Board2");
+    EXPECT_TRUE(!second || !second->activeInHierarchy());  // one run on the board, one row
+
+    // A tap on it downloads the run and plays it in the run scene, with the label and a way out.
     double distance = -1;
     bool sawLabel = false;
     p.session->beforeEngineStep = [&](float dt) {
@@ -303,7 +350,11 @@ TEST(ServerClient, WatchingARankedRunPlaysTheVerifiedRunToItsEndAndLeavesThePlay
         }
         return d;
     };
-    p.until([&] { return p.runs->watching(); });
+    ASSERT_TRUE(tap(*p.session, "Board1"));
+    for (int i = 0; i < 2000 && !p.runs->watching(); ++i) {
+        p.session->step();
+        std::this_thread::sleep_for(5ms);
+    }
     ASSERT_TRUE(p.runs->watching());
     p.until([&] { return !p.runs->watching(); });
     EXPECT_FALSE(p.runs->watching());
@@ -313,6 +364,27 @@ TEST(ServerClient, WatchingARankedRunPlaysTheVerifiedRunToItsEndAndLeavesThePlay
     EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), coins);
     EXPECT_EQ(GameService::current().topScores("CgkIlanerunELB0000").size(), leaders);
     EXPECT_EQ(p.runs->runsRecorded(), 1);  // a watched run is nobody's new run
+}
+
+TEST(ServerClient, EXITLeavesAWatchedRunForTheMenu) {
+    Play p("");
+    std::string json;
+    p.runs->onRun = [&](const RunRecord& r) { json = r.toJson().dump(); };
+    p.until([&] { return !json.empty(); });
+    p.until([&] { return p.session->engine().activeSceneName() == "start"; });
+    std::string error;
+    ASSERT_TRUE(p.runs->watch({.runJson = json, .name = "Ada", .distance = 0}, error)) << error;
+    p.until([&] { return p.session->engine().scene().findByName("WatchExit") != nullptr; });
+    const GameObject* label = p.session->engine().scene().findByName("WatchLabel");
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(tap(*p.session, "WatchExit"));
+    p.until([&] { return p.session->engine().activeSceneName() == "start"; });
+    EXPECT_FALSE(p.runs->watching());
+    // A run of another build is not shown.
+    nlohmann::json other = nlohmann::json::parse(json);
+    other["build"] = "lanerun-0000000000000000";
+    EXPECT_FALSE(p.runs->watch({.runJson = other.dump(), .name = "Ada", .distance = 0}, error));
+    EXPECT_NE(error.find("another version"), std::string::npos) << error;
 }
 
 TEST(ServerClient, TheDailyGiftGoesByTheServersDateNotTheDevicesClock) {
