@@ -278,10 +278,12 @@ void RunSession::addWatchUi() {
     Scene& s = engine_.scene();
     GameObject& canvas = ui::canvas(s, "WatchCanvas", 40);
     GameObject& frame = ui::frame(s, canvas);
-    ui::raisedLabel(s, frame, "WatchLabel", "Watching " + w.name, ui::Place::from(ui::kTop, 0, -300, 900, 80), 52,
-                    ui::palette::accent);
+    // At the foot of the screen, above the banner's strip: the street ahead and the HUD stay clear.
+    GameObject& pill = ui::panel(s, frame, "WatchPill", ui::Place::from(ui::kBottom, -130, 110, 760, 110),
+                                 ui::palette::hudPill, 55);
+    ui::raisedLabel(s, pill, "WatchLabel", "Watching " + w.name, ui::Place::fill(), 48, ui::palette::accent);
     Button& exit = ui::button(
-        s, frame, "WatchExit", "EXIT", ui::Place::from(ui::kTopRight, -150, -300, 220, 110), ui::palette::red, [] {}, 44);
+        s, frame, "WatchExit", "EXIT", ui::Place::from(ui::kBottom, 390, 110, 240, ui::kTouch), ui::palette::red, [] {}, 44);
     w.exitButton = exit.gameObject();
 }
 

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -181,15 +182,22 @@ private:
 
     std::string status(const ServerClient& c, const ServerClient::Board& b) const {
         if (c.fetchingRun()) return "Loading the run of " + watchAsked_ + "...";
-        if (!watchAsked_.empty() && !c.fetchError().empty()) return "That run cannot be watched now";
-        if (b.loading && !b.loaded) return "Loading the board...";
-        if (!b.error.empty() && !b.loaded) return "Offline: the boards need the game's server";
+        if (!watchAsked_.empty() && !c.fetchError().empty()) {
+            if (c.fetchError() == "offline") return "Offline: the run cannot be fetched";
+            std::string why = c.fetchError();
+            why[0] = char(std::toupper(static_cast<unsigned char>(why[0])));
+            return why;
+        }
+        if (!b.loaded) return b.error.empty() ? "Loading the board..." : "Offline: the boards need the game's server";
         if (const auto refused = c.lastRefused())
-            return fmt::format("Your run of {} was refused: it did not replay the same", grouped(runScore(float(refused->distance))));
-        if (c.queued() > 0) return c.queued() == 1 ? "1 run waits to be sent" : fmt::format("{} runs wait to be sent", c.queued());
+            return fmt::format("Your run of {} was refused: it did not replay the same",
+                               grouped(runScore(float(refused->distance))));
+        if (c.queued() > 0)
+            return c.queued() == 1 ? "1 run waits to be sent" : fmt::format("{} runs wait to be sent", c.queued());
         if (b.loaded && b.top.empty()) return "No runs yet: be the first!";
-        static const char* kCaptions[] = {"The best runs of all time", "The best runs this week", "The best runs today"};
-        return kCaptions[static_cast<int>(period())] + std::string(b.player ? "" : ": tap one to watch it");
+        static const char* kCaptions[] = {"All time: tap a run to watch it", "This week: tap a run to watch it",
+                                          "Today: tap a run to watch it"};
+        return kCaptions[static_cast<int>(period())];
     }
 
     std::vector<ServerClient::Entry> shown_;
@@ -314,9 +322,10 @@ void addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& 
     const bool server = ServerClient::current() != nullptr;
     leadersList.tab = server ? 1 : 0;  // the server's board of all time first
     const float top = server ? -300.0f : -140.0f;
-    leadersList.caption = ui::raisedLabel(s, leaders, "Caption", "",
-                                          Place::from(ui::kTop, 0, top, 900, 70).wide(Place::from(ui::kTop, 0, server ? -275.0f : -140.0f, 900, 70)),
-                                          44, palette::dim);
+    leadersList.caption = ui::raisedLabel(
+        s, leaders, "Caption", "",
+        Place::from(ui::kTop, 0, top, 900, 70).wide(Place::from(ui::kTop, 0, server ? -275.0f : -140.0f, 900, 70)), 44,
+        palette::dim);
     for (int i = 0; i < 10; ++i) {
         const Place upright = server ? Place::from(ui::kTop, 0, -390 - 86 * float(i), 860, 80)
                                      : Place::from(ui::kTop, 0, -250 - 104 * float(i), 860, 92);
@@ -340,8 +349,10 @@ void addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& 
                                       promptPlace);
     if (server) {
         // The tabs: this device's runs, then the server's boards of all time, this week and today.
-        static const char* kTabs[][2] = {{"LeadersTabMine", "MINE"}, {"LeadersTabAll", "ALL TIME"},
-                                         {"LeadersTabWeek", "WEEK"}, {"LeadersTabToday", "TODAY"}};
+        static const char* kTabs[][2] = {{"LeadersTabMine", "MINE"},
+                                         {"LeadersTabAll", "ALL TIME"},
+                                         {"LeadersTabWeek", "WEEK"},
+                                         {"LeadersTabToday", "TODAY"}};
         for (int t = 0; t < 4; ++t) {
             const Place upright = Place::from(ui::kTop, -375 + 250 * float(t), -175, 235, ui::kTouch);
             const Place onItsSide = Place::from(ui::kTop, -480 + 320 * float(t), -160, 300, ui::kTouch);
