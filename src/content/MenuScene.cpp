@@ -354,8 +354,8 @@ void buildMenuScene(Scene& s) {
     Text& giftEcho = ui::raisedLabel(s, giftPanel, "Message", "", {{0, 0.38f}, {1, 1}, {250, 0}, {-36, -70}}, 48,
                                      palette::accent);
     giftEcho.gameObject().add<ui::TextEcho>().source = &giftText;
-    ui::raisedLabel(s, giftPanel, "Coins", "Come back tomorrow\nfor more!", {{0, 0}, {1, 0.38f}, {250, 30}, {-30, 10}},
-                    ui::kSmallText, palette::dim);
+    gift.giftHint = ui::raisedLabel(s, giftPanel, "Coins", "Come back tomorrow\nfor more!",
+                                    {{0, 0}, {1, 0.38f}, {250, 30}, {-30, 10}}, ui::kSmallText, palette::dim);
     gift.giftProgress = giftPanel;
 
     // ---- upgrade store: four rows, in a column upright and two by two on its side ----

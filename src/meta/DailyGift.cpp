@@ -108,6 +108,7 @@ Routine DailyGift::Check(std::function<void(std::int32_t)> callback) {
             CanUserGetGift = false;
             offline_ = true;
             if (giftText) giftText->text = "Error: no Internet connection!";
+            if (giftHint) giftHint->text = "Go online to get\ntoday's gift!";
             startRoutine(ShowPanelBonus());
             checked_ = true;
             co_return;

@@ -22,6 +22,8 @@ public:
     std::function<void(std::int32_t)> OnUserWantGift;
     Ref<Text> giftText;
     Ref<GameObject> giftProgress;
+    // The panel's second line: it says when to come back, and what to do when the check failed.
+    Ref<Text> giftHint;
 
     // The time service: its address (scheme and host) and account name, from the settings.
     std::string timeServiceUrl;

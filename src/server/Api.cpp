@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -124,15 +125,7 @@ const char* mimeType(const std::string& ext) {
 }
 
 bool acceptsEncoding(const httplib::Request& req, const std::string& coding) {
-    const std::string accept = req.get_header_value("Accept-Encoding");
-    std::istringstream in(accept);
-    for (std::string part; std::getline(in, part, ',');) {
-        const size_t a = part.find_first_not_of(' ');
-        if (a == std::string::npos) continue;
-        std::string token = part.substr(a, part.find_first_of(" ;", a) - a);
-        if (token == coding && part.find("q=0") == std::string::npos) return true;
-    }
-    return false;
+    return ::acceptsEncoding(req.get_header_value("Accept-Encoding"), coding);
 }
 
 std::optional<std::string> readFile(const fs::path& p) {
@@ -190,6 +183,27 @@ bool servePage(const std::string& root, const httplib::Request& req, httplib::Re
 }
 
 }  // namespace
+
+// An Accept-Encoding list names the coding with a weight above zero ("br", "br;q=0.5"); "br;q=0"
+// refuses it. The weight is read as a number, so "q=0.5" is an acceptance, not a refusal.
+bool acceptsEncoding(const std::string& accept, const std::string& coding) {
+    std::istringstream in(accept);
+    for (std::string part; std::getline(in, part, ',');) {
+        const size_t a = part.find_first_not_of(" \t");
+        if (a == std::string::npos) continue;
+        const size_t end = part.find_first_of(" \t;", a);
+        if (part.compare(a, end == std::string::npos ? std::string::npos : end - a, coding) != 0) continue;
+        double q = 1;
+        const size_t qAt = part.find("q=", end == std::string::npos ? part.size() : end);
+        if (qAt != std::string::npos) {
+            char* stop = nullptr;
+            q = std::strtod(part.c_str() + qAt + 2, &stop);
+            if (stop == part.c_str() + qAt + 2) q = 0;  // a weight that is not a number counts as none
+        }
+        return q > 0;
+    }
+    return false;
+}
 
 bool validName(const std::string& name) {
     if (name.empty() || name.size() > 16 || name.front() == ' ' || name.back() == ' ') return false;

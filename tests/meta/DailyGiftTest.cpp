@@ -33,6 +33,7 @@ struct GiftFixture : ::testing::Test {
     // One start of the scene holding the gift on the given day; returns the gift text.
     struct Start {
         std::string text;
+        std::string hint;  // the panel's second line
         bool panelShown = false;
     };
     Start startOn(DateTime day, bool online = false, const std::string& url = "", int frames = 60 * 8) {
@@ -42,7 +43,10 @@ struct GiftFixture : ::testing::Test {
         auto& gift = obj.add<DailyGift>();
         auto& text = e.scene().create("GiftText").add<Text>();
         auto& panel = e.scene().create("GiftPanel");
+        auto& hint = e.scene().create("GiftHint").add<Text>();
+        hint.text = "Come back tomorrow\nfor more!";
         gift.giftText = text;
+        gift.giftHint = hint;
         gift.giftProgress = panel;
         gift.UseOnlineTime = online;
         gift.timeServiceUrl = url;
@@ -54,6 +58,7 @@ struct GiftFixture : ::testing::Test {
             out.panelShown = out.panelShown || panel.activeSelf();
         }
         out.text = text.text;
+        out.hint = hint.text;
         return out;
     }
 };
@@ -154,6 +159,7 @@ TEST_F(GiftFixture, AFailedOnlineCheckPaysNothingAndKeepsTheStreak) {
         LocalHttpServer server(503, "");
         const Start s = startOn({2026, 12, 24, 9}, true, server.url());
         EXPECT_EQ(s.text, "Error: no Internet connection!");
+        EXPECT_EQ(s.hint, "Go online to get\ntoday's gift!");  // not "come back tomorrow": it is due today
         EXPECT_TRUE(s.panelShown);
     }
     {
@@ -169,6 +175,7 @@ TEST_F(GiftFixture, AFailedOnlineCheckPaysNothingAndKeepsTheStreak) {
         LocalHttpServer server(200, "{\"time\":\"2026-12-24 11:00\"}");
         const Start s = startOn({2026, 12, 24, 11}, true, server.url());
         EXPECT_EQ(s.text, "DAY 4: Your bonus + 2000 Golds");
+        EXPECT_EQ(s.hint, "Come back tomorrow\nfor more!");
         EXPECT_TRUE(s.panelShown);
     }
     EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), balance + 2000);
