@@ -18,7 +18,6 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser  # noqa: E402
 
-WIDTH, HEIGHT = 360, 640
 LOAD_SECONDS = 25
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
@@ -61,41 +60,51 @@ class GameServer:
 
 
 def run_server_tests(page_dir, check):
-    """Runs the cases in one browser; `check(name, ok, detail)` reports each."""
+    """Runs the cases, a browser each; `check(name, ok, detail)` reports each."""
     binary = server_binary()
     if not os.path.exists(binary):
         check("the game's server is built for the page's tests", False, f"no {binary}")
         return
     server = GameServer(binary, page_dir)
-    browser = Browser(WIDTH, HEIGHT)
     try:
-        b = browser
-        b.goto(server.url + "/?server=/&fresh=1&ads=off&seed=11")
-        menu = b.wait_for(lambda s: s["scene"] == "start", LOAD_SECONDS)
-        check("the game's server serves the page", bool(menu), f"state {b.state()}")
-        at = b.eval("window.lanerun.buttonCentre('PlayButton')")
-        if at:
-            b.tap(at["x"], at["y"])
-        run = b.wait_for(lambda s: s["scene"] == "main" and s["speed"] > 0, 10)
-        if run:
-            b.pump(0.3)
-            b.swipe(WIDTH / 2, HEIGHT * 0.6, -WIDTH * 0.3, 0)
-        died = run and b.wait_for(lambda s: s["scene"] == "main" and s["iDie"], 60)
-        check("a run in the page ends", bool(died), f"state {b.state()}")
-        stats = {}
-        deadline = time.time() + 60
-        while died and time.time() < deadline:
-            b.pump(0.3)
-            stats = server.get("/api/stats")
-            if stats.get("ranked", 0) + stats.get("rejected", 0) >= 1:
-                break
-        check("the page sends the run to its server, whose native replay ranks it",
-              stats.get("ranked") == 1 and not stats.get("rejected"), f"stats {stats}")
+        # A phone upright and one on its side: the run's screen size travels with it (swipes are
+        # measured against the screen's width), and the replay must meet the same run either way.
+        for n, (width, height) in enumerate(((360, 640), (844, 390)), start=1):
+            browser = Browser(width, height)
+            try:
+                play_one(browser, server, width, height, n, check)
+            finally:
+                browser.close()
         board = server.get("/api/boards/today")
-        check("the run is on the server's board", len(board.get("top", [])) == 1, f"board {board}")
+        check("the runs are on the server's board", len(board.get("top", [])) == 2, f"board {board}")
     finally:
-        browser.close()
         server.stop()
+
+
+def play_one(b, server, width, height, n, check):
+    """The n-th run of the server: PLAY, a swipe, the crash; sent, verified and ranked."""
+    size = f"at {width}x{height}"
+    b.goto(server.url + f"/?server=/&fresh=1&ads=off&seed={10 + n}")
+    menu = b.wait_for(lambda s: s["scene"] == "start", LOAD_SECONDS)
+    check(f"the game's server serves the page {size}", bool(menu), f"state {b.state()}")
+    at = b.eval("window.lanerun.buttonCentre('PlayButton')")
+    if at:
+        b.tap(at["x"], at["y"])
+    run = b.wait_for(lambda s: s["scene"] == "main" and s["speed"] > 0, 10)
+    if run:
+        b.pump(0.3)
+        b.swipe(width / 2, height * 0.6, -width * 0.3, 0)
+    died = run and b.wait_for(lambda s: s["scene"] == "main" and s["iDie"], 60)
+    check(f"a run in the page ends {size}", bool(died), f"state {b.state()}")
+    stats = {}
+    deadline = time.time() + 60
+    while died and time.time() < deadline:
+        b.pump(0.3)
+        stats = server.get("/api/stats")
+        if stats.get("ranked", 0) + stats.get("rejected", 0) >= n:
+            break
+    check(f"the page sends the run {size} to its server, whose native replay ranks it",
+          stats.get("ranked") == n and not stats.get("rejected"), f"stats {stats}")
 
 
 if __name__ == "__main__":

@@ -114,12 +114,9 @@ int runPlay(const PlayOptions& o) {
         server = std::make_unique<ServerClient>(ServerClient::Config{.url = url, .dataDir = dataDir});
         ServerClient::makeCurrent(server.get());
     }
-    // Each run starts afresh, seeded, and is recorded; with --seed the runs' seeds come from the
-    // session's own random source, so that the whole session plays the same again.
-    RunSession runs(engine, {.nextSeed = [fixed = bool(o.seed)]() -> std::uint32_t {
-                        if (!fixed) return Random::systemSeed();
-                        return std::uint32_t(Random::Range(0, 0x7fffffff));
-                    }});
+    // Each run starts afresh, seeded, and is recorded.
+    RunSession runs(engine,
+                    {.nextSeed = RunSession::Config::seeds(o.seed ? std::optional<std::uint32_t>(*o.seed) : std::nullopt)});
     window->stepTime = [&runs](float dt) { return runs.beforeStep(dt); };
     // The recording: every pointer event with the frame that sees it and that frame's time.
     struct Pending {

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -68,6 +69,14 @@ struct RunSession::Watching {
     AdsConfig playerAds;
     Ref<GameObject> exitButton;
 };
+
+std::function<std::uint32_t()> RunSession::Config::seeds(std::optional<std::uint32_t> sessionSeed) {
+    if (!sessionSeed) return [] { return Random::systemSeed(); };
+    return [first = true, seed = *sessionSeed]() mutable -> std::uint32_t {
+        if (std::exchange(first, false)) return seed;
+        return std::uint32_t(Random::Range(0, 0x7fffffff));
+    };
+}
 
 RunSession::RunSession(Engine& engine, Config config) : engine_(engine), config_(std::move(config)) {
     if (!config_.nextSeed) config_.nextSeed = [] { return Random::systemSeed(); };

@@ -37,6 +37,10 @@ public:
     struct Config {
         // Where each run's seed comes from (the system's, or the session's own random source).
         std::function<std::uint32_t()> nextSeed;
+        // The seeds of a play session: fresh ones from the system; or, with a session seed given
+        // (--seed, ?seed=), that seed for the first run (its street is `sim --seed N`'s) and the
+        // next ones drawn from the game's random source, so the whole session plays the same again.
+        static std::function<std::uint32_t()> seeds(std::optional<std::uint32_t> sessionSeed);
         std::string track = "normal";
     };
     // Hooks the engine's scene builds and frame ends; unhooks when destroyed.

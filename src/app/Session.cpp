@@ -204,9 +204,9 @@ Session::Session(const SimOptions& options) : options_(options) {
     if (const std::string url = serverUrl(settings_); !url.empty() && !options_.run) {
         server_ = std::make_unique<ServerClient>(ServerClient::Config{.url = url, .dataDir = dataDir_});
         ServerClient::makeCurrent(server_.get());
-        runs_ = std::make_unique<RunSession>(
-            *engine_, RunSession::Config{.nextSeed = [] { return std::uint32_t(Random::Range(0, 0x7fffffff)); },
-                                         .track = options_.track});
+        runs_ = std::make_unique<RunSession>(*engine_,
+                                             RunSession::Config{.nextSeed = RunSession::Config::seeds(options_.seed),
+                                                                .track = options_.track});
         Input::pointerObserver = [this](int kind, float x, float y) { runs_->pointer(kind, x, y); };
         beforeEngineStep = [this](float dt) { return runs_->beforeStep(dt); };
     }

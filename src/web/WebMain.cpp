@@ -277,8 +277,9 @@ int main() {
     Settings::current = &session->settings;
 
     std::uint32_t seed = Random::systemSeed();
+    std::optional<std::uint32_t> sessionSeed;  // ?seed=: the session plays the same again
     if (auto s = parameter("seed")) {
-        if (auto v = parseSeed(*s)) seed = *v;
+        if (auto v = parseSeed(*s)) seed = *v, sessionSeed = *v;
         else warn("?seed=" + *s + ": expected a whole number from 0 to 4294967295; a fresh seed is dealt");
     }
     Random::InitState(seed);
@@ -326,9 +327,9 @@ int main() {
         session->server->onFilesChanged = [] { session->savesChanged = true; };
         ServerClient::makeCurrent(session->server.get());
     }
-    // Each run starts afresh, seeded from the system, and is recorded.
+    // Each run starts afresh, seeded, and is recorded.
     session->runs = std::make_unique<RunSession>(engine,
-                                                 RunSession::Config{.nextSeed = [] { return Random::systemSeed(); },
+                                                 RunSession::Config{.nextSeed = RunSession::Config::seeds(sessionSeed),
                                                                     .track = run.track == Track::Flat ? "flat" : "normal"});
     Input::pointerObserver = [](int kind, float x, float y) { session->runs->pointer(kind, x, y); };
     session->window->stepTime = [](float dt) { return session->runs->beforeStep(dt); };
