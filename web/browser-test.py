@@ -9,7 +9,6 @@ Prints one line per check and "N passed, N failed"; exits non-zero when a check 
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, PageServer  # noqa: E402
