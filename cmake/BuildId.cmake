@@ -34,11 +34,12 @@ endif()
 function(lanerun_build_id target)
   lanerun_build_id_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}")
   list(TRANSFORM sources PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
-  set(out "${CMAKE_CURRENT_BINARY_DIR}/generated/BuildIdValue.h")
+  # One header a target: two targets of one build (the page and node's sim) must not share an output.
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/generated/${target}/BuildIdValue.h")
   add_custom_command(OUTPUT "${out}"
     COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DROOT=${CMAKE_CURRENT_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/BuildId.cmake
     DEPENDS ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/BuildId.cmake
     COMMENT "Build identity" VERBATIM)
   target_sources(${target} PRIVATE "${out}")
-  target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
+  target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated/${target}")
 endfunction()

@@ -37,7 +37,10 @@ file(GLOB CONTENT_SOURCES CONFIGURE_DEPENDS src/content/*.cpp)
 add_library(lanerun_content STATIC ${CONTENT_SOURCES})
 target_link_libraries(lanerun_content PUBLIC lanerun_game)
 
-add_executable(lanerun src/web/WebMain.cpp src/app/AppSupport.cpp)
+add_executable(lanerun src/web/WebMain.cpp src/app/AppSupport.cpp src/app/RunSession.cpp src/app/RunRecord.cpp
+  src/app/PointerScript.cpp src/app/BuildId.cpp)
+include(cmake/BuildId.cmake)
+lanerun_build_id(lanerun)
 target_link_libraries(lanerun PRIVATE lanerun_content
   ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2.a
   ${DEPS}/lib/libBulletCollision.a ${DEPS}/lib/libLinearMath.a ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)

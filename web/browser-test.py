@@ -9,7 +9,6 @@ Prints one line per check and "N passed, N failed"; exits non-zero when a check 
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, PageServer  # noqa: E402
@@ -113,6 +112,8 @@ def main():
     test_webapp.run(page, check)
     from test_saves import run_saves_tests  # noqa: E402  (the saves' cases, in a browser of their own)
     run_saves_tests(os.path.abspath(page), check)
+    from test_server import run_server_tests  # noqa: E402  (the page against the game's server)
+    run_server_tests(os.path.abspath(page), check)
     passed = sum(results)
     failed = len(results) - passed
     print(f"{passed} passed, {failed} failed")

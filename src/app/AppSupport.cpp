@@ -32,7 +32,15 @@ static void checkSettings(const Settings& s) {
     for (const char* k : {"ads.load_delay_s", "ads.min_interval_s", "ads.first_session_grace_s"})
         if (s.number(k) < 0) throw SettingsError(std::string("setting ") + k + " must not be negative");
     (void)s.flag("gift.use_online_time");
+    // The game's server is optional: none, or an http(s) address.
+    if (s.has("server.url")) {
+        const std::string url = s.text("server.url");
+        if (!url.empty() && url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+            throw SettingsError("setting server.url must be empty or an http:// or https:// address");
+    }
 }
+
+std::string serverUrl(const Settings& s) { return s.has("server.url") ? s.text("server.url") : std::string(); }
 
 Settings loadSettings(const std::string& configOption) {
     Settings s = Settings::load(settingsPath(configOption));

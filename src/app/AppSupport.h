@@ -13,6 +13,8 @@
 std::string settingsPath(const std::string& configOption);
 // Loads and checks every setting the game needs; throws SettingsError naming the first bad one.
 Settings loadSettings(const std::string& configOption);
+// The game's server (the setting server.url), or empty for none.
+std::string serverUrl(const Settings& settings);
 // The player's data directory: --data-dir, else $XDG_DATA_HOME/lanerun, else ~/.local/share/lanerun.
 std::string defaultDataDir();
 // Another program writes the data directory (it holds the directory's lock).

@@ -2,10 +2,12 @@
 #include "app/AppSupport.h"
 #include "app/Bot.h"
 #include "app/Options.h"
+#include "app/RunSession.h"
 #include "content/BuildList.h"
 #include "content/Pictures.h"
 #include "content/TrackPieces.h"
 #include "meta/Menu.h"
+#include "meta/ServerClient.h"
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
 #include "platform/FirstDay.h"
@@ -106,14 +108,27 @@ int runPlay(const PlayOptions& o) {
         ads.autoCloseSeconds = 1;
         engine.ads().configure(ads);
     }
+    // The game's server, when one is configured: runs are sent to it, its boards shown.
+    std::unique_ptr<ServerClient> server;
+    if (const std::string url = serverUrl(settings); !url.empty()) {
+        server = std::make_unique<ServerClient>(ServerClient::Config{.url = url, .dataDir = dataDir});
+        ServerClient::makeCurrent(server.get());
+    }
+    // Each run starts afresh, seeded, and is recorded.
+    RunSession runs(engine,
+                    {.nextSeed = RunSession::Config::seeds(o.seed ? std::optional<std::uint32_t>(*o.seed) : std::nullopt)});
+    window->stepTime = [&runs](float dt) { return runs.beforeStep(dt); };
     // The recording: every pointer event with the frame that sees it and that frame's time.
     struct Pending {
         int kind;
         float x, y;
     };
     std::vector<Pending> pending;
-    if (record.is_open() || Log::verbose)
-        Input::pointerObserver = [&pending](int kind, float x, float y) { pending.push_back({kind, x, y}); };
+    const bool keepPending = record.is_open() || Log::verbose;
+    Input::pointerObserver = [&pending, &runs, keepPending](int kind, float x, float y) {
+        if (keepPending) pending.push_back({kind, x, y});
+        runs.pointer(kind, x, y);
+    };
     // With --verbose: when the first frame of each scene and each frame that sees a press start, in
     // milliseconds since the process started. With the frame log's times of the same frames they
     // tell how long a tap takes to show (scripts/bench-start reads them).
@@ -193,6 +208,7 @@ int runPlay(const PlayOptions& o) {
     const int status = window->play(engine);
     if (prepare.joinable()) prepare.join();
     Input::pointerObserver = nullptr;
+    ServerClient::makeCurrent(nullptr);
     Settings::current = nullptr;
     return status;
 }

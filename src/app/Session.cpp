@@ -1,6 +1,8 @@
 #include "app/Session.h"
 
 #include "app/RunRecord.h"
+#include "app/RunSession.h"
+#include "meta/ServerClient.h"
 
 #include "platform/Clock.h"
 
@@ -25,9 +27,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -197,6 +201,17 @@ Session::Session(const SimOptions& options) : options_(options) {
     if (options_.frames) frameLimit_ = std::max(0LL, *options_.frames);
     else secondsLimit_ = options_.seconds.value_or(kDefaultSeconds);
 
+    // A session told of a server records and sends its runs as the game does (never a replay).
+    if (const std::string url = serverUrl(settings_); !url.empty() && !options_.run) {
+        server_ = std::make_unique<ServerClient>(ServerClient::Config{.url = url, .dataDir = dataDir_});
+        ServerClient::makeCurrent(server_.get());
+        runs_ = std::make_unique<RunSession>(*engine_,
+                                             RunSession::Config{.nextSeed = RunSession::Config::seeds(options_.seed),
+                                                                .track = options_.track});
+        Input::pointerObserver = [this](int kind, float x, float y) { runs_->pointer(kind, x, y); };
+        beforeEngineStep = [this](float dt) { return runs_->beforeStep(dt); };
+    }
+
     if (!engine_->loadSceneNow(options_.scene)) bad(fmt::format("--scene {}: that scene is not built yet", options_.scene));
     // A scene started directly gets what the splash would have left: the advert component, with
     // the advert SDK started.
@@ -208,6 +223,11 @@ Session::Session(const SimOptions& options) : options_(options) {
 }
 
 Session::~Session() {
+    if (runs_) {
+        Input::pointerObserver = nullptr;
+        runs_.reset();
+    }
+    if (ServerClient::current() == server_.get()) ServerClient::makeCurrent(nullptr);
     engine_.reset();
     Clock::setNow(std::nullopt);
     store_.reset();
@@ -238,7 +258,7 @@ double Session::nextDt() const {
 bool Session::step() {
     if (finished()) return false;
     const long long f = frame_ + 1;
-    const double dt = nextDt();
+    double dt = nextDt();
     const std::streampos recorded = record_.is_open() ? record_.tellp() : std::streampos(0);
 
     feedPointer(f, dt);
@@ -250,7 +270,12 @@ bool Session::step() {
     if (record_.is_open() && record_.tellp() == recorded)
         record(f, {PointerEvent::Kind::Move, pointerX_, pointerY_, {}}, dt);
 
-    engine_->step(static_cast<float>(dt));
+    float stepDt = static_cast<float>(dt);
+    if (beforeEngineStep) {
+        stepDt = beforeEngineStep(stepDt);
+        if (stepDt != static_cast<float>(dt)) dt = stepDt;
+    }
+    engine_->step(stepDt);
     if (mixdown_) {
         mixdown_->update();
         mixdown_->advance(dt);
@@ -259,6 +284,15 @@ bool Session::step() {
     clock_ += dt;
     lastDt_ = dt;
     return true;
+}
+
+void Session::sendRuns(double seconds) {
+    if (!server_) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (server_->busy() && std::chrono::steady_clock::now() < end) {
+        server_->poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 bool Session::writeAudio(std::string& error) {

@@ -16,6 +16,7 @@
 #include "platform/Input.h"
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,8 @@
 #include <vector>
 
 class SdlMixdown;
+class RunSession;
+class ServerClient;
 
 // A longer frame counts as this, as in the window (a stall).
 inline constexpr double kSessionMaxFrameTime = 0.1;
@@ -66,6 +69,12 @@ public:
     // The mix of --audio-out, while the engine has it; and writing it to that file.
     SdlMixdown* mixdown() { return mixdown_; }
     bool writeAudio(std::string& error);
+    // Called before each frame's step, once the frame's input is fed, with its frame time; returns
+    // the frame time to run (a play session's recorder and watched runs use it).
+    std::function<float(float dt)> beforeEngineStep;
+    // With a server configured (the setting server.url), the session's runs are recorded and sent
+    // as the game's are; this waits up to `seconds` for what is still to send.
+    void sendRuns(double seconds);
 
 private:
     void takeRun(const RunRecord& run);
@@ -105,4 +114,6 @@ private:
     float pointerX_ = 0, pointerY_ = 0;
     Ref<GameObject> player_;
     SdlMixdown* mixdown_ = nullptr;  // owned by the engine
+    std::unique_ptr<ServerClient> server_;
+    std::unique_ptr<RunSession> runs_;
 };

@@ -101,6 +101,7 @@ int runSim(const SimOptions& o) {
             digest.addFrame(session.engine().scene(), session.frame());
         }
 
+        session.sendRuns(15);
         std::string audioError;
         if (!session.writeAudio(audioError)) throw SessionError(audioError, 1);
 

@@ -6,6 +6,7 @@
 #include "content/UiKit.h"
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
+#include "meta/ServerClient.h"
 #include "pickups/GPSManager.h"
 #include "platform/Clock.h"
 #include "platform/GameService.h"
@@ -15,6 +16,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -74,15 +76,55 @@ struct Row {
 };
 
 // Fills the leaders panel each frame it is up: the service's board signed in, the same runs as this
-// device keeps them signed out.
+// device keeps them signed out. With the game's server, the tabs above show its boards instead (all
+// time, this week, today): the first runs, and the player's own with its neighbours when it is
+// further down; a tap on one downloads it to watch. Offline, the device's list is still there.
 class LeadersList : public Behaviour {
 public:
     std::vector<Row> rows;
     Ref<GameObject> empty, prompt;
     Ref<Text> caption;
+    // With a server: the tabs (the device's list, then the three boards) and the board's rows.
+    std::vector<Ref<Text>> tabTexts;
+    std::vector<Row> boardRows;
+    int tab = 0;
+
+    void choose(int t) {
+        tab = t;
+        watchAsked_.clear();
+        if (ServerClient* c = ServerClient::current(); c && t > 0) c->refreshBoard(period());
+    }
+    void watchRow(size_t i) {
+        ServerClient* c = ServerClient::current();
+        if (!c || i >= shown_.size() || shown_[i].submission == 0) return;
+        c->fetchRun(shown_[i].submission);
+        watchAsked_ = nameOf(shown_[i], *c);
+    }
 
 protected:
+    void OnEnable() override {
+        if (tab > 0) choose(tab);
+    }
     void LateUpdate() override {
+        const ServerClient* c = ServerClient::current();
+        const bool board = c && tab > 0;
+        for (size_t i = 0; i < tabTexts.size(); ++i)
+            if (tabTexts[i]) tabTexts[i]->color = int(i) == tab ? palette::accent : palette::text;
+        if (board) showBoard(*c);
+        else showDevice();
+    }
+
+private:
+    ServerClient::Period period() const { return static_cast<ServerClient::Period>(std::clamp(tab - 1, 0, 2)); }
+
+    static std::string nameOf(const ServerClient::Entry& e, const ServerClient& c) {
+        if (!e.name.empty()) return e.name;
+        return e.account == c.account() ? "You" : "A runner";
+    }
+
+    void showDevice() {
+        for (Row& r : boardRows)
+            if (r.row && r.row->activeSelf()) r.row->setActive(false);
         const bool in = GameService::current().signedIn();
         const std::vector<GameService::Score> top = GameService::current().topScores(leaderboardId());
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -98,6 +140,68 @@ protected:
         if (prompt && prompt->activeSelf() == in) prompt->setActive(!in);
         if (caption) caption->text = in ? "Your best runs on the game service" : "Your best runs on this device";
     }
+
+    void showBoard(const ServerClient& c) {
+        for (Row& r : rows)
+            if (r.row && r.row->activeSelf()) r.row->setActive(false);
+        if (prompt && prompt->activeSelf()) prompt->setActive(false);
+        const ServerClient::Board& b = c.board(period());
+        // The first runs; when the player's own is further down, the last three rows are it and the
+        // runs either side of it.
+        shown_.clear();
+        const size_t n = boardRows.size();
+        const bool farDown = b.player && b.player->rank > std::int64_t(n) && !b.around.empty();
+        for (size_t i = 0; i < b.top.size() && shown_.size() < (farDown ? n - 3 : n); ++i) shown_.push_back(b.top[i]);
+        if (farDown) {
+            auto mine = std::find_if(b.around.begin(), b.around.end(),
+                                     [&](const ServerClient::Entry& e) { return e.account == b.player->account; });
+            if (mine == b.around.end()) mine = b.around.begin();
+            const auto from = mine == b.around.begin() ? mine : mine - 1;
+            for (auto it = from; it != b.around.end() && shown_.size() < n; ++it) shown_.push_back(*it);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            Row& r = boardRows[i];
+            const bool used = i < shown_.size();
+            if (r.row && r.row->activeSelf() != used) r.row->setActive(used);
+            if (!used) continue;
+            const ServerClient::Entry& e = shown_[i];
+            const bool own = !c.account().empty() && e.account == c.account();
+            if (r.left) {
+                r.left->text = std::to_string(e.rank);
+                r.left->color = own ? palette::accent : palette::text;
+            }
+            if (r.middle) {
+                r.middle->text = nameOf(e, c);
+                r.middle->color = own ? palette::accent : palette::text;
+            }
+            if (r.right) r.right->text = grouped(runScore(float(e.distance)));
+        }
+        if (empty) empty->setActive(false);
+        if (caption) caption->text = status(c, b);
+    }
+
+    std::string status(const ServerClient& c, const ServerClient::Board& b) const {
+        if (c.fetchingRun()) return "Loading the run of " + watchAsked_ + "...";
+        if (!watchAsked_.empty() && !c.fetchError().empty()) {
+            if (c.fetchError() == "offline") return "Offline: the run cannot be fetched";
+            std::string why = c.fetchError();
+            why[0] = char(std::toupper(static_cast<unsigned char>(why[0])));
+            return why;
+        }
+        if (!b.loaded) return b.error.empty() ? "Loading the board..." : "Offline: the boards need the game's server";
+        if (const auto refused = c.lastRefused())
+            return fmt::format("Your run of {} was refused: it did not replay the same",
+                               grouped(runScore(float(refused->distance))));
+        if (c.queued() > 0)
+            return c.queued() == 1 ? "1 run waits to be sent" : fmt::format("{} runs wait to be sent", c.queued());
+        if (b.loaded && b.top.empty()) return "No runs yet: be the first!";
+        static const char* kCaptions[] = {"All time: tap a run to watch it", "This week: tap a run to watch it",
+                                          "Today: tap a run to watch it"};
+        return kCaptions[static_cast<int>(period())];
+    }
+
+    std::vector<ServerClient::Entry> shown_;
+    std::string watchAsked_;
 };
 
 // Fills the achievements panel each frame it is up: signed in, each with its unlock date or its goal;
@@ -214,11 +318,19 @@ void addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& 
         {.name = "LeadersPanel", .title = "LEADERS", .place = panelPlace, .covers = &window, .backPlace = backPlace});
     GameObject& leaders = leadersParts.window;
     LeadersList& leadersList = leadersParts.layer.add<LeadersList>();
-    leadersList.caption = ui::raisedLabel(s, leaders, "Caption", "", Place::from(ui::kTop, 0, -140, 900, 70), 44,
-                                          palette::dim);
+    // With the game's server the panel has tabs at its top, and the device's list moves down under them.
+    const bool server = ServerClient::current() != nullptr;
+    leadersList.tab = server ? 1 : 0;  // the server's board of all time first
+    const float top = server ? -300.0f : -140.0f;
+    leadersList.caption = ui::raisedLabel(
+        s, leaders, "Caption", "",
+        Place::from(ui::kTop, 0, top, 900, 70).wide(Place::from(ui::kTop, 0, server ? -275.0f : -140.0f, 900, 70)), 44,
+        palette::dim);
     for (int i = 0; i < 10; ++i) {
-        const Place upright = Place::from(ui::kTop, 0, -250 - 104 * float(i), 860, 92);
-        const Place onItsSide = Place::from(ui::kTop, i < 5 ? -410 : 410, -240 - 110 * float(i % 5), 790, 96);
+        const Place upright = server ? Place::from(ui::kTop, 0, -390 - 86 * float(i), 860, 80)
+                                     : Place::from(ui::kTop, 0, -250 - 104 * float(i), 860, 92);
+        const Place onItsSide = server ? Place::from(ui::kTop, i < 5 ? -410 : 410, -360 - 90 * float(i % 5), 790, 84)
+                                       : Place::from(ui::kTop, i < 5 ? -410 : 410, -240 - 110 * float(i % 5), 790, 96);
         GameObject& row = ui::card(s, leaders, fmt::format("Run{}", i + 1), upright.wide(onItsSide), 30);
         Row r;
         r.row = row;
@@ -230,11 +342,45 @@ void addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& 
                                   TextAnchor::MiddleRight);
         leadersList.rows.push_back(r);
     }
-    Text& none = ui::raisedLabel(s, leaders, "NoRuns", "No runs yet: play one!", Place::from(ui::kTop, 0, -420, 800, 90),
-                                 50);
+    Text& none = ui::raisedLabel(s, leaders, "NoRuns", "No runs yet: play one!",
+                                 Place::from(ui::kTop, 0, server ? -480.0f : -420.0f, 800, 90), 50);
     leadersList.empty = none.gameObject().parent();
     leadersList.prompt = signInPrompt(s, leaders, "LeadersPrompt", "Sign in to keep your runs\non the game service", gps,
                                       promptPlace);
+    if (server) {
+        // The tabs: this device's runs, then the server's boards of all time, this week and today.
+        static const char* kTabs[][2] = {{"LeadersTabMine", "MINE"},
+                                         {"LeadersTabAll", "ALL TIME"},
+                                         {"LeadersTabWeek", "WEEK"},
+                                         {"LeadersTabToday", "TODAY"}};
+        for (int t = 0; t < 4; ++t) {
+            const Place upright = Place::from(ui::kTop, -375 + 250 * float(t), -175, 235, ui::kTouch);
+            const Place onItsSide = Place::from(ui::kTop, -480 + 320 * float(t), -160, 300, ui::kTouch);
+            Button& tab = ui::button(
+                s, leaders, kTabs[t][0], kTabs[t][1], upright.wide(onItsSide), palette::blue,
+                [&leadersList, t] { leadersList.choose(t); }, ui::kSmallText);
+            leadersList.tabTexts.push_back(&ui::buttonText(tab));
+        }
+        // The board's rows: rank, name and score; a tap watches that run.
+        for (int i = 0; i < 6; ++i) {
+            const Place upright = Place::from(ui::kTop, 0, -420 - 160 * float(i), 900, ui::kTouch);
+            const Place onItsSide = Place::from(ui::kTop, i < 3 ? -410 : 410, -370 - 140 * float(i % 3), 790, 130);
+            Button& b = ui::button(
+                s, leaders, fmt::format("Board{}", i + 1), "", upright.wide(onItsSide), palette::teal,
+                [&leadersList, i] { leadersList.watchRow(size_t(i)); }, ui::kSmallText);
+            GameObject& face = ui::buttonFace(b);
+            Row r;
+            r.row = b.gameObject();
+            r.left = ui::raisedLabel(s, face, "Rank", "", {{0, 0}, {0, 1}, {20, 0}, {150, 0}}, 44, palette::text,
+                                     TextAnchor::MiddleLeft);
+            r.middle = ui::raisedLabel(s, face, "Name", "", {{0, 0}, {0.62f, 1}, {160, 0}, {0, 0}}, 44, palette::text,
+                                       TextAnchor::MiddleLeft);
+            r.right = ui::raisedLabel(s, face, "Score", "", {{0.62f, 0}, {1, 1}, {0, 0}, {-30, 0}}, 44, palette::text,
+                                      TextAnchor::MiddleRight);
+            b.gameObject().setActive(false);
+            leadersList.boardRows.push_back(r);
+        }
+    }
     gps.leadersPanel = leadersParts.layer;
 
     // The achievements: the eight of the settings, each with its goal or the date it was unlocked.

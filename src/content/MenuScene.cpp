@@ -23,6 +23,7 @@
 #include "meta/CharRotate.h"
 #include "meta/DailyGift.h"
 #include "meta/Menu.h"
+#include "meta/ServerClient.h"
 #include "meta/ShopMenu.h"
 #include "meta/ShopRewardAd.h"
 #include "pickups/GPSManager.h"
@@ -335,6 +336,12 @@ void buildMenuScene(Scene& s) {
     gift.UseOnlineTime = flagSetting("gift.use_online_time");
     gift.timeServiceUrl = setting("gift.time_service_url");
     gift.timeServiceUser = setting("gift.time_service_user");
+    // With the game's own server, the gift asks it for the date and goes by that, not the device's.
+    if (const ServerClient* server = ServerClient::current()) {
+        gift.UseOnlineTime = true;
+        gift.TrustedTime = true;
+        gift.timeServiceUrl = server->timeCheckBase();
+    }
     GameObject& giftPill = ui::panel(
         s, main, "GiftPill", Place::from(ui::kTop, 0, -530, 940, 104).wide(Place::from(ui::kTopLeft, 490, -490, 900, 104)),
         palette::hudPill, 52);

@@ -4,6 +4,8 @@
 #include "meta/ProtectedPrefs.h"
 #include "platform/SafeMath.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 #include <tuple>
 
@@ -25,6 +27,16 @@ std::string urlEncode(const std::string& s) {
         }
     }
     return out;
+}
+
+// The date and time of the game's server's answer: {"time": "YYYY-MM-DD HH:MM", ...}.
+std::optional<DateTime> serverTime(const std::string& answer) {
+    const nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
+    if (!j.is_object() || !j.contains("time") || !j["time"].is_string()) return std::nullopt;
+    std::string t = j["time"].get<std::string>();
+    if (t.size() != 16 || t[10] != ' ') return std::nullopt;
+    t[10] = 'T';
+    return DateTime::parseIso(t + ":00");
 }
 
 void show(const Ref<GameObject>& o, bool on) {
@@ -80,6 +92,16 @@ Routine DailyGift::Check(std::function<void(std::int32_t)> callback) {
         auto answered = waitUntil([r = request_] { return r->isDone(); });
         co_await answered;
         const bool online = request_->error().empty() && !request_->text().empty();
+        if (online && TrustedTime) {
+            // The game's server answers with its own date; an answer without one counts as none.
+            trustedToday_ = serverTime(request_->text());
+            if (!trustedToday_) {
+                CanUserGetGift = false;
+                checked_ = true;
+                co_return;
+            }
+            today = *trustedToday_;
+        }
         if (!online) {
             // No gift without the check: the streak and the last gift's date stay as they are, so a
             // later start whose check works pays what is due then. The panel says why.
@@ -132,7 +154,7 @@ void DailyGift::GetGift() {
         paid_ = true;
         DaysCount += 1;
         if (DaysCount == MaxDayCount) DaysCount = 0;
-        LastGiftDateTime = Clock::now();
+        LastGiftDateTime = trustedToday_ ? *trustedToday_ : Clock::now();
         CanUserGetGift = false;
     }
     Save();

@@ -10,11 +10,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class DailyGift : public Behaviour {
 public:
     bool UseOnlineTime = false;
+    // The time service is the game's own server: the date of its answer is today's, whatever the
+    // device's clock says (moving the phone's clock earns nothing).
+    bool TrustedTime = false;
     std::function<void(std::int32_t)> OnUserWantGift;
     Ref<Text> giftText;
     Ref<GameObject> giftProgress;
@@ -55,6 +59,7 @@ private:
     DateTime LastGiftDateTime;  // year 1: no gift yet
     bool CanUserGetGift = false;
     std::int32_t coinGift = 0;
+    std::optional<DateTime> trustedToday_;  // the server's date, once it answered
     bool checked_ = false;
     bool paid_ = false;
     bool offline_ = false;  // the online check failed: the panel keeps its message

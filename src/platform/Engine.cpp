@@ -77,9 +77,18 @@ void Engine::applyPendingLoad() {
     if (!entry) return;
     scene_->unloadAll();
     activeScene_ = entry->name;
+    if (beforeBuild) beforeBuild(*entry);
     scene_->beginBuild();
     entry->build(*scene_);
     scene_->endBuild();
+}
+
+void Engine::restartClock() {
+    scene_->shiftClock(Time::time);
+    Time::deltaTime = Time::unscaledDeltaTime = Time::smoothDeltaTime = 0;
+    Time::time = 0;
+    fixedTime_ = 0;
+    smoothStarted_ = false;
 }
 
 static double clockMicros(clockid_t id) {
@@ -152,6 +161,7 @@ void Engine::runFrame() {
     scene_->runRoutines();
     scene_->runLateUpdate();
     if (render) render();
+    if (beforeEndOfFrame) beforeEndOfFrame();
     scene_->endOfFrame();
 
     // Background loads: progress over a few frames, then done; the scene is replaced at the end of

@@ -63,6 +63,18 @@ public:
     const BuildEntry* findScene(int index) const;
     const BuildEntry* findScene(const std::string& name) const;
     const std::string& activeSceneName() const { return activeScene_; }
+    // Called in every frame after its updates (and drawing), before its end: the scene is still the
+    // frame's own, whatever load the frame asked for.
+    std::function<void()> beforeEndOfFrame;
+    // Called with the scene about to be built, once the old one is unloaded and right before its
+    // builder runs (the play session seeds and records each run from here).
+    std::function<void(const BuildEntry&)> beforeBuild;
+    // Starts the frame clock afresh, as a new engine's: game time 0, the physics steps' phase 0, the
+    // smoothed frame time started again from the next frame. The time scale stays (an advert on
+    // screen holds it at 0 until it closes). The frame counter
+    // and the unscaled time go on: frame waits count from the one only as differences, and the
+    // advert service's clock is the other.
+    void restartClock();
 
     // Runs one frame of `dt` seconds of unscaled time.
     void step(float dt);

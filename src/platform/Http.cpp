@@ -20,6 +20,8 @@ struct Curl {
     decltype(&curl_easy_perform) easyPerform = nullptr;
     decltype(&curl_easy_cleanup) easyCleanup = nullptr;
     decltype(&curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
     std::string problem;  // why no request can be made; empty when all is there
 };
 
@@ -44,6 +46,8 @@ Curl openCurl(const std::string& library) {
     take(lib, library, "curl_easy_perform", c.easyPerform, c.problem);
     take(lib, library, "curl_easy_cleanup", c.easyCleanup, c.problem);
     take(lib, library, "curl_easy_strerror", c.easyStrerror, c.problem);
+    take(lib, library, "curl_slist_append", c.slistAppend, c.problem);
+    take(lib, library, "curl_slist_free_all", c.slistFreeAll, c.problem);
     if (!c.problem.empty()) {
         dlclose(lib);
         return Curl{.problem = c.problem};
@@ -58,9 +62,9 @@ Curl openCurl(const std::string& library) {
 // Never destroyed: a request's thread may still use it while the process exits.
 const Curl& loadedCurl() {
     static const Curl& c = *new Curl([] {
-        Curl c = openCurl(HttpGet::kLibrary);
+        Curl c = openCurl(HttpRequest::kLibrary);
         if (c.problem.empty() && c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            c = Curl{.problem = "no HTTP library: " + std::string(HttpGet::kLibrary) + " would not start"};
+            c = Curl{.problem = "no HTTP library: " + std::string(HttpRequest::kLibrary) + " would not start"};
         return c;
     }());
     return c;
@@ -68,13 +72,14 @@ const Curl& loadedCurl() {
 
 struct Body {
     std::string text;
+    std::size_t max = HttpRequest::kMaxAnswer;
     bool cut = false;
 };
 
 size_t collect(char* data, size_t size, size_t n, void* user) {
     auto* body = static_cast<Body*>(user);
     const size_t len = size * n;
-    const size_t room = HttpGet::kMaxAnswer - body->text.size();
+    const size_t room = body->max - body->text.size();
     if (len <= room) {
         body->text.append(data, len);
         return len;
@@ -92,23 +97,30 @@ int stillWanted(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-std::string HttpGet::libraryProblem(const std::string& library) { return openCurl(library).problem; }
+std::string HttpRequest::libraryProblem(const std::string& library) { return openCurl(library).problem; }
 
-std::shared_ptr<HttpGet> HttpGet::start(const std::string& url, double timeoutSeconds) {
+std::shared_ptr<HttpRequest> HttpRequest::start(const std::string& url, double timeoutSeconds) {
+    Spec spec;
+    spec.url = url;
+    spec.timeoutSeconds = timeoutSeconds;
+    return start(spec);
+}
+
+std::shared_ptr<HttpRequest> HttpRequest::start(const Spec& spec) {
     const Curl& lib = loadedCurl();
-    std::shared_ptr<HttpGet> req(new HttpGet());
+    std::shared_ptr<HttpRequest> req(new HttpRequest());
     if (!lib.problem.empty()) {
         req->state_->error = lib.problem;
         req->state_->done.store(true, std::memory_order_release);
         return req;
     }
-    std::thread([state = req->state_, url, timeoutSeconds] { run(*state, url, timeoutSeconds); }).detach();
+    std::thread([state = req->state_, spec] { run(*state, spec); }).detach();
     return req;
 }
 
-HttpGet::~HttpGet() { state_->abandoned.store(true, std::memory_order_relaxed); }
+HttpRequest::~HttpRequest() { state_->abandoned.store(true, std::memory_order_relaxed); }
 
-void HttpGet::run(State& state, const std::string& url, double timeoutSeconds) {
+void HttpRequest::run(State& state, const Spec& spec) {
     const Curl& lib = loadedCurl();  // opened by start()
     CURL* curl = lib.easyInit();
     if (!curl) {
@@ -117,26 +129,43 @@ void HttpGet::run(State& state, const std::string& url, double timeoutSeconds) {
         return;
     }
     Body body;
-    lib.easySetopt(curl, CURLOPT_URL, url.c_str());
+    body.max = spec.maxAnswer;
+    const long timeoutMs = static_cast<long>(spec.timeoutSeconds * 1000);
+    lib.easySetopt(curl, CURLOPT_URL, spec.url.c_str());
     lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     lib.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     lib.easySetopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     lib.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-    lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
-    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
+    lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, collect);
     lib.easySetopt(curl, CURLOPT_WRITEDATA, &body);
     lib.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
     lib.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, stillWanted);
     lib.easySetopt(curl, CURLOPT_XFERINFODATA, &state.abandoned);
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : spec.headers) headers = lib.slistAppend(headers, (name + ": " + value).c_str());
+    if (headers) lib.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (spec.method != "GET") {
+        // A redirect keeps the method: the game's server does not redirect its API.
+        lib.easySetopt(curl, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
+        lib.easySetopt(curl, CURLOPT_POSTFIELDS, spec.body.data());
+        lib.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
+    }
     const CURLcode rc = lib.easyPerform(curl);
     long status = 0;
     lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     lib.easyCleanup(curl);
+    if (headers) lib.slistFreeAll(headers);
     const bool completed = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && body.cut);
-    if (!completed) state.error = lib.easyStrerror(rc);
-    else if (status < 200 || status >= 300) state.error = "HTTP " + std::to_string(status);
-    else state.text = std::move(body.text);
+    state.cut = body.cut;
+    if (!completed) {
+        state.error = lib.easyStrerror(rc);
+    } else {
+        state.status = static_cast<int>(status);
+        if (status < 200 || status >= 300) state.error = "HTTP " + std::to_string(status);
+        state.text = std::move(body.text);
+    }
     state.done.store(true, std::memory_order_release);
 }

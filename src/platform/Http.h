@@ -1,12 +1,15 @@
-// src/platform/Http.h: one HTTP GET in the background, with a completion flag, an error and the answer.
+// src/platform/Http.h: one HTTP request in the background (a GET, or a POST or PUT with a body and
+// headers), with a completion flag, an error, the status and the answer.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-class HttpGet {
+class HttpRequest {
 public:
     // The longest answer kept: a longer one is cut here and counts as an answer all the same (only
     // success or failure is used, and a hostile server must not fill memory).
@@ -17,18 +20,35 @@ public:
     // fails. (The web build asks the browser.)
     static constexpr const char* kLibrary = "libcurl.so.4";
 
+    // What to ask: the method ("GET", "POST", "PUT"), the address, extra headers (name, value), the
+    // body of a POST or PUT, the time allowed and the longest answer kept.
+    struct Spec {
+        std::string method = "GET";
+        std::string url;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+        double timeoutSeconds = 5;
+        std::size_t maxAnswer = kMaxAnswer;
+    };
+
     // Starts the request at once on a thread of its own; it gives up after timeoutSeconds. The
     // first request opens and sets up the HTTP library first, on the caller's thread (4-5 ms).
-    static std::shared_ptr<HttpGet> start(const std::string& url, double timeoutSeconds = 5);
+    static std::shared_ptr<HttpRequest> start(const std::string& url, double timeoutSeconds = 5);
+    static std::shared_ptr<HttpRequest> start(const Spec& spec);
     // Abandons a request still out: it is aborted on its own thread, and nothing waits for it.
-    ~HttpGet();
-    HttpGet(const HttpGet&) = delete;
-    HttpGet& operator=(const HttpGet&) = delete;
+    ~HttpRequest();
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
 
     // Read these only once isDone() is true.
     bool isDone() const { return state_->done.load(std::memory_order_acquire); }
     const std::string& error() const { return state_->error; }  // empty on success (a 2xx answer)
+    // The answer's body: of a 2xx answer, or of a refusal (a 4xx or 5xx that says why).
     const std::string& text() const { return state_->text; }
+    // The answer's HTTP status; 0 when no answer came (no connection, a time-out).
+    int status() const { return state_->status; }
+    // The answer was longer than the spec's maxAnswer and was cut there.
+    bool cut() const { return state_->cut; }
 
     // Why a request made with the HTTP library of that name would fail ("no HTTP library: ..."),
     // or empty when it opens and has all a request needs. Requests always use kLibrary.
@@ -41,9 +61,14 @@ private:
         std::atomic<bool> abandoned{false};
         std::string error;
         std::string text;
+        int status = 0;
+        bool cut = false;
     };
-    HttpGet() : state_(std::make_shared<State>()) {}
-    static void run(State& state, const std::string& url, double timeoutSeconds);
+    HttpRequest() : state_(std::make_shared<State>()) {}
+    static void run(State& state, const Spec& spec);
 
     std::shared_ptr<State> state_;
 };
+
+// The name the daily gift's time check knows it by.
+using HttpGet = HttpRequest;

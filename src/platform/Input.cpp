@@ -40,6 +40,15 @@ void Input::applyTouch(int fingerId, TouchPhase phase, Vector2 pos) {
     if (!(it->phase == TouchPhase::Began && phase == TouchPhase::Moved)) it->phase = phase;
 }
 
+bool Input::discardQueued() {
+    // What the last frame held back (a release after a press in one frame) is not new: it stays.
+    const auto fresh = queue_.begin() + static_cast<long>(std::min(carried_, queue_.size()));
+    const bool back = std::any_of(fresh, queue_.end(),
+                                  [](const Event& e) { return e.kind == Event::KeyDown && e.key == KeyCode::Escape; });
+    queue_.erase(fresh, queue_.end());
+    return back;
+}
+
 void Input::beginFrame() {
     // Touches that ended or were cancelled last frame are gone; the others stand still until moved.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
@@ -54,6 +63,7 @@ void Input::beginFrame() {
 
     std::vector<Event> events;
     events.swap(queue_);
+    carried_ = 0;
     bool pressedThisFrame = false;
     for (size_t i = 0; i < events.size(); ++i) {
         const Event& e = events[i];
@@ -75,6 +85,7 @@ void Input::beginFrame() {
             if (pressedThisFrame) {
                 // A press and a release within one frame: the release is seen next frame.
                 queue_.insert(queue_.end(), events.begin() + static_cast<long>(i), events.end());
+                carried_ = queue_.size();
                 return;
             }
             pointer_ = releaseAt_ = {e.x, e.y};
@@ -97,6 +108,7 @@ void Input::beginFrame() {
 
 void Input::reset() {
     queue_.clear();
+    carried_ = 0;
     pointerObserver = nullptr;
     down_ = up_ = held_ = false;
     swallowed_ = pressOnButton_ = false;

@@ -63,6 +63,10 @@ public:
     // 1 move, 2 up, with the position in pixels.
     static inline std::function<void(int kind, float x, float y)> pointerObserver;
 
+    // Drops what the backend fed since the last frame began (a replay shown on screen takes the pointer's
+    // place); true when a press of the back key (Escape) was among it.
+    static bool discardQueued();
+
     // Called by the frame loop at the start of every frame.
     static void beginFrame();
     static void reset();
@@ -78,6 +82,7 @@ private:
     static void applyTouch(int fingerId, TouchPhase phase, Vector2 pos);
 
     static inline std::vector<Event> queue_;
+    static inline std::size_t carried_ = 0;  // events at the queue's front held back from the last frame
     static inline bool down_ = false, up_ = false, held_ = false;
     static inline Vector2 pointer_{0, 0};
     static inline Vector2 pressAt_{0, 0}, releaseAt_{0, 0};

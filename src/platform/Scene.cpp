@@ -216,6 +216,14 @@ void Scene::invoke(Component& owner, std::function<void()> fn, float delay) {
     delayedCalls_.push_back({&owner, owner.lifeToken(), Time::time + delay, std::move(fn)});
 }
 
+void Scene::shiftClock(double seconds) {
+    for (RoutineEntry& e : routines_)
+        if (e.handle && !e.stopped && e.handle.promise().wait == Routine::Wait::Seconds)
+            e.handle.promise().resumeAt -= seconds;
+    for (DelayedCall& c : delayedCalls_) c.at -= seconds;
+    for (DelayedDestroy& d : delayedDestroys_) d.at -= seconds;
+}
+
 void Scene::runRoutines() {
     const long long frame = Time::frameCount;
     const double now = Time::time + 1e-9;

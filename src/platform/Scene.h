@@ -68,6 +68,9 @@ public:
     void runFixedUpdate();
     void runUpdate();
     void runRoutines();  // routines and delayed calls whose wait is over
+    // The game clock is set back by `seconds` (a fresh run clock): what waits for a time (routines,
+    // delayed calls and destroys of the objects kept across the load) waits as long as it had left.
+    void shiftClock(double seconds);
     void runLateUpdate();
     void runApplicationPause(bool paused);  // to every started, live component
     void endOfFrame();                      // destroys take effect

@@ -294,10 +294,22 @@ void Api::mount(httplib::Server& svr) {
             refuse(429, "too many changes from this account; try again in a minute");
     };
 
-    svr.set_pre_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    svr.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         tRequestStart = std::chrono::steady_clock::now();
         tAccount.clear();
         res.set_header("X-Content-Type-Options", "nosniff");
+        // The API answers a page of another origin too (the game's page served elsewhere): its calls
+        // carry their token in a header, never a cookie, so no other page can act for a player.
+        if (req.path.starts_with("/api/") || req.path == "/timezoneJSON" || req.path == "/health") {
+            res.set_header("Access-Control-Allow-Origin", "*");
+            if (req.method == "OPTIONS") {
+                res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT");
+                res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+                res.set_header("Access-Control-Max-Age", "600");
+                res.status = 204;
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     svr.set_logger([this](const httplib::Request& req, const httplib::Response& res) {

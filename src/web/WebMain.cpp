@@ -9,10 +9,12 @@
 // ?fresh=1 (an empty store, in a browser the tests drive) is handled by the page's script
 // (web/saves.js) before the game starts, as are the reading and copying of the saves.
 #include "app/AppSupport.h"
+#include "app/RunSession.h"
 #include "content/BuildList.h"
 #include "content/SaveNotice.h"
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
+#include "meta/ServerClient.h"
 #include "platform/AdsService.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
@@ -49,6 +51,8 @@ struct PlaySession {
     std::unique_ptr<GameService> games;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<WebWindow> window;
+    std::unique_ptr<ServerClient> server;  // when a server is configured
+    std::unique_ptr<RunSession> runs;
     bool savesChanged = false;  // a write has landed since the last copy to IndexedDB
     bool takeOver = false;      // the tab that wrote the saves has gone: reopen them at the menu
     bool runEndSaid = false;    // the page has heard that the session's first run has ended
@@ -64,6 +68,10 @@ EM_JS(char*, pageParameter, (const char* name), {
     return v === null ? 0 : stringToNewUTF8(v);
 });
 // clang-format on
+
+// The page's own origin ("https://host:port"), for a server setting of "/": the server that serves
+// the page.
+EM_JS(char*, pageOrigin, (), { return stringToNewUTF8(window.location.origin); });
 
 // Asks the page to copy the saved state to IndexedDB (it runs one copy at a time, and one more if
 // asked meanwhile).
@@ -271,8 +279,9 @@ int main() {
     Settings::current = &session->settings;
 
     std::uint32_t seed = Random::systemSeed();
+    std::optional<std::uint32_t> sessionSeed;  // ?seed=: the session plays the same again
     if (auto s = parameter("seed")) {
-        if (auto v = parseSeed(*s)) seed = *v;
+        if (auto v = parseSeed(*s)) seed = *v, sessionSeed = *v;
         else warn("?seed=" + *s + ": expected a whole number from 0 to 4294967295; a fresh seed is dealt");
     }
     Random::InitState(seed);
@@ -306,6 +315,26 @@ int main() {
         return 1;
     }
     session->window->attach(engine);
+    // The game's server: the setting server.url ("/" for the server that serves the page), or the
+    // page's ?server=URL.
+    std::string server = serverUrl(session->settings);
+    if (auto s = parameter("server")) server = *s;
+    if (server == "/") {
+        char* origin = pageOrigin();
+        server = origin ? origin : "";
+        std::free(origin);
+    }
+    if (!server.empty()) {
+        session->server = std::make_unique<ServerClient>(ServerClient::Config{.url = server, .dataDir = kDataDir});
+        session->server->onFilesChanged = [] { session->savesChanged = true; };
+        ServerClient::makeCurrent(session->server.get());
+    }
+    // Each run starts afresh, seeded, and is recorded.
+    session->runs = std::make_unique<RunSession>(engine,
+                                                 RunSession::Config{.nextSeed = RunSession::Config::seeds(sessionSeed),
+                                                                    .track = run.track == Track::Flat ? "flat" : "normal"});
+    Input::pointerObserver = [](int kind, float x, float y) { session->runs->pointer(kind, x, y); };
+    session->window->stepTime = [](float dt) { return session->runs->beforeStep(dt); };
     if (auto s = parameter("render-scale")) {
         char* end = nullptr;
         const double v = std::strtod(s->c_str(), &end);

@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "content/UiKit.h"
 #include "meta/Menu.h"
+#include "meta/ServerClient.h"
 #include "platform/AdsService.h"
 #include "platform/GameService.h"
 #include "platform/UI.h"
@@ -75,6 +76,7 @@ struct Screenful {
     double at;                                     // seconds of the session's clock when it is measured
     std::function<void(Session&)> then = nullptr;  // run just before it is measured
     int potatoes = 0;
+    bool server = false;  // the game's server is configured (one that does not answer: offline)
 };
 
 void show(Session& s, const char* name) {
@@ -91,6 +93,14 @@ const std::vector<Screenful>& screens() {
         {"runner prompt", "ConfirmNo", "start", {"ShopButton@1"}, 1.5, [](Session& s) { show(s, "RunnerConfirm"); }},
         {"missions", "LeadersButton", "start", {"AchievementsButton@1"}, 1.5},
         {"leaders", "LeadersPanelClose", "start", {"AchievementsButton@1", "LeadersButton@1.3"}, 1.5},
+        {"leaders with a server",
+         "LeadersTabToday",
+         "start",
+         {"AchievementsButton@1", "LeadersButton@1.3"},
+         1.5,
+         nullptr,
+         0,
+         true},
         {"achievements", "GameAchievementsPanelClose", "start", {"AchievementsButton@1", "GameAchievementsButton@1.3"}, 1.5},
         {"leaders signed out",
          "LeadersPromptSignIn",
@@ -148,6 +158,11 @@ TEST(Layout, EveryButtonTakesAFingerAndEveryTextIsReadable) {
             o.screenHeight = size.h;
             o.presses = sc.presses;
             if (sc.potatoes > 0) o.potatoes = sc.potatoes;
+            std::unique_ptr<ServerClient> server;
+            if (sc.server) {
+                server = std::make_unique<ServerClient>(ServerClient::Config{.url = "http://127.0.0.1:1", .dataDir = {}});
+                ServerClient::makeCurrent(server.get());
+            }
             Session session(o);
             AdsService& ads = session.engine().ads();
             // The banner shows from the menu on, as it does after a menu in play.

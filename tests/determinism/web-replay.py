@@ -128,7 +128,7 @@ def run_case(runner, case):
 
 def web_build_id(node_js):
     """The build identity the web build was made with (written beside it by cmake/BuildId.cmake)."""
-    with open(os.path.join(os.path.dirname(node_js), "generated", "BuildIdValue.h")) as f:
+    with open(os.path.join(os.path.dirname(node_js), "generated", "lanerun_node", "BuildIdValue.h")) as f:
         return re.search(r'LANERUN_BUILD_ID "([^"]+)"', f.read()).group(1)
 
 

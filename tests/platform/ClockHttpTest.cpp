@@ -98,8 +98,9 @@ TEST(HttpGet, SucceedsFailsAndTimesOut) {
         LocalHttpServer server(500, "oops");
         auto r = HttpGet::start(server.url(), 5);
         waitDone(*r);
-        EXPECT_NE(r->error(), "");
-        EXPECT_EQ(r->text(), "");
+        EXPECT_EQ(r->error(), "HTTP 500");
+        EXPECT_EQ(r->status(), 500);
+        EXPECT_EQ(r->text(), "oops");  // a refusal's body says why
     }
     {
         LocalHttpServer server(200, "late", 3.0);

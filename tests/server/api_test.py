@@ -173,6 +173,12 @@ class Operations(ServerTest):
         self.assertEqual(t.status, 200, t)
         self.assertEqual(t.json["date"], time.strftime("%Y-%m-%d", time.gmtime(t.json["unix"])))
         self.assertLess(abs(t.json["unix"] - time.time()), 60)
+        # A page of another origin may call the API (tokens travel in a header, never a cookie).
+        self.assertEqual(t.headers.get("Access-Control-Allow-Origin"), "*")
+        pre = s.request("OPTIONS", "/api/accounts/x/runs", headers={"Origin": "http://elsewhere:8080",
+                                                                     "Access-Control-Request-Method": "POST"})
+        self.assertEqual(pre.status, 204, pre)
+        self.assertIn("Authorization", pre.headers.get("Access-Control-Allow-Headers", ""))
         plain = s.request("GET", "/")
         self.assertEqual((plain.status, plain.headers.get("Content-Type")), (200, "text/html; charset=utf-8"))
         self.assertIn("Lanerun", plain.raw)

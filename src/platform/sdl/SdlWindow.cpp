@@ -422,7 +422,7 @@ int SdlWindow::play(Engine& engine) {
         updateScreen();
         engine.setInBackground(away());
         if (beforeStep) beforeStep(float(dt));
-        engine.step(float(dt));
+        engine.step(stepTime ? stepTime(float(dt)) : float(dt));
         sound->update();
         for (const std::string& url : DesktopOpener::reap())
             if (engine.onOpenUrlFailed) engine.onOpenUrlFailed(url);

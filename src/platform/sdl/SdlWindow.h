@@ -65,6 +65,9 @@ public:
     // Called by play before each frame's step with that frame's time, after the window's events have
     // reached the game's input (the autoplay demo and the session recording use it).
     std::function<void(float dt)> beforeStep;
+    // Called after beforeStep: the frame time to step the engine by (a replay shown on screen runs
+    // at its own frames' times); the measured one without it.
+    std::function<float(float dt)> stepTime;
     // Runs the plan's frames and writes the picture at their end as a plan.width x plan.height PNG.
     bool shot(Engine& engine, const ShotPlan& plan, std::string& error);
     // Opens a window of the plan's size and takes the shot in it.

@@ -234,7 +234,7 @@ void WebWindow::frame(Engine& engine) {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
     followPage(w, ww);
-    engine.step(float(dt));
+    engine.step(stepTime ? stepTime(float(dt)) : float(dt));
     if (sound_) sound_->update();
     ++frames_;
     timeFrame(startMs);

@@ -5,6 +5,7 @@
 
 #include "platform/FrameTiming.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ public:
     // One frame: the page's input, the game's step at the real frame time (drawing included), sound.
     // The browser shows the picture when the frame callback returns.
     void frame(Engine& engine);
+    // Called once the frame's input is in, before the step: the frame time to step the engine by
+    // (a replay shown on screen runs at its own frames' times); the measured one without it.
+    std::function<float(float dt)> stepTime;
 
     // A point of the game's screen (drawing pixels, y up) in the canvas's CSS pixels (y down).
     void toCss(float x, float y, double& cssX, double& cssY) const;
