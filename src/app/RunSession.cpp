@@ -6,7 +6,7 @@
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
 #include "meta/SavedKeys.h"
-#include "pickups/itemAbsorb.h"
+#include "pickups/PickupState.h"
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
 #include "platform/GameService.h"
@@ -17,7 +17,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -39,9 +39,9 @@ const char* kindName(int kind) { return kind == 0 ? "down" : kind == 2 ? "up" : 
 // A run starts from a fresh process's class-wide state, as its replay does: what a run left behind
 // (a ride's timers, double coins) must not reach the next one.
 void freshRunState() {
-    Controller::resetClassState();
+    RunState::resetClassState();
     GameControll::resetFlags();
-    itemAbsorb::resetClassState();
+    PickupState::resetClassState();
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ void RunSession::finishRun() {
     if (!r || r->frames == 0) return;
     r->run.scriptText = std::move(r->script);
     r->run.frames = r->frames;
-    r->run.claimDistance = roundedDistance(Controller::Distance);
+    r->run.claimDistance = roundedDistance(RunState::Distance);
     r->run.claimCoins = GameControll::coin;
     ++runsRecorded_;
     if (onRun) {

@@ -17,7 +17,7 @@
 #include "platform/Input.h"
 #include "platform/SettingsStore.h"
 #include "platform/UI.h"
-#include "run/Controller.h"
+#include "run/RunState.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -345,7 +345,7 @@ TEST(ServerClient, TheLeadersPanelShowsTheBoardAndATapOnARunWatchesTheVerifiedRu
     p.session->beforeEngineStep = [&](float dt) {
         const float d = p.runs->beforeStep(dt);
         if (p.runs->watching() && p.session->engine().activeSceneName() == "main") {
-            distance = Controller::Distance;
+            distance = RunState::Distance;
             sawLabel = sawLabel || p.session->engine().scene().findByName("WatchLabel") != nullptr;
         }
         return d;
