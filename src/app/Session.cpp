@@ -160,6 +160,7 @@ Session::Session(const SimOptions& options) : options_(options) {
     SaveNotice::shown = false;
     GameControll::resetFlags();
     itemAbsorb::resetClassState();
+    if (options_.run) options_.run->carried.apply();  // what the run's own start found left over
     Stats::reset();
 
     engine_ = std::make_unique<Engine>();
