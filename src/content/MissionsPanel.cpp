@@ -2,47 +2,14 @@
 
 #include "content/PickupPictures.h"
 #include "content/UiKit.h"
+#include "pickups/Catalogue.h"
 #include "pickups/MissionsList.h"
 #include "platform/UI.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct Line {
-    Ref<Text> MissionsList::*text;
-    const char* tag;  // the kind's picture
-    const char* caption;
-};
-
-// In the order the missions are listed.
-const std::array<Line, 23> kLines{{
-    {&MissionsList::sword, "Sword", "Swords"},
-    {&MissionsList::pig, "Pig", "Pigs"},
-    {&MissionsList::book, "Book", "Books"},
-    {&MissionsList::emerald, "Emerald", "Emeralds"},
-    {&MissionsList::korz, "Korz", "Baskets"},
-    {&MissionsList::arbuz, "Arbuz", "Watermelons"},
-    {&MissionsList::bomb, "Bomb", "Bombs"},
-    {&MissionsList::bow, "Bow", "Bows"},
-    {&MissionsList::butl, "Butl", "Bottles"},
-    {&MissionsList::cake, "Cake", "Cakes"},
-    {&MissionsList::cleaver, "Cleaver", "Cleavers"},
-    {&MissionsList::duck, "Duck", "Ducks"},
-    {&MissionsList::egg, "Egg", "Eggs"},
-    {&MissionsList::wood, "Firewood", "Firewood"},
-    {&MissionsList::key, "Key", "Keys"},
-    {&MissionsList::kirpa, "Kirpa", "Pickaxes"},
-    {&MissionsList::mallet, "Mallet", "Mallets"},
-    {&MissionsList::meat, "Meat", "Meat"},
-    {&MissionsList::motyka, "Motyka", "Hoes"},
-    {&MissionsList::r1, "Rub1", "Red gems"},
-    {&MissionsList::r2, "Rub2", "Blue gems"},
-    {&MissionsList::r3, "Rub3", "Violet gems"},
-    {&MissionsList::shovel, "Shovel", "Shovels"},
-}};
 
 // Shows the lines of reached missions, which name their reward instead of a count, in green.
 class ReachedMark : public Behaviour {
@@ -71,28 +38,31 @@ MissionsList& buildMissionsPanel(Scene& scene, GameObject* parent) {
     MissionsList& missions = panel.add<MissionsList>();
     ReachedMark& mark = panel.add<ReachedMark>();
 
-    // Two columns of rows: a picture on a light badge, the kind's name and its progress or reward.
-    constexpr int kRows = 12;
-    constexpr float kRowHeight = 1.0f / kRows;
-    for (size_t i = 0; i < kLines.size(); ++i) {
-        const Line& line = kLines[i];
-        const float x0 = i < kRows ? 0.0f : 0.5f;
-        const float top = 1 - float(i % kRows) * kRowHeight;
-        GameObject& row = ui::card(scene, panel, line.caption, {{x0, top - kRowHeight}, {x0 + 0.5f, top}, {8, 5}, {-8, -5}},
+    // Two columns of rows: a picture on a light badge, the kind's name and its progress or reward. The
+    // hint takes the cell after the last mission.
+    const auto& lines = ::missions();
+    const int rows = int(lines.size() + 2) / 2;
+    const float rowHeight = 1.0f / float(rows);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PickupType& kind = *lines[i];
+        const float x0 = int(i) < rows ? 0.0f : 0.5f;
+        const float top = 1 - float(int(i) % rows) * rowHeight;
+        GameObject& row = ui::card(scene, panel, kind.caption, {{x0, top - rowHeight}, {x0 + 0.5f, top}, {8, 5}, {-8, -5}},
                                    24);
         GameObject& badge = ui::panel(scene, row, "Badge", {{0, 0.5f}, {0, 0.5f}, {8, -38}, {84, 38}},
                                       {0.98f, 0.96f, 0.86f, 1}, 38);
-        ui::picture(scene, badge, "Picture", ui::Place::inset(6), pickupPicture(line.tag));
-        ui::label(scene, row, "Caption", line.caption, {{0, 0.5f}, {1, 1}, {100, -4}, {-10, 0}}, 32, ui::palette::dim,
+        ui::picture(scene, badge, "Picture", ui::Place::inset(6), pickupPicture(kind.tag));
+        ui::label(scene, row, "Caption", kind.caption, {{0, 0.5f}, {1, 1}, {100, -4}, {-10, 0}}, 32, ui::palette::dim,
                   TextAnchor::MiddleLeft);
         Text& progress = ui::raisedLabel(scene, row, "Progress", "", {{0, 0}, {1, 0.5f}, {100, 0}, {-10, 4}}, 38,
                                          ui::palette::accent, TextAnchor::MiddleLeft);
-        missions.*line.text = progress;
+        missions.lines[kind.tag] = progress;
         mark.lines.emplace_back(&progress);
     }
-    // The cell left over at the bottom of the second column.
-    const float top = 1 - float(kLines.size() % kRows) * kRowHeight;
+    const int hint = int(lines.size());
+    const float x0 = hint < rows ? 0.0f : 0.5f;
+    const float top = 1 - float(hint % rows) * rowHeight;
     ui::label(scene, panel, "Hint", "Collect them on your runs:\neach reward is paid once!",
-              {{0.5f, top - kRowHeight}, {1, top}, {14, 4}, {-10, -4}}, 26, ui::palette::dim);
+              {{x0, top - rowHeight}, {x0 + 0.5f, top}, {14, 4}, {-10, -4}}, 26, ui::palette::dim);
     return missions;
 }

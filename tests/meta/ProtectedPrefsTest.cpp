@@ -3,6 +3,7 @@
 // openssl enc -des-cbc from the constants below.
 #include "meta/ProtectedPrefs.h"
 #include "meta/SavedKeys.h"
+#include "pickups/Catalogue.h"
 #include "platform/Crypto.h"
 #include "platform/DeviceId.h"
 #include "platform/Settings.h"
@@ -308,7 +309,8 @@ TEST(SavedKeys, EveryKeyOnceWithItsType) {
         EXPECT_EQ(SavedKeys::parseType(SavedKeys::typeName(k.type)), k.type);
         ints += k.type == SavedType::Int;
     }
-    EXPECT_EQ(seen.size(), 27u + 2 * 23);  // economy, progress, settings, hints; a counter and a flag per item
+    EXPECT_EQ(seen.size(),
+              27u + 2 * collectibles().size());  // economy, progress, settings, hints; a counter and a flag per item
     EXPECT_EQ(ints, static_cast<int>(seen.size()) - 2);
     EXPECT_EQ(SavedKeys::find("HighScore")->type, SavedType::Float);
     EXPECT_EQ(SavedKeys::find("LastGiftDateTime")->type, SavedType::Text);

@@ -5,6 +5,7 @@
 #include "content/StreetArt.h"
 
 #include "WorldTestSupport.h"
+#include "pickups/Catalogue.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "world/AnimPl.h"
@@ -60,11 +61,13 @@ Collider::Bounds drawnBounds(const MeshRenderer& r) {
     return b;
 }
 
-const std::set<std::string> kAllPickupTags = {
-    "Magnet",  "Fly",   "Plane",  "Bots", "Star",   "Potato", "GoldPack", "Sword", "Pig",    "Korz",
-    "Emerald", "Book",  "Bomb",   "Bow",  "Butl",   "Cake",   "Cleaver",  "Duck",  "Egg",    "Firewood",
-    "Key",     "Kirpa", "Mallet", "Meat", "Motyka", "Rub1",   "Rub2",     "Rub3",  "Shovel", "Arbuz",
-};
+// Every kind of the pickup table but the coin, which lies on the coin lines.
+const std::set<std::string> kAllPickupTags = [] {
+    std::set<std::string> tags;
+    for (const PickupType& row : pickupTypes())
+        if (row.kind != PickupClass::Coin) tags.insert(row.tag);
+    return tags;
+}();
 
 // Whether a runner can get from the start of the piece to its end: in every slice along the track a
 // lane is free of obstacles it can neither jump (top at most 1.0) nor roll under (underside at
