@@ -1,8 +1,10 @@
 #include "content/ContentCheck.h"
 
+#include "content/Characters.h"
 #include "content/Pictures.h"
 #include "content/Sounds.h"
 #include "content/StreetArt.h"
+#include "meta/SavedKeys.h"
 #include "pickups/Catalogue.h"
 
 #include <algorithm>
@@ -36,6 +38,23 @@ std::vector<std::string> contentFaults() {
         if (!among(pictures::itemFieldNames(), name) && !among(pictures::powerUpFieldNames(), name) &&
             !among(pictures::iconNames(), name))
             faults.push_back("picture \"" + name + "\" is drawn, but no pickup kind, HUD or icon uses it");
+    // Every character's ownership flag is a saved key, and no key names a character there is not.
+    const auto& table = characters::characterTable();
+    for (size_t k = 1; k <= table.size(); ++k) {
+        const std::string key = "Character" + std::to_string(k);
+        if (!SavedKeys::find(key))
+            faults.push_back("character " + std::to_string(k) + " (" + table[k - 1].look.name + "): its ownership flag \"" +
+                             key + "\" is not in the saved-key registry (SavedKeys.cpp)");
+    }
+    for (const SavedKey& k : SavedKeys::all()) {
+        const std::string key(k.key);
+        if (key.rfind("Character", 0) != 0) continue;
+        const std::string number = key.substr(9);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || std::stoul(number) == 0 ||
+            std::stoul(number) > table.size())
+            faults.push_back("saved key \"" + key + "\" is no character's ownership flag (" + std::to_string(table.size()) +
+                             " characters in Characters.cpp)");
+    }
     return faults;
 }
 

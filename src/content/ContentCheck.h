@@ -1,5 +1,6 @@
 // src/content/ContentCheck.h: checks that the content tables and the content they name agree: every
-// pickup kind's picture is drawn and its sound made, every drawing is used, every card has its cell.
+// pickup kind's picture is drawn and its sound made, every drawing is used, every card has its cell,
+// every character's ownership flag is a saved key.
 #pragma once
 
 #include <string>

@@ -112,6 +112,7 @@ GameObject& buildPlayer(Scene& scene) {
     ShopMenu& look = player.add<ShopMenu>();
     look.noMenu = true;
     look.skins = characters::characterSkins();
+    look.characters = characters::characterOffers();
     look.PlayerMesh = model;
     look.kruk = extras.kruk;
     look.cap = extras.cap;

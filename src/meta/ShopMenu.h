@@ -1,6 +1,7 @@
 // src/meta/ShopMenu.h: the character shop: browse, buy and select the runner's look; the coin bonus.
 #pragma once
 
+#include "meta/CharacterOffer.h"
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/Routine.h"
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ShopMenu : public Behaviour {
@@ -17,6 +19,7 @@ public:
     Ref<GameObject> rewardButton;
     bool isMenu = false;  // the shop window is open: browsing is live
     std::vector<std::shared_ptr<Texture>> skins;
+    std::vector<CharacterOffer> characters;  // scene: character k (1, 2, ...) is entry k - 1
     std::int32_t numb = 0;
     Ref<GameObject> PlayerMesh;
     Ref<GameObject> PlayerMeshMenu;
@@ -43,9 +46,12 @@ public:
     void Check();
     Routine ADFinish();
 
-    // Price and price label of character k (1..15).
-    static std::int32_t characterPrice(std::int32_t k);
-    static const char* characterPriceLabel(std::int32_t k);
+    // The number of characters, the offer of character k (1..count; none for any other k) and its price.
+    std::int32_t characterCount() const;
+    const CharacterOffer* offer(std::int32_t k) const;
+    std::int32_t characterPrice(std::int32_t k) const;
+    // A price as the shop labels it, its thousands set apart ("10 000"); "" for a runner owned from the start.
+    static std::string priceLabel(std::int32_t price);
 
     // Lays a skin on every renderer of an object and its children, leaving out the extra parts, which
     // are dressed on their own.

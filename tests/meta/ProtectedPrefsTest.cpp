@@ -1,6 +1,7 @@
 // The protected store: hashed key names, enciphered values, the number texts, and readings that fall
 // back to the caller's default. The expected names and ciphertexts were computed with md5sum and
 // openssl enc -des-cbc from the constants below.
+#include "content/Characters.h"
 #include "meta/ProtectedPrefs.h"
 #include "meta/SavedKeys.h"
 #include "pickups/Catalogue.h"
@@ -309,8 +310,8 @@ TEST(SavedKeys, EveryKeyOnceWithItsType) {
         EXPECT_EQ(SavedKeys::parseType(SavedKeys::typeName(k.type)), k.type);
         ints += k.type == SavedType::Int;
     }
-    EXPECT_EQ(seen.size(),
-              27u + 2 * collectibles().size());  // economy, progress, settings, hints; a counter and a flag per item
+    // The settings, the hints, an ownership flag per character, a counter and a flag per item.
+    EXPECT_EQ(seen.size(), 12u + characters::characterTable().size() + 2 * collectibles().size());
     EXPECT_EQ(ints, static_cast<int>(seen.size()) - 2);
     EXPECT_EQ(SavedKeys::find("HighScore")->type, SavedType::Float);
     EXPECT_EQ(SavedKeys::find("LastGiftDateTime")->type, SavedType::Text);
