@@ -9,6 +9,7 @@
 #include "platform/Stats.h"
 #include "platform/Time.h"
 #include "run/Controller.h"
+#include "run/RunTuning.h"
 
 #include <array>
 #include <string>
@@ -72,7 +73,7 @@ void itemAbsorb::OnTriggerEnter(Collider& other) {
     switch (kind->kind) {
     case PickupClass::Coin:
         spawnEffect(prefCoinDie, {1.2f, 4, 7});
-        addCoins(doubleCoin ? 2 : 1);
+        addCoins(doubleCoin ? 2 * tuning::coinValue : tuning::coinValue);
         play(kind->sound);
         scene().destroy(&p);
         break;

@@ -2,6 +2,7 @@
 
 #include "pickups/Catalogue.h"
 #include "platform/Animation.h"
+#include "run/RunTuning.h"
 
 #include <climits>
 
@@ -13,8 +14,9 @@ TEST_F(Pickups, CoinsAndBagsCreditTheRunOnce) {
         bool doubleCoins;
         int credit;
     };
-    for (const Case& c : {Case{"Coin", false, 1}, Case{"Coin", true, 2}, Case{"GoldPack", false, 150},
-                          Case{"GoldPack", true, 300}, Case{"Obstracles", false, 0}}) {
+    const int bag = pickupType("GoldPack").reward.coins;
+    for (const Case& c : {Case{"Coin", false, tuning::coinValue}, Case{"Coin", true, 2 * tuning::coinValue},
+                          Case{"GoldPack", false, bag}, Case{"GoldPack", true, 2 * bag}, Case{"Obstracles", false, 0}}) {
         SCOPED_TRACE(std::string(c.tag) + (c.doubleCoins ? " double" : ""));
         GameControll::coin = 10;
         itemAbsorb::doubleCoin = c.doubleCoins;
@@ -216,7 +218,7 @@ TEST_F(Pickups, OverlappingPopUpsShareTheWindowWhichClosesWithTheFirst) {
     EXPECT_EQ(absorb->infoImage->sprite->texture, absorb->pictureOf("GoldPack"));
     EXPECT_EQ(absorb->infoImage->sprite->pivot, Vector2(0.5f, 0.5f));
     EXPECT_EQ(absorb->infoImage->sprite->pixelsPerUnit, 100);
-    EXPECT_EQ(GameControll::coin, 600);
+    EXPECT_EQ(GameControll::coin, 2 * 2 * pickupType("GoldPack").reward.coins);  // two bags under double coins
     run(2.75f);
     EXPECT_TRUE(absorb->infoWindow->activeSelf());
     run(0.25f);  // 5 s after the first bag
