@@ -1147,6 +1147,23 @@ std::vector<Template> obstaclePieces(const Look& look) {
     return out;
 }
 
+std::vector<std::string> obstaclePieceNames(const Look& look) {
+    // A copy in a scene of its own, never started, tells the name (nothing in a piece draws a random
+    // number before it starts).
+    Scene scratch;
+    std::vector<std::string> names;
+    for (const Template& t : obstaclePieces(look)) names.push_back(scratch.spawn(t).name());
+    return names;
+}
+
+Template obstaclePieceNamed(const Look& look, const std::string& name) {
+    const auto pieces = obstaclePieces(look);
+    const auto names = obstaclePieceNames(look);
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (names[i] == name) return pieces[i];
+    return nullptr;
+}
+
 // ---- effects ----
 
 Template burstEffect(const Look& look, const std::string& paint, float seconds) {

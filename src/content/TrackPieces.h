@@ -99,6 +99,10 @@ Template crossingPiece(const Look& look, const std::vector<std::string>& slots);
 Template boomGatesPiece(const Look& look, const std::vector<std::string>& slots);  // boom gates drop over the side lanes
 // All of them, with the power-up slots dealt out over them.
 std::vector<Template> obstaclePieces(const Look& look);
+// Their names ("BarrierPiece", ...), in the same order: the name of each one's root object.
+std::vector<std::string> obstaclePieceNames(const Look& look);
+// The obstacle piece of that name, or nothing.
+Template obstaclePieceNamed(const Look& look, const std::string& name);
 
 // What the power-up slots offer: every pickup tag, and how many slots carry it across the obstacle
 // pieces (the rare ones fewer).
