@@ -64,11 +64,11 @@ public:
     Ref<Image> infoImage;
     Ref<Text> infoText;
 
-    // Opening operations: each adds the HUD entry of its power-up (magnet, fly ride, boots, double coins).
-    void mg();
-    void kv();
-    void bt();
-    void dc();
+    // Opening operations: each adds the HUD entry of its power-up.
+    void mg();  // the magnet
+    void kv();  // the fly ride
+    void bt();  // the boots
+    void dc();  // double coins
 
     // The pop-up routine: shows pop-up `id` for 5 seconds. Start it on this component.
     Routine GetAchievement(std::int32_t id);

@@ -131,5 +131,6 @@ private:
     bool rightContact = false, leftContact = false, lavaContact = false;
     unsigned swipesMade = 0;  // bits 1 << direction of the swipes acted on since the run's start
     bool rolling = false;     // a roll has started (capsule lowered) and has neither ended nor been cut short
-    std::int32_t mgn = 0, kvr = 0, bts = 0, x2t = 0;  // upgrade levels read at start
+    // Upgrade levels read at start: magnet, fly ride, boots, double coins.
+    std::int32_t mgn = 0, kvr = 0, bts = 0, x2t = 0;
 };
