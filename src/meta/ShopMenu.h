@@ -17,12 +17,12 @@ public:
     Ref<GameObject> rewardWindow;  // the coin bonus's message window
     Ref<Text> rewardInfo;          // its message
     Ref<GameObject> rewardButton;  // the button that offers the bonus
-    bool isMenu = false;  // the shop window is open: browsing is live
+    bool isMenu = false;           // the shop window is open: browsing is live
     std::vector<std::shared_ptr<Texture>> skins;
     std::vector<CharacterOffer> characters;  // scene: character k (1, 2, ...) is entry k - 1
-    std::int32_t numb = 0;           // the previewed character, counted from 0 (character numb + 1)
-    Ref<GameObject> PlayerMesh;      // the model that shows the selected look, and the preview while browsing
-    Ref<GameObject> PlayerMeshMenu;  // the menu's second model, always in the selected look
+    std::int32_t numb = 0;                   // the previewed character, counted from 0 (character numb + 1)
+    Ref<GameObject> PlayerMesh;              // the model that shows the selected look, and the preview while browsing
+    Ref<GameObject> PlayerMeshMenu;          // the menu's second model, always in the selected look
     // The extra parts: kruk the crook cane, cap the flat cap, spectate the glasses; the ...Menu set is
     // the same parts on the menu's models; hair the long hair, on either.
     Ref<GameObject> kruk, cap, spectate;
@@ -33,7 +33,7 @@ public:
     Ref<Text> selectButtonText;
     Ref<GameObject> buyBtn;
     Ref<GameObject> selectBtn;
-    bool doit = false;  // the browsing display is up to date for numb; cleared by whatever changes it
+    bool doit = false;      // the browsing display is up to date for numb; cleared by whatever changes it
     Ref<GameObject> sword;  // the sword on the back, once the swords' mission is reached
     bool noMenu = false;    // a copy in a scene without the shop: it only dresses PlayerMesh
 

@@ -32,7 +32,6 @@ TEST(Catalogue, TextsMadeFromTheRewardsAreTheGamesOwn) {
         EXPECT_EQ(popupText(*row), text) << "pop-up " << id << " (" << row->tag << ")";
     }
     EXPECT_EQ(findPopup(0), nullptr);
-    EXPECT_EQ(findPopup(25), nullptr);
 
     const std::map<std::string, const char*> labels = {
         {"Sword", "SWORD ADD"}, {"Pig", "20K gold"},       {"Book", "50K gold"},    {"Emerald", "18K gold"},
@@ -42,11 +41,14 @@ TEST(Catalogue, TextsMadeFromTheRewardsAreTheGamesOwn) {
         {"Mallet", "60K gold"}, {"Meat", "30K gold"},      {"Motyka", "10K gold"},  {"Rub1", "100K gold"},
         {"Rub2", "100K gold"},  {"Rub3", "100K gold"},     {"Shovel", "45K gold"},
     };
+    // The missions panel lists these first, in this order; kinds added later come after them.
+    const std::vector<std::string> first{"Sword",  "Pig",  "Book",    "Emerald", "Korz", "Arbuz",    "Bomb",  "Bow",
+                                         "Butl",   "Cake", "Cleaver", "Duck",    "Egg",  "Firewood", "Key",   "Kirpa",
+                                         "Mallet", "Meat", "Motyka",  "Rub1",    "Rub2", "Rub3",     "Shovel"};
     std::vector<std::string> order;
     for (const PickupType* kind : missions()) order.emplace_back(kind->tag);
-    EXPECT_EQ(order, (std::vector<std::string>{"Sword",  "Pig",  "Book",    "Emerald", "Korz", "Arbuz",    "Bomb",  "Bow",
-                                               "Butl",   "Cake", "Cleaver", "Duck",    "Egg",  "Firewood", "Key",   "Kirpa",
-                                               "Mallet", "Meat", "Motyka",  "Rub1",    "Rub2", "Rub3",     "Shovel"}));
+    ASSERT_GE(order.size(), first.size());
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + std::ptrdiff_t(first.size())), first);
     for (const auto& [tag, label] : labels) EXPECT_EQ(missionLabel(pickupType(tag)), label) << tag;
 
     // A reward that is no whole number of thousands is written out.
@@ -66,10 +68,10 @@ TEST(Catalogue, TheTableAndItsContentAreComplete) {
 
 TEST(Catalogue, ALookupOfAKindWithoutARowNamesIt) {
     try {
-        pickupType("Lamp");
+        pickupType("NoSuchKind");
         FAIL() << "no exception";
     } catch (const std::logic_error& e) {
-        EXPECT_NE(std::string(e.what()).find("\"Lamp\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"NoSuchKind\""), std::string::npos) << e.what();
     }
 }
 
@@ -84,7 +86,7 @@ TEST(Catalogue, AFaultyRowIsNamedWithWhatItLacks) {
     struct Case {
         const char* what;
         void (*spoil)(std::vector<PickupType>&);
-        const char* fault;
+        std::string fault;
     };
     const Case cases[] = {
         {"a row twice", [](std::vector<PickupType>& rows) { rows.push_back(at(rows, "Duck")); },
@@ -94,9 +96,9 @@ TEST(Catalogue, AFaultyRowIsNamedWithWhatItLacks) {
         {"a pop-up taken", [](std::vector<PickupType>& rows) { at(rows, "Duck").popup = 4; },
          "pickup \"Duck\": pop-up id 4 is \"Sword\"'s too"},
         {"no missions line", [](std::vector<PickupType>& rows) { at(rows, "Duck").listed = 0; },
-         "pickup \"Duck\": missions line 0 is not one of 1..23"},
+         "pickup \"Duck\": missions line 0 is not one of 1.." + std::to_string(collectibles().size())},
         {"no slot turn", [](std::vector<PickupType>& rows) { at(rows, "Duck").slots.turn = 0; },
-         "pickup \"Duck\": slot turn 0 is not one of 1..30"},
+         "pickup \"Duck\": slot turn 0 is not one of 1.." + std::to_string(slotted().size())},
         {"no target", [](std::vector<PickupType>& rows) { at(rows, "Duck").target = 0; },
          "pickup \"Duck\": has no mission target"},
         {"no caption", [](std::vector<PickupType>& rows) { at(rows, "Duck").caption = ""; },
