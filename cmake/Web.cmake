@@ -20,7 +20,7 @@ add_compile_definitions(FMT_HEADER_ONLY NDEBUG)
 
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 list(REMOVE_ITEM PLATFORM_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/Http.cpp)
-set(SDL_SHARED_SOURCES GlRenderer MasterBus MixFormat PointerMapper SdlAudio TextCache UiRenderer)
+set(SDL_SHARED_SOURCES GlRenderer MasterBus MixFormat PointerMapper SceneTarget SdlAudio TextCache UiRenderer)
 list(TRANSFORM SDL_SHARED_SOURCES PREPEND src/platform/sdl/)
 list(TRANSFORM SDL_SHARED_SOURCES APPEND .cpp)
 file(GLOB WEB_BACKEND_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
@@ -42,7 +42,8 @@ target_link_libraries(lanerun PRIVATE lanerun_content
   ${DEPS}/lib/libBulletCollision.a ${DEPS}/lib/libLinearMath.a ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
 
 # What the page loads beside the code: the settings and the fonts, cut to the glyphs the game draws.
-set(WEB_OUT ${CMAKE_CURRENT_BINARY_DIR}/page)
+set(WEB_OUT ${CMAKE_CURRENT_BINARY_DIR}/page)      # the site
+set(WEB_LINKED ${CMAKE_CURRENT_BINARY_DIR}/linked)  # what emscripten links, before web/make-page
 set(FONT_DIR ${CMAKE_CURRENT_BINARY_DIR}/fonts)
 set(FONTS DejaVuSans.ttf DejaVuSans-Bold.ttf)
 set(FONT_FILES "")
@@ -56,14 +57,13 @@ add_custom_command(OUTPUT ${FONT_FILES}
 add_custom_target(lanerun_fonts DEPENDS ${FONT_FILES})
 add_dependencies(lanerun lanerun_fonts)
 
-set(PAGE_FILES index.html saves.js manifest.webmanifest service-worker.js icon.svg)
 set(WEB_LINK_FLAGS
   -O2 -fwasm-exceptions
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
   # SDL's audio calls two library functions that only emscripten's own SDL2 port would pull in.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web/library-funcs.json
-  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\",\"_lanerun_state\",\"_lanerun_button_centre\",\"_lanerun_set_save_problem\",\"_lanerun_take_over\"]"
+  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\",\"_lanerun_state\",\"_lanerun_button_centre\",\"_lanerun_set_save_problem\",\"_lanerun_take_over\",\"_lanerun_back_key\",\"_lanerun_play_again\"]"
   "-sEXPORTED_RUNTIME_METHODS=[\"UTF8ToString\",\"stringToNewUTF8\",\"addRunDependency\",\"removeRunDependency\"]"
   -sENVIRONMENT=web -sMINIFY_HTML=0
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/saves.js"
@@ -71,21 +71,42 @@ set(WEB_LINK_FLAGS
   "SHELL:--preload-file ${FONT_DIR}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file ${FONT_DIR}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 target_link_options(lanerun PRIVATE ${WEB_LINK_FLAGS})
-set_target_properties(lanerun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WEB_OUT}
+set_target_properties(lanerun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WEB_LINKED}
   LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/saves.js;${CMAKE_CURRENT_SOURCE_DIR}/config/settings.json;${FONT_FILES}")
-foreach(f ${PAGE_FILES})
-  if(NOT f STREQUAL "saves.js")
-    add_custom_command(TARGET lanerun POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/web/${f} ${WEB_OUT}/${f})
-  endif()
-endforeach()
 
-# The unit tests that run under node: the store and its texts, where the web build has its own code.
+# The site: the linked files under names that carry their hash, the page's own files, the icons
+# drawn from the SVG, and a brotli and a gzip copy of each file that compresses (web/make-page).
+set(PAGE_SOURCES index.html manifest.webmanifest service-worker.js icon.svg make-page)
+list(TRANSFORM PAGE_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/web/)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/page.stamp
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/web/make-page ${WEB_LINKED} ${CMAKE_CURRENT_SOURCE_DIR}/web ${WEB_OUT}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/page.stamp
+  DEPENDS lanerun ${WEB_LINKED}/lanerun.js ${PAGE_SOURCES}
+  COMMENT "The page's site: hashed names, icons, compressed copies")
+add_custom_target(lanerun_page ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/page.stamp)
+
+# The unit tests that run under node: the store and its texts, where the web build has its own code, and
+# the numbers a run is made of, which must be the same bits as the desktop's.
 add_executable(lanerun_node_tests tests/platform/PortableTextTest.cpp tests/meta/ProtectedPrefsTest.cpp
-  src/app/AppSupport.cpp)
+  tests/platform/DeterminismTest.cpp src/app/AppSupport.cpp)
 target_include_directories(lanerun_node_tests PRIVATE tests)
 target_compile_definitions(lanerun_node_tests PRIVATE LANERUN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 target_link_libraries(lanerun_node_tests PRIVATE lanerun_game ${DEPS}/lib/libgtest_main.a ${DEPS}/lib/libgtest.a
   ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
 target_link_options(lanerun_node_tests PRIVATE -O2 -fwasm-exceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1 -sNODERAWFS=1)  # the files of the machine, as the desktop tests have them
+
+# The command line under node (lanerun_node.js): `sim` and `prefs` from the same code as the page, so
+# runs simulated in WebAssembly can be replayed by the desktop build (tests/determinism). The app's
+# sources but the two that open a window.
+file(GLOB NODE_APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
+list(REMOVE_ITEM NODE_APP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/app/PlayCommand.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/app/ShotCommand.cpp)
+add_executable(lanerun_node ${NODE_APP_SOURCES} src/platform/sdl/SdlMixdown.cpp src/web/NodeCommands.cpp)
+include(cmake/BuildId.cmake)
+lanerun_build_id(lanerun_node)
+target_link_libraries(lanerun_node PRIVATE lanerun_content
+  ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2_mixer.a ${DEPS}/lib/libSDL2.a
+  ${DEPS}/lib/libBulletCollision.a ${DEPS}/lib/libLinearMath.a ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
+target_link_options(lanerun_node PRIVATE -O2 -fwasm-exceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sEXIT_RUNTIME=1 -sNODERAWFS=1 -sFETCH=1)  # fetch links, no run asks

@@ -119,6 +119,8 @@ def main():
         seeds = [m.group(1) for _, text in b.console for m in [re.match(r"lanerun: seed (\d+)", text)] if m]
         check("a load without ?seed deals a fresh seed", len(seeds) >= 2 and seeds[-1] != seeds[-2], str(seeds[-3:]))
 
+        __import__("test_appfeel").run(b, server, check)  # away and back, a turn, the game over's buttons
+
         errors = [t for level, t in b.console if level == "error"] + b.exceptions
         check("the console shows no errors", not errors, "; ".join(errors[:5]))
 
@@ -133,6 +135,8 @@ def main():
         browser.close()
         if server:
             server.stop()
+    import test_webapp  # noqa: E402  the page as a phone's app
+    test_webapp.run(page, check)
     from test_saves import run_saves_tests  # noqa: E402  (the saves' cases, in a browser of their own)
     run_saves_tests(os.path.abspath(page), check)
     passed = sum(results)

@@ -3,6 +3,7 @@
 Used by the browser test and the page's measurements. Touches are real touch events of the
 browser (Input.dispatchTouchEvent), so they reach the page through its touch handlers.
 """
+import email.utils
 import functools
 import http.server
 import json
@@ -18,24 +19,91 @@ import urllib.request
 import websocket  # Debian's python3-websocket
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
+HASHED_NAME = re.compile(r"\.[0-9a-f]{12}\.[a-z]+$")  # a name with its content's hash (web/make-page)
+
+
+def accepted_encodings(header):
+    """The content codings an Accept-Encoding header takes (q=0 refuses one)."""
+    taken = set()
+    for part in (header or "").split(","):
+        name, _, params = part.strip().partition(";")
+        q = re.search(r"q\s*=\s*([0-9.]+)", params)
+        try:
+            if not q or float(q.group(1)) > 0:
+                taken.add(name.strip().lower())
+        except ValueError:
+            pass
+    return taken
+
+
+class PageHandler(http.server.SimpleHTTPRequestHandler):
+    """The page's files, compressed: a file's brotli (.br) or gzip (.gz) copy made by the build goes
+    out in its place to a browser that takes that encoding. A file whose name carries its content's
+    hash may be kept for good; the others are asked for again each time (no-cache)."""
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".webmanifest": "application/manifest+json",
-                      ".data": "application/octet-stream"}
+                      ".data": "application/octet-stream", ".js": "text/javascript"}
 
-    def end_headers(self):
-        self.send_header("Cache-Control", "no-cache")
-        super().end_headers()
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            if not self.path.split("?", 1)[0].endswith("/"):
+                return super().send_head()  # the redirect to the folder's address
+            path = os.path.join(path, "index.html")
+        if not os.path.isfile(path) or path.endswith((".br", ".gz")):
+            self.send_error(404, "File not found")
+            return None
+        taken = accepted_encodings(self.headers.get("Accept-Encoding"))
+        encoding, body = None, path
+        for coding, ext in (("br", ".br"), ("gzip", ".gz")):
+            if coding in taken and os.path.isfile(path + ext):
+                encoding, body = coding, path + ext
+                break
+        try:
+            f = open(body, "rb")
+        except OSError:
+            self.send_error(404, "File not found")
+            return None
+        try:
+            st = os.fstat(f.fileno())
+            since = self.headers.get("If-Modified-Since")
+            if since and "If-None-Match" not in self.headers:
+                try:
+                    if int(st.st_mtime) <= email.utils.parsedate_to_datetime(since).timestamp():
+                        self.send_response(304)
+                        self.send_caching(path, encoding)
+                        self.end_headers()
+                        f.close()
+                        return None
+                except (TypeError, ValueError, OverflowError, IndexError):
+                    pass
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(path))
+            self.send_header("Content-Length", str(st.st_size))
+            self.send_header("Last-Modified", self.date_time_string(st.st_mtime))
+            self.send_caching(path, encoding)
+            self.end_headers()
+            return f
+        except Exception:
+            f.close()
+            raise
+
+    def send_caching(self, path, encoding):
+        if encoding:
+            self.send_header("Content-Encoding", encoding)
+        self.send_header("Vary", "Accept-Encoding")
+        hashed = HASHED_NAME.search(os.path.basename(path))
+        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if hashed else "no-cache")
 
     def log_message(self, *args):
         pass
 
 
 class PageServer:
-    """Serves a folder on 127.0.0.1 at a free port, in a thread, until stopped."""
+    """Serves a folder (the built page) on 127.0.0.1 at a free port, in a thread, until stopped."""
 
     def __init__(self, folder, host="127.0.0.1", port=0):
-        handler = functools.partial(QuietHandler, directory=folder)
+        handler = functools.partial(PageHandler, directory=folder)
         self.httpd = http.server.ThreadingHTTPServer((host, port), handler)
         self.port = self.httpd.server_address[1]
         self.url = f"http://127.0.0.1:{self.port}/"
@@ -81,6 +149,7 @@ class Browser:
         self.next_id = 0
         self.console = []     # (level, text) of every console message
         self.exceptions = []  # texts of uncaught exceptions
+        self.listeners = []   # more of the protocol's events: each gets (method, params)
         for domain in ("Page", "Runtime", "Log"):
             self.send(f"{domain}.enable")
         self.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
@@ -96,6 +165,8 @@ class Browser:
     def _event(self, msg):
         method = msg.get("method")
         p = msg.get("params", {})
+        for listen in getattr(self, "listeners", ()):  # a second tab made without __init__ has none
+            listen(method, p)
         if method == "Runtime.consoleAPICalled":
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in p.get("args", []))
             self.console.append((p.get("type"), text))

@@ -3,13 +3,14 @@ frames per second of a run, in headless Chromium on this machine.
 
     /usr/bin/python3 web/measure.py [PAGE_DIR] [--loads N]
 
-- transfer: every file the page loads, gzip-compressed as a server would send it (budget 1.5 MB);
+- transfer: every file the page loads, as the project's server sends it (the build's brotli copy;
+  budget 1.5 MB);
 - menu interactive: from the start of the navigation until the menu's PLAY button is there, less the
   splash's own 6 s wait (budget 1.5 s), over N fresh loads;
 - fps: frames drawn per second over 8 s of a run on the flat track at 540x960, over N runs.
 Figures only: this is a measurement, not a test, and it passes or fails nothing.
 """
-import gzip
+import glob
 import os
 import sys
 import time
@@ -18,18 +19,19 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, PageServer  # noqa: E402
 
 SPLASH_WAIT = 6.0
-PAGE_FILES = ["index.html", "lanerun.js", "lanerun.wasm", "lanerun.data", "manifest.webmanifest", "icon.svg",
+PAGE_FILES = ["index.html", "lanerun.*.js", "lanerun.*.wasm", "lanerun.*.data", "manifest.webmanifest", "icon.svg",
               "service-worker.js"]
 
 
 def transfer(page):
     total = 0
     rows = []
-    for f in PAGE_FILES:
-        raw = open(os.path.join(page, f), "rb").read()
-        z = len(gzip.compress(raw, 9))
-        total += z
-        rows.append((f, len(raw), z))
+    for pattern in PAGE_FILES:
+        for path in sorted(glob.glob(os.path.join(page, pattern))):
+            raw = os.path.getsize(path)
+            sent = os.path.getsize(path + ".br") if os.path.exists(path + ".br") else raw
+            total += sent
+            rows.append((os.path.basename(path), raw, sent))
     return rows, total
 
 
@@ -43,8 +45,8 @@ def main():
     page = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), "..", "build-web", "page"))
     rows, total = transfer(page)
     for f, raw, z in rows:
-        print(f"{f:22} {raw / 1e6:7.3f} MB  gzip {z / 1e6:6.3f} MB")
-    print(f"transfer (gzip): {total / 1e6:.3f} MB (budget 1.5 MB)")
+        print(f"{f:28} {raw / 1e6:7.3f} MB  brotli {z / 1e6:6.3f} MB")
+    print(f"transfer (brotli): {total / 1e6:.3f} MB (budget 1.5 MB)")
 
     server = PageServer(page)
     try:

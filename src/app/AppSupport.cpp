@@ -1,10 +1,12 @@
 #include "app/AppSupport.h"
 
 #include "meta/ProtectedPrefs.h"
+#include "meta/SavedKeys.h"
 #include "platform/DeviceId.h"
 #include "platform/NumberText.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -51,11 +53,20 @@ std::unique_ptr<SettingsStore> openSavedState(const Settings& settings, const st
     auto store = SettingsStore::open(dataDir, access);
     if (store->inUse())
         throw SavedStateInUse("the data directory " + dataDir + " is in use by another lanerun; close it first");
-    // A store that can be written gets the identifier of its directory, made the first time. One that
-    // cannot still shows what it holds under the identifier kept there, if any.
-    if (store->persistent()) DeviceId::setCurrent(DeviceId::loadOrCreate(dataDir));
-    else DeviceId::setCurrent(DeviceId::load(dataDir).value_or(std::string(DeviceId::fixed)));
     SettingsStore::makeCurrent(store.get());
+    // The identifier the store's rows were made with: an identifier opens them when a key of the
+    // registry is found under it. A store that can be written keeps it (made the first time); when
+    // none opens its rows, the store is left as it is and the session plays in memory.
+    auto opens = [](const std::string& id) {
+        DeviceId::setCurrent(id);
+        const auto keys = SavedKeys::all();
+        return std::any_of(keys.begin(), keys.end(),
+                           [](const SavedKey& k) { return ProtectedPrefs::HasKey(std::string(k.key)); });
+    };
+    const bool writes = store->persistent();
+    const auto id = DeviceId::find(dataDir, store->size() > 0, opens, writes);
+    DeviceId::setCurrent(id.value_or(std::string(DeviceId::fixed)));
+    if (!id && writes) store->keepInMemory("the saves in " + dataDir + " cannot be opened");
     return store;
 }
 

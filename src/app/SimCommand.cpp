@@ -3,6 +3,7 @@
 #include "app/Options.h"
 #include "app/RunnerView.h"
 #include "app/Session.h"
+#include "app/StateDigest.h"
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
 #include "platform/Log.h"
@@ -88,6 +89,7 @@ int runSim(const SimOptions& o) {
         bool died = false;
         size_t maxObjects = session.engine().scene().objectCount();
         long long viewFrames = 0, hiddenFrames = 0;  // frames with a runner in the camera's view, and those hiding it
+        StateDigest digest;
         while (session.step()) {
             frameUs.push_back(session.engine().lastFrameMicros);
             wallUs.push_back(session.engine().lastFrameWallMicros);
@@ -97,6 +99,7 @@ int runSim(const SimOptions& o) {
             viewFrames += view.measured;
             hiddenFrames += view.occluded;
             if (trace.is_open()) writeTraceRow(trace, session);
+            digest.addFrame(session.engine().scene(), session.frame());
         }
 
         std::string audioError;
@@ -125,6 +128,7 @@ int runSim(const SimOptions& o) {
         s["frame_wall_us_p99"] = rounded(wall.p99);
         s["frame_wall_us_max"] = rounded(wall.max);
         s["rss_kb"] = peakRssKb();
+        s["state_digest"] = digest.hex();
         s["runner_occluded_pct"] = rounded(viewFrames > 0 ? 100.0 * double(hiddenFrames) / double(viewFrames) : 0.0);
         std::cout << s.dump() << std::endl;
         return 0;

@@ -1,5 +1,6 @@
 #include "content/GameServicePanels.h"
 
+#include "content/Panels.h"
 #include "content/UiArt.h"
 #include "content/UiBehaviours.h"
 #include "content/UiKit.h"
@@ -28,16 +29,20 @@ std::function<bool()> collected(const char* countKey, std::int32_t n) {
     return [countKey, n] { return ProtectedPrefs::GetInt(countKey) >= n; };
 }
 
+Achievement counted(const char* setting, const char* title, const char* goal, const char* countKey, std::int32_t n) {
+    return {setting, title, goal, collected(countKey, n), countKey, n};
+}
+
 const std::vector<Achievement>& table() {
     static const std::vector<Achievement> t = {
-        {"gps.achievement_treasure_chest", "Treasure Chest", "Collect 80 keys", collected("Keys", 80)},
-        {"gps.achievement_big_bang", "Big Bang", "Collect 50 bombs", collected("Bombs", 50)},
-        {"gps.achievement_diamond_pickaxe", "Diamond Pickaxe", "Collect 85 pickaxes", collected("Kirpas", 85)},
-        {"gps.achievement_watermelons_harvest", "Watermelon Harvest", "Collect 70 watermelons", collected("Arbuzs", 70)},
-        {"gps.achievement_birthday", "Birthday", "Collect 120 cakes", collected("Cakes", 120)},
+        counted("gps.achievement_treasure_chest", "Treasure Chest", "Collect 80 keys", "Keys", 80),
+        counted("gps.achievement_big_bang", "Big Bang", "Collect 50 bombs", "Bombs", 50),
+        counted("gps.achievement_diamond_pickaxe", "Diamond Pickaxe", "Collect 85 pickaxes", "Kirpas", 85),
+        counted("gps.achievement_watermelons_harvest", "Watermelon Harvest", "Collect 70 watermelons", "Arbuzs", 70),
+        counted("gps.achievement_birthday", "Birthday", "Collect 120 cakes", "Cakes", 120),
         {"gps.achievement_savior", "Savior", "Take a second chance", [] { return false; }},  // seen in the run
-        {"gps.achievement_chickens_paty", "Chickens' Party", "Collect 40 eggs", collected("Eggs", 40)},
-        {"gps.achievement_crafting_warrior", "Crafting Warrior", "Collect 100 swords", collected("Swords", 100)},
+        counted("gps.achievement_chickens_paty", "Chickens' Party", "Collect 40 eggs", "Eggs", 40),
+        counted("gps.achievement_crafting_warrior", "Crafting Warrior", "Collect 100 swords", "Swords", 100),
     };
     return t;
 }
@@ -62,36 +67,23 @@ std::string grouped(std::int64_t v) {
     return v < 0 ? "-" + out : out;
 }
 
-// A window over its own dim layer, with a BACK that closes it (and that the back key presses).
-GameObject& panelWindow(Scene& s, GameObject& root, const char* name, const char* title, float height, GameObject*& layerOut,
-                        std::vector<Button*>& backs) {
-    GameObject& layer = ui::shade(s, root, name, true);
-    GameObject& frame = ui::frame(s, layer);
-    // Over the missions window, the same size.
-    GameObject& window = ui::window(s, frame, "Window",
-                                    Place::from(ui::kBottom, 0, ui::kBannerStrip + 20 + height / 2, 1000, height), title);
-    GameObject* l = &layer;
-    backs.push_back(&ui::button(
-        s, window, std::string(name) + "Close", "BACK", Place::from(ui::kBottom, 0, 110, 360, 124), palette::red,
-        [l] { l->setActive(false); }, 50, uiart::icon("arrowLeft")));
-    layerOut = &layer;
-    return window;
-}
-
 struct Row {
     Ref<GameObject> row;
     Ref<Text> left, middle, right;
     Ref<Image> star;
 };
 
-// Fills the leaders panel from the service each frame it is up.
+// Fills the leaders panel each frame it is up: the service's board signed in, the same runs as this
+// device keeps them signed out.
 class LeadersList : public Behaviour {
 public:
     std::vector<Row> rows;
-    Ref<GameObject> empty;
+    Ref<GameObject> empty, prompt;
+    Ref<Text> caption;
 
 protected:
     void LateUpdate() override {
+        const bool in = GameService::current().signedIn();
         const std::vector<GameService::Score> top = GameService::current().topScores(leaderboardId());
         for (size_t i = 0; i < rows.size(); ++i) {
             Row& r = rows[i];
@@ -103,41 +95,38 @@ protected:
             if (r.right) r.right->text = dateText(top[i].date);
         }
         if (empty) empty->setActive(top.empty());
+        if (prompt && prompt->activeSelf() == in) prompt->setActive(!in);
+        if (caption) caption->text = in ? "Your best runs on the game service" : "Your best runs on this device";
     }
 };
 
-// Fills the achievements panel from the service each frame it is up.
+// Fills the achievements panel each frame it is up: signed in, each with its unlock date or its goal;
+// signed out, each with its goal and how far this device's counts have come.
 class AchievementsList : public Behaviour {
 public:
     std::vector<Row> rows;
+    Ref<GameObject> prompt;
 
 protected:
     void LateUpdate() override {
+        const bool in = GameService::current().signedIn();
         const auto list = achievements();
         for (size_t i = 0; i < rows.size() && i < list.size(); ++i) {
             Row& r = rows[i];
-            const std::optional<std::string> on = GameService::current().unlockedOn(achievementId(list[i]));
+            const Achievement& a = list[i];
+            const std::optional<std::string> on = GameService::current().unlockedOn(achievementId(a));
+            const bool done = in ? on.has_value() : a.reached();
             if (r.right) {
-                r.right->text = on ? "Unlocked " + dateText(*on) : list[i].goal;
-                r.right->color = on ? palette::accent : palette::dim;
+                if (in) r.right->text = on ? "Unlocked " + dateText(*on) : a.goal;
+                else if (a.countKey)
+                    r.right->text = fmt::format("{}: {} / {}", a.goal,
+                                                std::clamp(ProtectedPrefs::GetInt(a.countKey), 0, a.target), a.target);
+                else r.right->text = a.goal;
+                r.right->color = done ? palette::accent : palette::dim;
             }
-            if (r.star) r.star->sprite = ui::sprite(uiart::icon(on ? "starFull" : "starEmpty"));
+            if (r.star) r.star->sprite = ui::sprite(uiart::icon(done ? "starFull" : "starEmpty"));
         }
-    }
-};
-
-// Hides what lies under a panel (the missions window, whose title would show round this one's)
-// while the panel is up.
-class Covers : public Behaviour {
-public:
-    Ref<GameObject> under;
-
-protected:
-    void OnEnable() override {
-        if (under) under->setActive(false);
-    }
-    void OnDisable() override {
-        if (under) under->setActive(true);
+        if (prompt && prompt->activeSelf() == in) prompt->setActive(!in);
     }
 };
 
@@ -153,6 +142,19 @@ protected:
         if (signIn && signIn->activeSelf() == in) signIn->setActive(!in);
     }
 };
+
+// The prompt of a signed-out panel: what signing in brings, and the button that does it.
+GameObject& signInPrompt(Scene& s, GameObject& window, const std::string& name, const char* text, GPSManager& gps,
+                         const Place& place) {
+    GameObject& card = ui::card(s, window, name, place, 30);
+    ui::raisedLabel(s, card, "Text", text, {{0, 0}, {1, 1}, {30, 0}, {-330, 0}}, ui::kSmallText, palette::text,
+                    TextAnchor::MiddleLeft);
+    ui::button(
+        s, card, name + "SignIn", "SIGN IN", Place::from(ui::kRight, -160, 0, 290, ui::kTouch), palette::green,
+        [&gps] { gps.SignIN(); }, 44);
+    card.setActive(false);
+    return card;
+}
 
 }  // namespace
 
@@ -198,71 +200,89 @@ void RunReport::LateUpdate() {
     }
 }
 
-std::vector<Button*> addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& gps, float y) {
-    std::vector<Button*> backs;
-    // The leaders: ten rows of rank, score and date.
-    GameObject* leadersLayer = nullptr;
-    GameObject& leaders = panelWindow(s, root, "LeadersPanel", "LEADERS", 1620, leadersLayer, backs);
-    LeadersList& leadersList = leadersLayer->add<LeadersList>();
-    ui::raisedLabel(s, leaders, "Caption", "Your best runs", Place::from(ui::kTop, 0, -130, 800, 70), 44, palette::dim);
+void addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& gps) {
+    const Place panelPlace = Place::at(0.5f, 0.49f, 1040, 1620).wide(Place::at(0.5f, 0.48f, 1700, 960));
+    // Where a signed-out panel's prompt goes: over BACK upright, beside it on its side.
+    const Place promptPlace =
+        Place::from(ui::kBottom, 0, 272, 940, 170).wide(Place::from(ui::kBottom, -250, 104, 1060, 170));
+    const Place backPlace =
+        Place::from(ui::kBottom, 0, 104, 380, ui::kTouch).wide(Place::from(ui::kBottom, 580, 104, 380, ui::kTouch));
+
+    // The leaders: ten rows of rank, score and date, in a column upright and in two on its side.
+    const ui::PanelParts leadersParts = ui::addPanel(
+        s, root,
+        {.name = "LeadersPanel", .title = "LEADERS", .place = panelPlace, .covers = &window, .backPlace = backPlace});
+    GameObject& leaders = leadersParts.window;
+    LeadersList& leadersList = leadersParts.layer.add<LeadersList>();
+    leadersList.caption = ui::raisedLabel(s, leaders, "Caption", "", Place::from(ui::kTop, 0, -140, 900, 70), 44,
+                                          palette::dim);
     for (int i = 0; i < 10; ++i) {
-        GameObject& row = ui::card(s, leaders, fmt::format("Run{}", i + 1),
-                                   Place::from(ui::kTop, 0, -230 - 104 * float(i), 820, 92), 30);
+        const Place upright = Place::from(ui::kTop, 0, -250 - 104 * float(i), 860, 92);
+        const Place onItsSide = Place::from(ui::kTop, i < 5 ? -410 : 410, -240 - 110 * float(i % 5), 790, 96);
+        GameObject& row = ui::card(s, leaders, fmt::format("Run{}", i + 1), upright.wide(onItsSide), 30);
         Row r;
         r.row = row;
         r.left = ui::raisedLabel(s, row, "Rank", "", {{0, 0}, {0, 1}, {10, 0}, {110, 0}}, 48,
                                  i < 3 ? palette::accent : palette::text);
         r.middle = ui::raisedLabel(s, row, "Score", "", {{0, 0}, {0.55f, 1}, {120, 0}, {0, 0}}, 48, palette::text,
                                    TextAnchor::MiddleLeft);
-        r.right = ui::raisedLabel(s, row, "Date", "", {{0.55f, 0}, {1, 1}, {0, 0}, {-30, 0}}, 38, palette::dim,
+        r.right = ui::raisedLabel(s, row, "Date", "", {{0.55f, 0}, {1, 1}, {0, 0}, {-30, 0}}, ui::kSmallText, palette::dim,
                                   TextAnchor::MiddleRight);
         leadersList.rows.push_back(r);
     }
     Text& none = ui::raisedLabel(s, leaders, "NoRuns", "No runs yet: play one!", Place::from(ui::kTop, 0, -420, 800, 90),
                                  50);
     leadersList.empty = none.gameObject().parent();
-    leadersLayer->add<Covers>().under = window;
-    gps.leadersPanel = leadersLayer;
+    leadersList.prompt = signInPrompt(s, leaders, "LeadersPrompt", "Sign in to keep your runs\non the game service", gps,
+                                      promptPlace);
+    gps.leadersPanel = leadersParts.layer;
 
     // The achievements: the eight of the settings, each with its goal or the date it was unlocked.
-    GameObject* achievementsLayer = nullptr;
-    GameObject& awards = panelWindow(s, root, "GameAchievementsPanel", "ACHIEVEMENTS", 1620, achievementsLayer, backs);
-    AchievementsList& awardsList = achievementsLayer->add<AchievementsList>();
+    const ui::PanelParts awardsParts = ui::addPanel(s, root,
+                                                    {.name = "GameAchievementsPanel",
+                                                     .title = "ACHIEVEMENTS",
+                                                     .place = panelPlace,
+                                                     .covers = &window,
+                                                     .backPlace = backPlace});
+    GameObject& awards = awardsParts.window;
+    AchievementsList& awardsList = awardsParts.layer.add<AchievementsList>();
     const auto list = achievements();
     for (size_t i = 0; i < list.size(); ++i) {
-        GameObject& row = ui::card(s, awards, fmt::format("Achievement{}", i + 1),
-                                   Place::from(ui::kTop, 0, -190 - 134 * float(i), 840, 120), 30);
+        const Place upright = Place::from(ui::kTop, 0, -200 - 140 * float(i), 900, 126);
+        const Place onItsSide = Place::from(ui::kTop, i < 4 ? -410 : 410, -210 - 150 * float(i % 4), 790, 134);
+        GameObject& row = ui::card(s, awards, fmt::format("Achievement{}", i + 1), upright.wide(onItsSide), 30);
         Row r;
         r.star = ui::picture(s, row, "Star", Place::from(ui::kLeft, 66, 0, 92, 92), uiart::icon("starEmpty"));
         ui::raisedLabel(s, row, "Title", list[i].title, {{0, 0.5f}, {1, 1}, {130, -6}, {-20, -6}}, 44, palette::text,
                         TextAnchor::MiddleLeft);
-        r.right = ui::label(s, row, "State", list[i].goal, {{0, 0}, {1, 0.5f}, {130, 8}, {-20, 0}}, 34, palette::dim,
-                            TextAnchor::MiddleLeft);
+        r.right = ui::label(s, row, "State", list[i].goal, {{0, 0}, {1, 0.5f}, {130, 8}, {-20, 0}}, ui::kSmallText,
+                            palette::dim, TextAnchor::MiddleLeft);
         awardsList.rows.push_back(r);
     }
-    achievementsLayer->add<Covers>().under = window;
-    gps.achievementsPanel = achievementsLayer;
+    awardsList.prompt = signInPrompt(s, awards, "AchievementsPrompt", "Sign in to unlock them\non the game service", gps,
+                                     promptPlace);
+    gps.achievementsPanel = awardsParts.layer;
 
     // The buttons, in a row that closes up round the one of sign-in and sign-out that is hidden.
+    GameObject& buttons = ui::node(
+        s, window, "ServiceButtons",
+        Place::from(ui::kBottom, 0, 262, 980, ui::kTouch).wide(Place::from(ui::kBottom, -240, 104, 1100, ui::kTouch)));
+    const auto at = [](float w) { return Place::from(ui::kCentre, 0, 0, w, ui::kTouch); };
     Button& showLeaders = ui::button(
-        s, window, "LeadersButton", "LEADERS", Place::from(ui::kBottom, -320, y, 270, 110), palette::blue,
-        [&gps] { gps.ShowLeaders(); }, 40);
+        s, buttons, "LeadersButton", "LEADERS", at(270), palette::blue, [&gps] { gps.ShowLeaders(); }, ui::kSmallText);
     Button& showAwards = ui::button(
-        s, window, "GameAchievementsButton", "ACHIEVEMENTS", Place::from(ui::kBottom, 0, y, 360, 110), palette::teal,
-        [&gps] { gps.ShowAchievements(); }, 33);
+        s, buttons, "GameAchievementsButton", "ACHIEVEMENTS", at(390), palette::teal, [&gps] { gps.ShowAchievements(); },
+        ui::kSmallText);
     Button& signOut = ui::button(
-        s, window, "SignOutButton", "SIGN OUT", Place::from(ui::kBottom, 320, y, 270, 110), palette::purple,
-        [&gps] { gps.SignOUT(); }, 40);
+        s, buttons, "SignOutButton", "SIGN OUT", at(270), palette::purple, [&gps] { gps.SignOUT(); }, ui::kSmallText);
     Button& signIn = ui::button(
-        s, window, "SignInButton", "SIGN IN", Place::from(ui::kBottom, 320, y, 270, 110), palette::green,
-        [&gps] { gps.SignIN(); }, 40);
+        s, buttons, "SignInButton", "SIGN IN", at(270), palette::green, [&gps] { gps.SignIN(); }, ui::kSmallText);
     SignInSwitch& sw = window.add<SignInSwitch>();
     sw.signOut = signOut.gameObject();
     sw.signIn = signIn.gameObject();
-    ui::CentredRow& row = window.add<ui::CentredRow>();
+    ui::CentredRow& row = buttons.add<ui::CentredRow>();
     row.members = {showLeaders.gameObject(), showAwards.gameObject(), signOut.gameObject(), signIn.gameObject()};
-    row.spacing = 20;
-    return backs;
+    row.spacing = 16;
 }
 
 }  // namespace gameservice

@@ -26,6 +26,9 @@ struct Achievement {
     const char* title;    // "Big Bang"
     const char* goal;     // "Collect 50 bombs"
     std::function<bool()> reached;
+    // The saved count it follows and its goal ("Bombs", 50); none for one seen in the run.
+    const char* countKey = nullptr;
+    std::int32_t target = 0;
 };
 std::span<const Achievement> achievements();
 // The identifier of an achievement: its setting's value, or the setting's name without one.
@@ -57,10 +60,11 @@ private:
     bool reported_ = false;
 };
 
-// The buttons of the game service on the missions panel (LEADERS, ACHIEVEMENTS, SIGN OUT or
-// SIGN IN) in a row centred at `y` units up from the bottom of `window`, and their two panels on
-// `root` (the menu's canvas), each over the missions panel with its own BACK. Returns those two
-// BACK buttons, for the back key.
-std::vector<Button*> addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& gps, float y);
+// The buttons of the game service on the missions window (LEADERS, ACHIEVEMENTS, SIGN OUT or
+// SIGN IN) in a row over its BACK (beside it, on its side), and their two panels on `root` (the
+// menu's canvas), each over the missions window with its own BACK. Signed in, the panels show the
+// game service's lists; signed out, the lists kept on this device (the achievements' progress
+// rather than their unlock dates) and a prompt to sign in.
+void addGameService(Scene& s, GameObject& root, GameObject& window, GPSManager& gps);
 
 }  // namespace gameservice

@@ -1,5 +1,6 @@
 #include "content/LavaGlow.h"
 
+#include "platform/PortableMath.h"
 #include "platform/Time.h"
 
 #include <glm/gtc/constants.hpp>
@@ -14,6 +15,6 @@ void LavaGlow::Update() {
     if (!material || !(period > 0)) return;
     // Kept within one period, so the pulse keeps its shape however long the run.
     time_ = std::fmod(time_ + Time::deltaTime, period);
-    const float k = 1 + depth * std::sin(glm::two_pi<float>() * time_ / period);
+    const float k = 1 + depth * portable::sin(glm::two_pi<float>() * time_ / period);
     material->color = Color{rest_.r * k, rest_.g * k, rest_.b * k, rest_.a};
 }

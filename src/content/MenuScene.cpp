@@ -10,6 +10,7 @@
 #include "content/MenuCoins.h"
 #include "content/MenuStage.h"
 #include "content/MissionsPanel.h"
+#include "content/Panels.h"
 #include "content/PickupPictures.h"
 #include "content/RunnerClips.h"
 #include "content/Sky.h"
@@ -50,26 +51,14 @@ bool flagSetting(const char* name) {
     return Settings::current && Settings::current->has(name) && Settings::current->flag(name);
 }
 
-// A window over a dim layer that takes the taps beneath it: the layer is the object `name` (what
-// the menu shows and hides), the window its child "Window" in the screen's frame, standing clear of
-// the banner's strip with its bottom `bottom` units up.
-struct Modal {
-    GameObject& layer;
-    GameObject& window;
-};
-Modal modal(Scene& s, GameObject& root, const char* name, float width, float height, const std::string& title,
-            float bottom = ui::kBannerStrip + 30) {
-    GameObject& layer = ui::shade(s, root, name, false);
-    GameObject& frame = ui::frame(s, layer);
-    return {layer, ui::window(s, frame, "Window", Place::from(ui::kBottom, 0, bottom + height / 2, width, height), title)};
-}
-
-// The game's name as a logo: big gold letters on a glow, raised over a dark copy.
-void logo(Scene& s, GameObject& parent, float dy, float size) {
-    ui::picture(s, parent, "LogoGlow", Place::from(ui::kTop, 0, dy, size * 7, size * 3.2f), uiart::glow(),
-                {1, 1, 0.85f, 0.55f});
-    ui::raisedLabel(s, parent, "Title", "LANERUN", Place::from(ui::kTop, 0, dy, size * 7, size * 1.5f), int(size),
-                    palette::accent);
+// The game's name as a logo: big gold letters on a glow, raised over a dark copy; centred `dy` below
+// the top upright, and at `wide` from the `wideAnchor` point on its side.
+void logo(Scene& s, GameObject& parent, float dy, float size, Vector2 wideAnchor, Vector2 wide) {
+    auto at = [&](float w, float h) {
+        return Place::from(ui::kTop, 0, dy, w, h).wide(Place::from(wideAnchor, wide.x, wide.y, w, h));
+    };
+    ui::picture(s, parent, "LogoGlow", at(size * 7, size * 3.2f), uiart::glow(), {1, 1, 0.85f, 0.55f});
+    ui::raisedLabel(s, parent, "Title", "LANERUN", at(size * 7, size * 1.5f), int(size), palette::accent);
 }
 
 // An upgrade at its top level: its buy button turns orange and drops the coin, as nothing is for
@@ -242,47 +231,65 @@ void buildMenuScene(Scene& s) {
     ui::Notice& notice = menuObj.add<ui::Notice>();
 
     // ---- main panel ----
-    // The main panel spans the screen, its small buttons in the screen's top corners; the rest sits
-    // in the frame. The shop, the gift's notice and the reward window share a frame over it.
-    GameObject& mainPanel = ui::node(s, root, "MainPanel", Place::fill());
+    // The main panel spans the UI area, its small buttons in its top corners; the rest sits in the
+    // frame: upright, the logo over the runner and the buttons under it; on its side, the logo and
+    // the gift on the left of the runner and the buttons on its right. The shop, the gift's notice
+    // and the reward window share a frame over it.
+    GameObject& mainPanel = ui::area(s, root, "MainPanel");
     GameObject& main = ui::frame(s, mainPanel, "Centre");
     GameObject& frame = ui::frame(s, root);
     menu.mainPanel = mainPanel;
-    GameObject* mainPtr = &mainPanel;
-    logo(s, main, -300, 176);
-    ui::raisedLabel(s, main, "Tagline", "RUN  \xC2\xB7  DODGE  \xC2\xB7  COLLECT", Place::from(ui::kTop, 0, -425, 900, 70),
-                    42, palette::text);
+    logo(s, main, -300, 176, ui::kTopLeft, {560, -250});
+    ui::raisedLabel(s, main, "Tagline", "RUN  \xC2\xB7  DODGE  \xC2\xB7  COLLECT",
+                    Place::from(ui::kTop, 0, -425, 900, 70).wide(Place::from(ui::kTopLeft, 560, -370, 860, 70)), 42,
+                    palette::text);
 
     // A tap on the runner plays its select clip.
-    ui::node(s, main, "RunnerTap", Place::from(ui::kBottom, 0, 1110, 500, 720)).add<Button>([&previewAnim] {
-        previewAnim.animationState = &AnimationManager::Select;
-    });
+    ui::node(s, main, "RunnerTap",
+             Place::from(ui::kBottom, 0, 970, 500, 720).wide(Place::from(ui::kCentre, 0, -40, 460, 720)))
+        .add<Button>([&previewAnim] { previewAnim.animationState = &AnimationManager::Select; });
 
     Button& play = ui::button(
-        s, main, "PlayButton", "PLAY", Place::from(ui::kBottom, 0, 640, 660, 210), palette::green, [&menu] { menu.Play(); },
-        100, uiart::icon("play"));
+        s, main, "PlayButton", "PLAY",
+        Place::from(ui::kBottom, 0, 490, 660, 210).wide(Place::from(ui::kBottomRight, -400, 560, 700, 200)), palette::green,
+        [&menu] { menu.Play(); }, 100, uiart::icon("play"));
     menu.playButton = play.gameObject();
 
+    // The four buttons under PLAY, two by two.
+    auto pair = [](float side, float row) {
+        const float y = row == 0 ? 280 : 118;
+        const float wy = row == 0 ? 370 : 200;
+        return Place::from(ui::kBottom, side * 245, y, 470, ui::kTouch)
+            .wide(Place::from(ui::kBottomRight, side < 0 ? -580 : -220, wy, 340, ui::kTouch));
+    };
+
     // Windows over the menu, each closed until its button opens it.
-    const Modal storeModal = modal(s, root, "StoreWindow", 980, 1580, "UPGRADES");
-    GameObject& store = storeModal.window;
-    GameObject& storeLayer = storeModal.layer;
+    const ui::PanelParts storeParts =
+        ui::addPanel(s, root,
+                     {.name = "StoreWindow",
+                      .title = "UPGRADES",
+                      .place = Place::at(0.5f, 0.49f, 980, 1580).wide(Place::at(0.5f, 0.48f, 1700, 960)),
+                      .covers = &mainPanel});
+    GameObject& store = storeParts.window;
     GameObject& shopWin = ui::node(s, frame, "CharacterStore", Place::fill());
-    const Modal achievementsModal = modal(s, root, "AchievementsPanel", 1000, 1620, "MISSIONS", ui::kBannerStrip + 20);
-    GameObject& achievements = achievementsModal.window;
-    GameObject& achievementsLayer = achievementsModal.layer;
-    menu.storeWindow = storeLayer;
+    const ui::PanelParts missionsParts = ui::addPanel(
+        s, root,
+        {.name = "AchievementsPanel",
+         .title = "MISSIONS",
+         .place = Place::at(0.5f, 0.49f, 1040, 1620).wide(Place::at(0.5f, 0.48f, 1700, 960)),
+         .covers = &mainPanel,
+         .backPlace =
+             Place::from(ui::kBottom, 0, 104, 380, ui::kTouch).wide(Place::from(ui::kBottom, 580, 104, 380, ui::kTouch)),
+         .open = true});  // the missions list sets up a first start's keys as the menu starts
+    GameObject& achievements = missionsParts.window;
+    menu.storeWindow = storeParts.layer;
     menu.characterStore = shopWin;
-    menu.achivementPanel = achievementsLayer;
+    menu.achivementPanel = missionsParts.layer;
     ui::button(
-        s, main, "StoreButton", "UPGRADES", Place::from(ui::kBottom, -245, 430, 470, 136), palette::blue,
-        [&storeLayer, mainPtr] {
-            storeLayer.setActive(true);
-            mainPtr->setActive(false);
-        },
-        50);
+        s, main, "StoreButton", "UPGRADES", pair(-1, 0), palette::blue, [p = &storeParts.panel] { p->open(); }, 50);
+    GameObject* mainPtr = &mainPanel;
     ui::button(
-        s, main, "ShopButton", "RUNNERS", Place::from(ui::kBottom, 245, 430, 470, 136), palette::orange,
+        s, main, "ShopButton", "RUNNERS", pair(1, 0), palette::orange,
         [&shopWin, &shop, mainPtr] {
             shopWin.setActive(true);
             mainPtr->setActive(false);
@@ -290,19 +297,12 @@ void buildMenuScene(Scene& s) {
         },
         50);
     ui::button(
-        s, main, "AchievementsButton", "MISSIONS", Place::from(ui::kBottom, -245, 275, 470, 120), palette::teal,
-        [&achievementsLayer, mainPtr] {
-            achievementsLayer.setActive(true);
-            mainPtr->setActive(false);
-        },
-        46);
-    ui::button(
-        s, main, "QuitButton", "QUIT", Place::from(ui::kBottom, 245, 275, 470, 120), palette::red,
-        [&menu] { menu.quitPanel->setActive(true); }, 46);
+        s, main, "AchievementsButton", "MISSIONS", pair(-1, 1), palette::teal, [p = &missionsParts.panel] { p->open(); },
+        48);
 
     // The small round buttons along the top: the sound switch (two buttons in one place, each
     // swapping for the other when pressed), rating and the privacy policy.
-    const Place topLeft = Place::from(ui::kTopLeft, 100, -96, 128, 128);
+    const Place topLeft = Place::from(ui::kTopLeft, 96, -96, ui::kTouch, ui::kTouch);
     Button& soundOn = ui::iconButton(s, mainPanel, "SoundOnButton", uiart::icon("soundOn"), topLeft, palette::blue, nullptr);
     Button& soundOff = ui::iconButton(s, mainPanel, "SoundOffButton", uiart::icon("soundOff"), topLeft, palette::red,
                                       nullptr);
@@ -319,11 +319,12 @@ void buildMenuScene(Scene& s) {
     };
     menu.uMuteBtn = soundOn.gameObject();
     menu.muteBtn = soundOff.gameObject();
-    menucoins::balancePill(s, mainPanel, "Balance", Place::from(ui::kTop, -70, -96, 400, 104), 54);
-    ui::iconButton(s, mainPanel, "RateButton", uiart::icon("starFull"), Place::from(ui::kTopRight, -100, -96, 128, 128),
-                   palette::purple, [&menu] { menu.rate(); });
-    ui::iconButton(s, mainPanel, "PrivacyButton", uiart::icon("lock"), Place::from(ui::kTopRight, -250, -96, 128, 128),
-                   palette::teal, [&menu] { menu.privacypolicy(); });
+    menucoins::balancePill(s, mainPanel, "Balance", Place::from(ui::kTop, -40, -96, 380, 104), 54);
+    ui::iconButton(s, mainPanel, "RateButton", uiart::icon("starFull"),
+                   Place::from(ui::kTopRight, -96, -96, ui::kTouch, ui::kTouch), palette::purple, [&menu] { menu.rate(); });
+    ui::iconButton(s, mainPanel, "PrivacyButton", uiart::icon("lock"),
+                   Place::from(ui::kTopRight, -260, -96, ui::kTouch, ui::kTouch), palette::teal,
+                   [&menu] { menu.privacypolicy(); });
 
     // Daily gift: its message in a pill under the title, and a panel that shows for a few seconds
     // repeating it.
@@ -331,23 +332,27 @@ void buildMenuScene(Scene& s) {
     gift.UseOnlineTime = flagSetting("gift.use_online_time");
     gift.timeServiceUrl = setting("gift.time_service_url");
     gift.timeServiceUser = setting("gift.time_service_user");
-    GameObject& giftPill = ui::panel(s, main, "GiftPill", Place::from(ui::kTop, 0, -530, 920, 104), palette::hudPill, 52);
+    GameObject& giftPill = ui::panel(
+        s, main, "GiftPill", Place::from(ui::kTop, 0, -530, 940, 104).wide(Place::from(ui::kTopLeft, 490, -490, 900, 104)),
+        palette::hudPill, 52);
     ui::picture(s, giftPill, "Icon", Place::from(ui::kLeft, 58, 4, 96, 96), uiart::icon("gift"));
     Text& giftText = ui::raisedLabel(s, giftPill, "GiftText", "Come back tomorrow for a gift!",
-                                     {{0, 0}, {1, 1}, {116, 4}, {-36, -4}}, 40, palette::text);
+                                     {{0, 0}, {1, 1}, {112, 4}, {-30, -4}}, ui::kSmallText, palette::text);
     gift.giftText = giftText;
-    GameObject& giftPanel = ui::window(s, frame, "GiftPanel", Place::from(ui::kTop, 0, -870, 900, 400), "DAILY GIFT!");
+    GameObject& giftPanel =
+        ui::window(s, frame, "GiftPanel",
+                   Place::from(ui::kTop, 0, -870, 900, 400).wide(Place::from(ui::kTop, 0, -560, 900, 400)), "DAILY GIFT!");
     giftPanel.get<Image>()->raycastTarget = false;  // a notice: the menu under it stays live
-    ui::picture(s, giftPanel, "Glow", Place::from(ui::kLeft, 150, 0, 330, 330), uiart::glow(), {1, 0.9f, 0.4f, 0.7f});
-    ui::picture(s, giftPanel, "Icon", Place::from(ui::kLeft, 150, 0, 200, 200), uiart::icon("gift"));
-    Text& giftEcho = ui::raisedLabel(s, giftPanel, "Message", "", {{0, 0.38f}, {1, 1}, {270, 0}, {-40, -70}}, 48,
+    ui::picture(s, giftPanel, "Glow", Place::from(ui::kLeft, 140, 0, 300, 300), uiart::glow(), {1, 0.9f, 0.4f, 0.7f});
+    ui::picture(s, giftPanel, "Icon", Place::from(ui::kLeft, 140, 0, 180, 180), uiart::icon("gift"));
+    Text& giftEcho = ui::raisedLabel(s, giftPanel, "Message", "", {{0, 0.38f}, {1, 1}, {250, 0}, {-36, -70}}, 48,
                                      palette::accent);
     giftEcho.gameObject().add<ui::TextEcho>().source = &giftText;
-    ui::raisedLabel(s, giftPanel, "Coins", "Come back tomorrow for more!", {{0, 0}, {1, 0.38f}, {270, 40}, {-30, 0}}, 32,
-                    palette::dim);
+    gift.giftHint = ui::raisedLabel(s, giftPanel, "Coins", "Come back tomorrow\nfor more!",
+                                    {{0, 0}, {1, 0.38f}, {250, 30}, {-30, 10}}, ui::kSmallText, palette::dim);
     gift.giftProgress = giftPanel;
 
-    // ---- upgrade store ----
+    // ---- upgrade store: four rows, in a column upright and two by two on its side ----
     {
         GameObject& balance = ui::panel(s, store, "Balance", Place::from(ui::kTop, 0, -150, 460, 100), palette::card, 50);
         ui::picture(s, balance, "Icon", Place::from(ui::kLeft, 52, 0, 96, 96), uiart::icon("coin"));
@@ -371,15 +376,16 @@ void buildMenuScene(Scene& s) {
         };
         for (int i = 0; i < 4; ++i) {
             const Row& r = rows[i];
-            GameObject& line = ui::card(s, store, std::string(r.name) + "Row",
-                                        Place::from(ui::kTop, 0, -360 - 278 * float(i), 880, 244), 34);
-            ui::panel(s, line, "Badge", Place::from(ui::kLeft, 100, 0, 160, 160), {0.98f, 0.96f, 0.86f, 1}, 80);
-            ui::picture(s, line, "Picture", Place::from(ui::kLeft, 100, 0, 132, 132), pickupPicture(r.picture));
-            ui::raisedLabel(s, line, "Caption", r.caption, {{0, 0.5f}, {1, 1}, {200, -10}, {-300, -16}}, 42, palette::text,
-                            TextAnchor::MiddleLeft);
-            *r.bar = ui::bar(s, line, "Level", {{0, 0.5f}, {1, 0.5f}, {200, -66}, {-310, -14}}, palette::accent, 5);
+            const Place upright = Place::from(ui::kTop, 0, -360 - 278 * float(i), 880, 244);
+            const Place onItsSide = Place::from(ui::kTop, i % 2 == 0 ? -418 : 418, i < 2 ? -330 : -610, 820, 250);
+            GameObject& line = ui::card(s, store, std::string(r.name) + "Row", upright.wide(onItsSide), 34);
+            ui::panel(s, line, "Badge", Place::from(ui::kLeft, 96, 0, 150, 150), {0.98f, 0.96f, 0.86f, 1}, 75);
+            ui::picture(s, line, "Picture", Place::from(ui::kLeft, 96, 0, 124, 124), pickupPicture(r.picture));
+            ui::raisedLabel(s, line, "Caption", r.caption, {{0, 0.5f}, {1, 1}, {186, -10}, {-276, -16}}, ui::kSmallText,
+                            palette::text, TextAnchor::MiddleLeft);
+            *r.bar = ui::bar(s, line, "Level", {{0, 0.5f}, {1, 0.5f}, {186, -66}, {-296, -14}}, palette::accent, 5);
             Button& buy = ui::button(
-                s, line, std::string(r.name) + "Buy", "1000", Place::from(ui::kRight, -150, 0, 270, 150), palette::green,
+                s, line, std::string(r.name) + "Buy", "1000", Place::from(ui::kRight, -142, 0, 256, 150), palette::green,
                 [&menu, f = r.buy] { (menu.*f)(); }, 46, uiart::icon("coin"));
             Text& priceLabel = ui::buttonText(buy);
             *r.price = priceLabel;
@@ -391,72 +397,73 @@ void buildMenuScene(Scene& s) {
                 },
                 notice);
         }
-        GameObject* storePtr = &storeLayer;
-        Button& storeBack = ui::button(
-            s, store, "StoreClose", "BACK", Place::from(ui::kBottom, 0, 120, 420, 130), palette::red,
-            [storePtr, mainPtr] {
-                storePtr->setActive(false);
-                mainPtr->setActive(true);
-            },
-            54, uiart::icon("arrowLeft"));
-        menu.backButtons.push_back(&storeBack);
-        storeLayer.setActive(false);
     }
 
-    // ---- character shop: the runner turns above a sheet of buttons ----
+    // ---- character shop: the runner turns above a sheet of buttons (beside it, on its side) ----
     {
-        ui::raisedLabel(s, shopWin, "Caption", "RUNNERS", Place::from(ui::kTop, 0, -150, 900, 150), 110, palette::accent);
+        const auto left = [](float dy, float w, float h) {
+            return Place::from(ui::kTop, 0, dy, w, h).wide(Place::from(ui::kTopLeft, 470, dy + 20, w, h));
+        };
+        ui::raisedLabel(s, shopWin, "Caption", "RUNNERS", left(-150, 900, 150), 110, palette::accent);
         RunnerCard& card = shopWin.add<RunnerCard>();
         card.shop = shop;
-        GameObject& plate = ui::panel(s, shopWin, "NamePlate", Place::from(ui::kTop, 0, -270, 620, 96), palette::hudPill,
-                                      48);
+        GameObject& plate = ui::panel(s, shopWin, "NamePlate", left(-270, 620, 96), palette::hudPill, 48);
         card.name = ui::raisedLabel(s, plate, "Name", "", {{0, 0}, {1, 1}, {40, 0}, {-220, 0}}, 52, palette::text,
                                     TextAnchor::MiddleLeft);
-        card.place = ui::raisedLabel(s, plate, "Place", "", {{1, 0}, {1, 1}, {-220, 0}, {-36, 0}}, 38, palette::dim,
+        card.place = ui::raisedLabel(s, plate, "Place", "", {{1, 0}, {1, 1}, {-220, 0}, {-36, 0}}, 40, palette::dim,
                                      TextAnchor::MiddleRight);
-        menucoins::balancePill(s, shopWin, "Balance", Place::from(ui::kTop, 0, -372, 400, 92), 50);
-        ui::raisedLabel(s, shopWin, "Hint", "Drag the runner to turn it", Place::from(ui::kTop, 0, -462, 900, 64), 36,
+        menucoins::balancePill(s, shopWin, "Balance", left(-372, 400, 92), 50);
+        ui::raisedLabel(s, shopWin, "Hint", "Drag the runner to turn it", left(-462, 900, 64), ui::kSmallText,
                         palette::text);
-        Button& prev = ui::iconButton(s, shopWin, "PrevRunner", uiart::icon("arrowLeft"),
-                                      Place::from(ui::kLeft, 120, 160, 150, 150), palette::blue, [&shop] { shop.lRow(); });
-        Button& next = ui::iconButton(s, shopWin, "NextRunner", uiart::icon("arrowRight"),
-                                      Place::from(ui::kRight, -120, 160, 150, 150), palette::blue, [&shop] { shop.rRow(); });
+        Button& prev =
+            ui::iconButton(s, shopWin, "PrevRunner", uiart::icon("arrowLeft"),
+                           Place::from(ui::kLeft, 120, 10, 150, 150).wide(Place::from(ui::kCentre, -330, -60, 150, 150)),
+                           palette::blue, [&shop] { shop.lRow(); });
+        Button& next =
+            ui::iconButton(s, shopWin, "NextRunner", uiart::icon("arrowRight"),
+                           Place::from(ui::kRight, -120, 10, 150, 150).wide(Place::from(ui::kCentre, 330, -60, 150, 150)),
+                           palette::blue, [&shop] { shop.rRow(); });
         ShopArrows& arrows = shopWin.add<ShopArrows>();
         arrows.shop = shop;
         arrows.prev = prev.gameObject();
         arrows.next = next.gameObject();
-        shop.SkinName = ui::raisedLabel(s, shopWin, "SkinName", "", Place::from(ui::kBottom, 0, 660, 800, 80), 50);
+        shop.SkinName =
+            ui::raisedLabel(s, shopWin, "SkinName", "",
+                            Place::from(ui::kBottom, 0, 510, 800, 80).wide(Place::from(ui::kBottom, 0, 70, 700, 80)), 50);
 
-        GameObject& sheet = ui::window(s, shopWin, "Sheet",
-                                       Place::from(ui::kBottom, 0, ui::kBannerStrip + 20 + 210, 1000, 420));
+        GameObject& sheet =
+            ui::window(s, shopWin, "Sheet",
+                       Place::from(ui::kBottom, 0, 20 + 215, 1000, 430).wide(Place::from(ui::kRight, -450, -60, 840, 500)));
         Button& buyBtn = ui::button(
             s, sheet, "BuyButton", "10 000", Place::from(ui::kTop, 0, -110, 600, 150), palette::green,
             [&shop] { shop.BuyButton(); }, 60, uiart::icon("coin"));
         shop.price = ui::buttonText(buyBtn);
         shop.buyBtn = buyBtn.gameObject();
         // A runner over 10 000 coins is bought only after a yes on the prompt.
-        const Modal confirmModal = modal(s, root, "RunnerConfirm", 900, 560, "BUY RUNNER?", 700);
-        GameObject* confirmLayer = &confirmModal.layer;
-        Text& question = ui::raisedLabel(s, confirmModal.window, "Question", "", Place::from(ui::kTop, 0, -210, 820, 180),
+        const ui::PanelParts confirmParts = ui::addPanel(
+            s, root,
+            {.name = "RunnerConfirm", .title = "BUY RUNNER?", .place = Place::at(0.5f, 0.5f, 900, 560), .withBack = false});
+        GameObject* confirmLayer = &confirmParts.layer;
+        Text& question = ui::raisedLabel(s, confirmParts.window, "Question", "", Place::from(ui::kTop, 0, -210, 820, 180),
                                          54);
-        confirmLayer->setActive(false);
         auto pending = std::make_shared<std::function<void()>>();
         ui::button(
-            s, confirmModal.window, "ConfirmYes", "YES", Place::from(ui::kBottom, -190, 130, 320, 140), palette::green,
+            s, confirmParts.window, "ConfirmYes", "YES", Place::from(ui::kBottom, -190, 130, 320, ui::kTouch),
+            palette::green,
             [confirmLayer, pending] {
                 confirmLayer->setActive(false);
                 if (auto buy = std::exchange(*pending, nullptr)) buy();
             },
             56);
-        Button& confirmNo = ui::button(
-            s, confirmModal.window, "ConfirmNo", "NO", Place::from(ui::kBottom, 190, 130, 320, 140), palette::red,
+        // The prompt stands over the shop: the back key says no before it leaves the shop.
+        ui::button(
+            s, confirmParts.window, "ConfirmNo", "NO", Place::from(ui::kBottom, 190, 130, 320, ui::kTouch), palette::red,
             [confirmLayer, pending] {
                 confirmLayer->setActive(false);
                 *pending = nullptr;
             },
-            56);
-        // The prompt stands over the shop: the back key says no before it leaves the shop.
-        menu.backButtons.insert(menu.backButtons.begin(), &confirmNo);
+            56)
+            .back = true;
         menucoins::makeBuyButton(
             buyBtn, [&shop]() -> std::optional<std::int32_t> { return shop.characterPrice(shop.numb + 1); }, notice,
             [&shop, confirmLayer, &question, pending](std::function<void()> buy) {
@@ -477,24 +484,27 @@ void buildMenuScene(Scene& s) {
         selectBtn.gameObject().setActive(false);
         ShopRewardAd& rewardAd = menuObj.add<ShopRewardAd>();
         rewardAd.shop = shop;
+        const auto foot = [](float dx) {
+            return Place::from(ui::kBottom, dx * 222, 112, 430, ui::kTouch)
+                .wide(Place::from(ui::kBottom, dx * 204, 112, 394, ui::kTouch));
+        };
         Button& reward = ui::button(
-            s, sheet, "RewardButton", "FREE GOLD", Place::from(ui::kBottom, -222, 118, 430, 130), palette::orange,
+            s, sheet, "RewardButton", "FREE GOLD", foot(-1), palette::orange,
             [&rewardAd, &notice] {
                 rewardAd.Request();
                 if (!rewardAd.awaiting()) notice.show("No video right now: try again soon");
             },
-            44, uiart::icon("video"));
+            42, uiart::icon("video"));
         shop.rewardButton = reward.gameObject();
         GameObject* shopWinPtr = &shopWin;
-        Button& shopBack = ui::button(
-            s, sheet, "ShopClose", "BACK", Place::from(ui::kBottom, 222, 118, 430, 130), palette::red,
+        Button& shopBack = ui::backButton(
+            s, sheet, "ShopClose",
             [&shop, shopWinPtr, mainPtr] {
                 shopWinPtr->setActive(false);
                 mainPtr->setActive(true);
                 shop.isMenuOff();
             },
-            50, uiart::icon("arrowLeft"));
-        menu.backButtons.push_back(&shopBack);
+            foot(1));
         // BACK moves to the middle when the free-gold button is gone.
         ui::CentredRow& sheetRow = sheet.add<ui::CentredRow>();
         sheetRow.members = {reward.gameObject(), shopBack.gameObject()};
@@ -502,7 +512,9 @@ void buildMenuScene(Scene& s) {
         shopWin.setActive(false);
 
         // The bonus of a watched video, over the runner for a few seconds.
-        GameObject& rewardWindow = ui::window(s, frame, "RewardWindow", Place::from(ui::kTop, 0, -760, 860, 400));
+        GameObject& rewardWindow =
+            ui::window(s, frame, "RewardWindow",
+                       Place::from(ui::kTop, 0, -760, 860, 400).wide(Place::from(ui::kTop, 0, -540, 860, 400)));
         rewardWindow.get<Image>()->raycastTarget = false;
         ui::picture(s, rewardWindow, "Rays", Place::from(ui::kLeft, 160, 0, 420, 420), uiart::rays(),
                     {1, 0.95f, 0.6f, 0.8f});
@@ -514,45 +526,35 @@ void buildMenuScene(Scene& s) {
 
     // ---- achievements: the collection missions and the game-service buttons ----
     {
-        GameObject& missions = ui::node(s, achievements, "Missions", {{0, 0}, {1, 1}, {40, 330}, {-40, -96}});
+        GameObject& missions = ui::node(
+            s, achievements, "Missions",
+            Place::box({0, 0}, {1, 1}, {36, 350}, {-36, -100}).wide(Place::box({0, 0}, {1, 1}, {36, 200}, {-36, -100})));
         buildMissionsPanel(s, &missions);
-        GPSManager& gps = achievementsLayer.add<GPSManager>();
-        // Its two panels stand over the missions window: the back key closes them first.
-        for (Button* back : gameservice::addGameService(s, root, achievements, gps, 250))
-            menu.backButtons.insert(menu.backButtons.begin(), back);
-        // The missions list sets up a first start's keys and pays finished missions as the menu starts.
-        achievementsLayer.add<ui::HideAfterStart>();
-        GameObject* achievementsPtr = &achievementsLayer;
-        Button& achievementsBack = ui::button(
-            s, achievements, "AchievementsClose", "BACK", Place::from(ui::kBottom, 0, 112, 300, 124), palette::red,
-            [achievementsPtr, mainPtr] {
-                achievementsPtr->setActive(false);
-                mainPtr->setActive(true);
-            },
-            50);
-        menu.backButtons.push_back(&achievementsBack);
+        GPSManager& gps = missionsParts.layer.add<GPSManager>();
+        // Its two panels stand over the missions window.
+        gameservice::addGameService(s, root, achievements, gps);
     }
 
     // ---- quit prompt ----
     {
-        const Modal quitModal = modal(s, root, "QuitPanel", 860, 560, "QUIT", 700);
-        GameObject& quit = quitModal.window;
-        GameObject& quitLayer = quitModal.layer;
+        const ui::PanelParts quitParts = ui::addPanel(s, root,
+                                                      {.name = "QuitPanel",
+                                                       .title = "QUIT",
+                                                       .place = Place::at(0.5f, 0.5f, 860, 560),
+                                                       .covers = &mainPanel,
+                                                       .withBack = false});
+        GameObject& quit = quitParts.window;
         ui::raisedLabel(s, quit, "Question", "Quit the game?", Place::from(ui::kTop, 0, -200, 760, 120), 64);
         ui::button(
-            s, quit, "QuitYes", "YES", Place::from(ui::kBottom, -190, 130, 320, 140), palette::red, [&menu] { menu.Quit(); },
-            56);
-        GameObject* quitPtr = &quitLayer;
-        Button& quitNo = ui::button(
-            s, quit, "QuitNo", "NO", Place::from(ui::kBottom, 190, 130, 320, 140), palette::green,
-            [quitPtr, mainPtr] {
-                quitPtr->setActive(false);
-                mainPtr->setActive(true);
-            },
-            56);
-        menu.backButtons.insert(menu.backButtons.begin(), &quitNo);  // the prompt stands over the rest
-        quitLayer.setActive(false);
-        menu.quitPanel = quitLayer;
+            s, quit, "QuitYes", "YES", Place::from(ui::kBottom, -190, 130, 320, ui::kTouch), palette::red,
+            [&menu] { menu.Quit(); }, 56);
+        ui::button(
+            s, quit, "QuitNo", "NO", Place::from(ui::kBottom, 190, 130, 320, ui::kTouch), palette::green,
+            [p = &quitParts.panel] { p->close(); }, 56)
+            .back = true;
+        menu.quitPanel = quitParts.layer;
+        ui::button(
+            s, main, "QuitButton", "QUIT", pair(1, 1), palette::red, [p = &quitParts.panel] { p->open(); }, 48);
     }
 
     // ---- loading screen ----
@@ -561,22 +563,25 @@ void buildMenuScene(Scene& s) {
         ui::gradientImage(s, loading, "Sky", Place::fill(), {0.22f, 0.46f, 0.95f, 1}, {0.56f, 0.82f, 1.0f, 1})
             .raycastTarget = true;
         GameObject& inner = ui::frame(s, loading);
-        logo(s, inner, -620, 190);
+        logo(s, inner, -620, 190, ui::kTop, {0, -190});
         // What a run holds: coins and the four power-ups, each on a light badge.
         const char* goodies[] = {"coin", "magnet", "boots", "fly", "star"};
         for (int i = 0; i < 5; ++i) {
-            const Place at = Place::from(ui::kBottom, (float(i) - 2) * 180, 1060, 150, 150);
-            ui::panel(s, inner, "Badge", at, palette::ink, 75);
-            GameObject& badge = ui::panel(s, inner, "BadgeFace", at, {0.98f, 0.96f, 0.86f, 1}, 75);
-            badge.get<UIRect>()->offsetMin += Vector2(6);
-            badge.get<UIRect>()->offsetMax -= Vector2(6);
-            ui::picture(s, badge, "Picture", Place::inset(14), i == 0 ? uiart::icon("coin") : pickupPicture(goodies[i]));
+            const Place at = Place::from(ui::kBottom, (float(i) - 2) * 180, 910, 150, 150)
+                                 .wide(Place::from(ui::kBottom, (float(i) - 2) * 180, 640, 150, 150));
+            GameObject& edge = ui::panel(s, inner, "Badge", at, palette::ink, 75);
+            GameObject& badge = ui::panel(s, edge, "BadgeFace", Place::inset(6), {0.98f, 0.96f, 0.86f, 1}, 69);
+            ui::picture(s, badge, "Picture", Place::inset(8), i == 0 ? uiart::icon("coin") : pickupPicture(goodies[i]));
         }
         ui::raisedLabel(s, inner, "Tip", "Swipe up to jump, down to roll,\nleft and right to change lanes",
-                        Place::from(ui::kBottom, 0, 820, 960, 160), 44, palette::text);
-        menu.lineBar = ui::bar(s, inner, "Bar", Place::from(ui::kBottom, 0, 560, 860, 84), palette::green);
-        menu.progressText = ui::raisedLabel(s, inner, "Progress", "Loading 0%", Place::from(ui::kBottom, 0, 440, 860, 100),
-                                            60);
+                        Place::from(ui::kBottom, 0, 670, 960, 160).wide(Place::from(ui::kBottom, 0, 440, 1200, 130)), 44,
+                        palette::text);
+        menu.lineBar = ui::bar(s, inner, "Bar",
+                               Place::from(ui::kBottom, 0, 410, 860, 84).wide(Place::from(ui::kBottom, 0, 270, 860, 84)),
+                               palette::green);
+        menu.progressText =
+            ui::raisedLabel(s, inner, "Progress", "Loading 0%",
+                            Place::from(ui::kBottom, 0, 290, 860, 100).wide(Place::from(ui::kBottom, 0, 150, 860, 100)), 60);
         menu.backgroundBar = loading;
         StageUnderCover& cover = cam.add<StageUnderCover>();
         cover.cover = loading;
@@ -585,8 +590,9 @@ void buildMenuScene(Scene& s) {
         // The gift's notice and the short notices, over everything else of the menu.
         GameObject& top = ui::frame(s, root, "NoticeFrame");
         giftPanel.setParent(&top, false);
-        GameObject& pill = ui::panel(s, top, "Notice", Place::from(ui::kBottom, 0, 760, 960, 150),
-                                     {0.05f, 0.07f, 0.2f, 0.86f}, 60);
+        GameObject& pill = ui::panel(
+            s, top, "Notice", Place::from(ui::kBottom, 0, 610, 960, 150).wide(Place::from(ui::kBottom, 0, 300, 960, 150)),
+            {0.05f, 0.07f, 0.2f, 0.86f}, 60);
         notice.pill = pill;
         notice.text = ui::raisedLabel(s, pill, "Text", "", Place::inset(10), 42, palette::text);
         pill.setActive(false);

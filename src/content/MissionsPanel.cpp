@@ -38,31 +38,36 @@ MissionsList& buildMissionsPanel(Scene& scene, GameObject* parent) {
     MissionsList& missions = panel.add<MissionsList>();
     ReachedMark& mark = panel.add<ReachedMark>();
 
-    // Two columns of rows: a picture on a light badge, the kind's name and its progress or reward. The
-    // hint takes the cell after the last mission.
+    // Rows of a picture on a light badge, the kind's name and its progress or reward: two columns
+    // upright, four on its side, filled column by column, as many rows as the missions need; the cell
+    // after the last holds a hint.
     const auto& lines = ::missions();
-    const int rows = int(lines.size() + 2) / 2;
-    const float rowHeight = 1.0f / float(rows);
+    struct Grid {
+        int columns, rows;
+    };
+    const auto grid = [&](int columns) { return Grid{columns, (int(lines.size()) + columns) / columns}; };
+    const Grid upright = grid(2), onItsSide = grid(4);
+    const auto cell = [&](size_t i, Grid g, Vector2 inset) {
+        const float w = 1.0f / float(g.columns), h = 1.0f / float(g.rows);
+        const size_t column = i / size_t(g.rows), row = i % size_t(g.rows);
+        const float x0 = float(column) * w, top = 1 - float(row) * h;
+        return ui::Place::box({x0, top - h}, {x0 + w, top}, inset, -inset);
+    };
+    const auto place = [&](size_t i, Vector2 inset) { return cell(i, upright, inset).wide(cell(i, onItsSide, inset)); };
     for (size_t i = 0; i < lines.size(); ++i) {
         const PickupType& kind = *lines[i];
-        const float x0 = int(i) < rows ? 0.0f : 0.5f;
-        const float top = 1 - float(int(i) % rows) * rowHeight;
-        GameObject& row = ui::card(scene, panel, kind.caption, {{x0, top - rowHeight}, {x0 + 0.5f, top}, {8, 5}, {-8, -5}},
-                                   24);
+        GameObject& row = ui::card(scene, panel, kind.caption, place(i, {7, 4}), 24);
         GameObject& badge = ui::panel(scene, row, "Badge", {{0, 0.5f}, {0, 0.5f}, {8, -38}, {84, 38}},
                                       {0.98f, 0.96f, 0.86f, 1}, 38);
         ui::picture(scene, badge, "Picture", ui::Place::inset(6), pickupPicture(kind.tag));
-        ui::label(scene, row, "Caption", kind.caption, {{0, 0.5f}, {1, 1}, {100, -4}, {-10, 0}}, 32, ui::palette::dim,
-                  TextAnchor::MiddleLeft);
-        Text& progress = ui::raisedLabel(scene, row, "Progress", "", {{0, 0}, {1, 0.5f}, {100, 0}, {-10, 4}}, 38,
+        ui::label(scene, row, "Caption", kind.caption, {{0, 0.5f}, {1, 1}, {96, -6}, {-8, 2}}, ui::kSmallText,
+                  ui::palette::dim, TextAnchor::MiddleLeft)
+            .bold = false;
+        Text& progress = ui::raisedLabel(scene, row, "Progress", "", {{0, 0}, {1, 0.5f}, {96, -2}, {-8, 6}}, 40,
                                          ui::palette::accent, TextAnchor::MiddleLeft);
         missions.lines[kind.tag] = progress;
         mark.lines.emplace_back(&progress);
     }
-    const int hint = int(lines.size());
-    const float x0 = hint < rows ? 0.0f : 0.5f;
-    const float top = 1 - float(hint % rows) * rowHeight;
-    ui::label(scene, panel, "Hint", "Collect them on your runs:\neach reward is paid once!",
-              {{x0, top - rowHeight}, {x0 + 0.5f, top}, {14, 4}, {-10, -4}}, 26, ui::palette::dim);
+    ui::label(scene, panel, "Hint", "Paid once each!", place(lines.size(), {14, 4}), ui::kSmallText, ui::palette::dim);
     return missions;
 }

@@ -4,6 +4,7 @@
 
 #include "content/GameServicePanels.h"
 #include "content/LivesLeft.h"
+#include "content/Panels.h"
 #include "content/PickupPictures.h"
 #include "content/UiArt.h"
 #include "content/UiBehaviours.h"
@@ -24,9 +25,11 @@ Text& counter(Scene& s, GameObject& parent, const char* name, Vector2 corner, fl
 }
 
 // A row of the game-over window: an icon, a caption and a value.
-Text& resultRow(Scene& s, GameObject& win, const char* name, const char* caption, float dy,
+Text& resultRow(Scene& s, GameObject& win, const char* name, const char* caption, int k,
                 const std::shared_ptr<Texture>& icon, Color valueColor) {
-    GameObject& row = ui::card(s, win, std::string(name) + "Row", Place::from(ui::kTop, 0, dy, 740, 112), 30);
+    const Place at = Place::from(ui::kTop, 0, -440 - 126 * float(k), 740, 112)
+                         .wide(Place::from(ui::kTopRight, -420, -190 - 126 * float(k), 700, 112));
+    GameObject& row = ui::card(s, win, std::string(name) + "Row", at, 30);
     ui::picture(s, row, "Icon", Place::from(ui::kLeft, 64, 0, 84, 84), icon);
     ui::raisedLabel(s, row, "Caption", caption, {{0, 0}, {0.55f, 1}, {124, 0}, {0, 0}}, 48, palette::dim,
                     TextAnchor::MiddleLeft);
@@ -50,54 +53,37 @@ RunHud addRunHud(Scene& s) {
     const Ref<GameControll> gc = &flow;
     const auto coinIcon = uiart::icon("coin");
 
-    // Counters, always on screen: coins and potatoes down the left, the distance at the top right.
-    flow.coine = &counter(s, root, "CoinCounter", ui::kTopLeft, 200, -86, 340, coinIcon, TextAnchor::MiddleLeft);
-    flow.potatoCount = &counter(s, root, "PotatoCounter", ui::kTopLeft, 160, -196, 260, pickupPicture("Potato"),
+    // Counters, always on screen: coins and potatoes down the left, the distance at the top right,
+    // in the UI area (clear of a notch).
+    GameObject& hud = ui::area(s, root, "HudArea");
+    flow.coine = &counter(s, hud, "CoinCounter", ui::kTopLeft, 200, -86, 340, coinIcon, TextAnchor::MiddleLeft);
+    flow.potatoCount = &counter(s, hud, "PotatoCounter", ui::kTopLeft, 160, -196, 260, pickupPicture("Potato"),
                                 TextAnchor::MiddleLeft);
-    flow.distance = &counter(s, root, "DistanceText", ui::kTopRight, -430, -86, 480, uiart::icon("distance"),
+    flow.distance = &counter(s, hud, "DistanceText", ui::kTopRight, -430, -86, 480, uiart::icon("distance"),
                              TextAnchor::MiddleRight);
 
     // Power-up timers down the left side, under the counters.
-    GameObject& power = ui::node(s, root, "PowerPanel", {{0, 1}, {0, 1}, {30, -1060}, {190, -270}});
+    GameObject& power = ui::node(s, hud, "PowerPanel", {{0, 1}, {0, 1}, {30, -1060}, {190, -270}});
     flow.powerPanel = &power;
 
     // The in-run buttons, hidden while the runner is dead.
-    GameObject& inRun = ui::node(s, root, "MainMenuPanel", Place::fill());
+    GameObject& inRun = ui::node(s, hud, "MainMenuPanel", Place::fill());
     flow.MainMenuPanel = &inRun;
 
-    // Pause.
-    GameObject& paused = ui::shade(s, root, "PausePanel");
-    const Ref<GameObject> pausedRef = &paused;
-    GameObject& pauseWin = ui::window(s, paused, "PauseWindow", Place::at(0.5f, 0.52f, 780, 720), "PAUSED");
-    ui::button(
-        s, pauseWin, "ContinueButton", "CONTINUE", Place::from(ui::kTop, 0, -220, 600, 160), palette::green,
-        [gc, pausedRef] {
-            if (gc) gc->isContinue();
-            if (pausedRef) pausedRef->setActive(false);
-        },
-        60, uiart::icon("play"));
-    ui::button(
-        s, pauseWin, "RestartButton", "RESTART", Place::from(ui::kTop, 0, -410, 600, 150), palette::orange,
-        [gc] {
-            if (gc) gc->isRestart();
-        },
-        54, uiart::icon("restart"));
-    ui::button(
-        s, pauseWin, "MainMenuButton", "MAIN MENU", Place::from(ui::kTop, 0, -590, 600, 150), palette::blue,
-        [gc] {
-            if (gc) gc->isMainMenu();
-        },
-        54, uiart::icon("home"));
-    ui::iconButton(s, inRun, "PauseButton", uiart::icon("pause"), Place::from(ui::kTopRight, -100, -92, 128, 128),
-                   palette::blue, [gc, pausedRef] {
-                       if (gc) gc->isPause();
-                       if (pausedRef) pausedRef->setActive(true);
-                   });
+    // The pause button; its panel comes after the others, over them.
+    ui::iconButton(s, inRun, "PauseButton", uiart::icon("pause"),
+                   Place::from(ui::kTopRight, -96, -96, ui::kTouch, ui::kTouch), palette::blue,
+                   [gc] {
+                       if (!gc) return;
+                       gc->isPause();
+                       gc->openPausePanel();
+                   })
+        .back = true;
 
     // Second chance: a dial round the button empties while the offer runs.
     GameObject& offer = ui::shade(s, root, "SaveLifePanel");
     flow.SaveLifePanel = &offer;
-    GameObject& offerBox = ui::node(s, offer, "Offer", Place::at(0.5f, 0.52f, 900, 1000));
+    GameObject& offerBox = ui::node(s, ui::frame(s, offer), "Offer", Place::at(0.5f, 0.52f, 900, 1000));
     ui::picture(s, offerBox, "Glow", Place::at(0.5f, 0.42f, 900, 900), uiart::glow(), {1.0f, 0.85f, 0.3f, 0.45f});
     ui::raisedLabel(s, offerBox, "Title", "SAVE ME?", Place::from(ui::kTop, 0, -60, 900, 150), 112, palette::accent);
     ui::panel(s, offerBox, "DialTrack", Place::at(0.5f, 0.42f, 500, 500), palette::ink, 250);
@@ -124,8 +110,13 @@ RunHud addRunHud(Scene& s) {
     // Game over.
     GameObject& over = ui::shade(s, root, "GameOverPanel");
     flow.GameOverPanel = &over;
-    GameObject& win = ui::window(s, over, "GameOverWindow", Place::at(0.5f, 0.5f, 900, 1300), "GAME OVER");
-    ui::picture(s, win, "Rays", Place::from(ui::kTop, 0, -250, 760, 420), uiart::rays(), {1, 0.95f, 0.6f, 0.5f});
+    // Upright the stars, the results and the buttons in a column; on its side the stars on the left,
+    // the results on the right and the buttons along the foot.
+    GameObject& win = ui::window(s, ui::frame(s, over), "GameOverWindow",
+                                 Place::at(0.5f, 0.5f, 940, 1300).wide(Place::at(0.5f, 0.5f, 1600, 1000)), "GAME OVER");
+    ui::picture(s, win, "Rays",
+                Place::from(ui::kTop, 0, -250, 760, 420).wide(Place::from(ui::kTopLeft, 400, -320, 700, 420)), uiart::rays(),
+                {1, 0.95f, 0.6f, 0.5f});
     struct StarSlot {
         const char* name;
         float dx, dy, size;
@@ -133,51 +124,102 @@ RunHud addRunHud(Scene& s) {
     const StarSlot slots[3] = {{"Star1", -210, -270, 170}, {"Star2", 0, -225, 210}, {"Star3", 210, -270, 170}};
     for (int i = 0; i < 3; ++i) {
         const StarSlot& st = slots[i];
-        ui::picture(s, win, std::string(st.name) + "Slot", Place::from(ui::kTop, st.dx, st.dy, st.size, st.size),
-                    uiart::icon("starEmpty"));
-        Image& star = ui::picture(s, win, st.name, Place::from(ui::kTop, st.dx, st.dy, st.size, st.size),
-                                  uiart::icon("starFull"));
+        const Place at = Place::from(ui::kTop, st.dx, st.dy, st.size, st.size)
+                             .wide(Place::from(ui::kTopLeft, 400 + st.dx, st.dy - 70, st.size, st.size));
+        ui::picture(s, win, std::string(st.name) + "Slot", at, uiart::icon("starEmpty"));
+        Image& star = ui::picture(s, win, st.name, at, uiart::icon("starFull"));
         star.gameObject().setActive(false);
         flow.starsRate[size_t(i)] = &star.gameObject();
     }
-    flow.goCoin = &resultRow(s, win, "Coins", "COINS", -440, coinIcon, palette::accent);
-    flow.goScore = &resultRow(s, win, "Score", "SCORE", -566, uiart::icon("distance"), palette::text);
-    flow.goBScore = &resultRow(s, win, "Best", "BEST", -692, uiart::icon("starFull"), palette::text);
+    flow.goCoin = &resultRow(s, win, "Coins", "COINS", 0, coinIcon, palette::accent);
+    flow.goScore = &resultRow(s, win, "Score", "SCORE", 1, uiart::icon("distance"), palette::text);
+    flow.goBScore = &resultRow(s, win, "Best", "BEST", 2, uiart::icon("starFull"), palette::text);
+    // A run past the best score says so, across the corner of the score's row.
+    GameObject& best =
+        ui::panel(s, win, "NewBest",
+                  Place::from(ui::kTopRight, -160, -508, 300, 76).wide(Place::from(ui::kTopRight, -120, -256, 300, 76)),
+                  palette::red, 38);
+    ui::raisedLabel(s, best, "Text", "NEW BEST!", Place::inset(6), 44, palette::accent);
+    best.setActive(false);
+    flow.newBest = &best;
+    // The results come first: the buttons show half a second after the panel, so a swipe that was
+    // under way at the crash cannot land on RESTART before the player has seen the run's score.
+    GameObject& buttons = ui::node(s, win, "Buttons", Place::fill());
+    ui::RevealAfter& reveal = over.add<ui::RevealAfter>();
+    reveal.target = &buttons;
+    reveal.seconds = 0.5f;
     ui::button(
-        s, win, "RestartButton", "RESTART", Place::from(ui::kTop, 0, -862, 620, 150), palette::green,
+        s, buttons, "RestartButton", "RESTART",
+        Place::from(ui::kTop, 0, -862, 620, 150).wide(Place::from(ui::kBottom, -330, 290, 600, 150)), palette::green,
         [gc] {
             if (gc) gc->isRestart();
         },
         58, uiart::icon("restart"));
     ui::button(
-        s, win, "MainMenuButton", "MAIN MENU", Place::from(ui::kTop, 0, -1030, 620, 140), palette::blue,
+        s, buttons, "MainMenuButton", "MAIN MENU",
+        Place::from(ui::kTop, 0, -1030, 620, ui::kTouch).wide(Place::from(ui::kBottom, 330, 290, 600, 150)), palette::blue,
         [gc] {
             if (gc) gc->isMainMenu();
         },
         52, uiart::icon("home"));
     // The two advert buttons pay nothing: they say so, and each shows only while its advert can
     // play (the adverts are capped), the other closing up to the middle.
+    const auto adPlace = [](float side) {
+        return Place::from(ui::kTop, side * 229, -1190, 450, ui::kTouch)
+            .wide(Place::from(ui::kBottom, side * 229, 110, 450, ui::kTouch));
+    };
     Button& videoAd = ui::button(
-        s, win, "VideoAdButton", "SUPPORT US", Place::from(ui::kTop, -210, -1184, 410, 110), palette::purple,
+        s, buttons, "VideoAdButton", "SUPPORT US", adPlace(-1), palette::purple,
         [gc] {
             if (gc) gc->ShowINTERTITIALVIDEO();
         },
-        38, uiart::icon("heart"));
+        ui::kSmallText, uiart::icon("heart"));
     Button& rewardedAd = ui::button(
-        s, win, "RewardedAdButton", "WATCH VIDEO", Place::from(ui::kTop, 210, -1184, 410, 110), palette::purple,
+        s, buttons, "RewardedAdButton", "WATCH VIDEO", adPlace(1), palette::purple,
         [gc] {
             if (gc) gc->ShowREWARDED();
         },
-        38, uiart::icon("video"));
-    auto& videoReady = win.add<ui::ShowWhenAdReady>();
+        ui::kSmallText, uiart::icon("video"));
+    auto& videoReady = buttons.add<ui::ShowWhenAdReady>();
     videoReady.target = videoAd.gameObject();
     videoReady.kind = AdKind::Video;
-    auto& rewardedReady = win.add<ui::ShowWhenAdReady>();
+    auto& rewardedReady = buttons.add<ui::ShowWhenAdReady>();
     rewardedReady.target = rewardedAd.gameObject();
     rewardedReady.kind = AdKind::RewardedVideo;
-    auto& adRow = win.add<ui::CentredRow>();
+    auto& adRow = buttons.add<ui::CentredRow>();
     adRow.members = {videoAd.gameObject(), rewardedAd.gameObject()};
-    adRow.spacing = 10;
+    adRow.spacing = 8;
+
+    // Pause, over the other panels: the game may be held while a second chance is on offer.
+    GameObject& paused = ui::shade(s, root, "PausePanel");
+    flow.PausePanel = &paused;
+    GameObject& pauseWin = ui::window(s, ui::frame(s, paused), "PauseWindow", Place::at(0.5f, 0.52f, 780, 720), "PAUSED");
+    ui::button(
+        s, pauseWin, "ContinueButton", "CONTINUE", Place::from(ui::kTop, 0, -220, 600, 160), palette::green,
+        [gc] {
+            if (gc) gc->continueAfterCount();
+        },
+        60, uiart::icon("play"))
+        .back = true;
+    ui::button(
+        s, pauseWin, "RestartButton", "RESTART", Place::from(ui::kTop, 0, -410, 600, 150), palette::orange,
+        [gc] {
+            if (gc) gc->isRestart();
+        },
+        54, uiart::icon("restart"));
+    ui::button(
+        s, pauseWin, "MainMenuButton", "MAIN MENU", Place::from(ui::kTop, 0, -590, 600, 150), palette::blue,
+        [gc] {
+            if (gc) gc->isMainMenu();
+        },
+        54, uiart::icon("home"));
+
+    // The count before a run goes on again: 3, 2, 1 in the middle of the street.
+    GameObject& count = ui::node(s, ui::frame(s, root, "CountFrame"), "Countdown", Place::at(0.5f, 0.55f, 600, 400));
+    ui::picture(s, count, "Glow", Place::fill(), uiart::glow(), {1, 1, 0.85f, 0.5f});
+    flow.countdown = &ui::raisedLabel(s, count, "Number", "3", Place::fill(), 300, palette::accent);
+    flow.countPanel = &count;
+    count.setActive(false);
 
     // The run's score and unlocks go to the game service.
     root.add<gameservice::RunReport>().flow = gc;

@@ -169,7 +169,7 @@ void buildRunScene(Scene& scene, const RunSceneOptions& options) {
     // ---- Game flow: HUD, pause, second chance and game over. ----
     const RunHud hud = addRunHud(scene);
     // The back key pauses the run and, on the pause panel, continues it.
-    addBackKey(hud.canvas, {"ContinueButton", "PauseButton"});
+    hud.canvas.add<BackKey>();
     // Until the player has made each swipe once, the first seconds of a run show how.
     addSwipeHints(scene, hud.canvas);
     // ---- Pickups: the pickup, look-ahead and magnet volumes travel with the player; the power-up

@@ -1,5 +1,6 @@
 #include "content/RunnerClips.h"
 
+#include "platform/PortableMath.h"
 #include "run/AnimationManager.h"
 
 #include <cmath>
@@ -302,7 +303,7 @@ Pose rolling(float spin, float squash, float height) {
     p.hips = {spin, 0, 0};
     p.size = Vector3(squash);
     const float a = glm::radians(spin), c = kBallMiddle * squash;
-    const Vector3 turned(0, -c * std::sin(a), c * std::cos(a));  // the middle as the hips see it, turned
+    const Vector3 turned(0, -c * portable::sin(a), c * portable::cos(a));  // the middle as the hips see it, turned
     p.lift = Vector3(0, height, 0) - turned - runnerJoints()[Hips].at;
     return p;
 }

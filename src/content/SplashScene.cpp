@@ -1,5 +1,5 @@
 // The title screen: the runner sprints down the sunny street under the game's name while the game
-// gets ready, and a bar fills over the splash's six seconds.
+// gets ready, and a bar fills over the splash's six seconds (counted from the launch).
 #include "content/SplashScene.h"
 
 #include "content/Characters.h"
@@ -25,8 +25,7 @@ namespace palette = ui::palette;
 
 namespace {
 
-constexpr float kSplashSeconds = 6;  // the splash loads the menu after this long
-constexpr float kGlideSpeed = 7;     // units per second down the street
+constexpr float kGlideSpeed = 7;  // units per second down the street
 
 // Carries the camera and the runner down the street; the street repeats, so they jump back by one
 // period whenever they have covered it.
@@ -89,7 +88,7 @@ void coins(Scene& s, float length) {
 class SplashBar : public Behaviour {
 protected:
     void Update() override {
-        if (auto* img = get<Image>()) img->setFillAmount(img->fillAmount() + Time::deltaTime / kSplashSeconds);
+        if (auto* img = get<Image>()) img->setFillAmount(splash::shown());
     }
 };
 

@@ -7,6 +7,7 @@
 #include "content/StreetArt.h"
 #include "pickups/Catalogue.h"
 #include "platform/Physics.h"
+#include "platform/PortableMath.h"
 #include "world/AnimPl.h"
 #include "world/DestroyEffect.h"
 #include "world/FX_Die.h"
@@ -550,7 +551,7 @@ std::shared_ptr<const StreetLook> makeStreetLook() {
     constexpr int kKeys = 8;
     for (int k = 0; k <= kKeys; ++k) {
         const float t = float(k) / kKeys;
-        rise.keys.push_back({bob->length * t, {0, kCardBob * 0.5f * (1 - std::cos(glm::two_pi<float>() * t)), 0}});
+        rise.keys.push_back({bob->length * t, {0, kCardBob * 0.5f * (1 - portable::cos(glm::two_pi<float>() * t)), 0}});
     }
     bob->curves.push_back(std::move(rise));
     look->pickupBob = bob;

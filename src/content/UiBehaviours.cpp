@@ -2,10 +2,12 @@
 
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/PortableMath.h"
 #include "platform/Time.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -37,6 +39,19 @@ void ShowWhenAdReady::LateUpdate() {
     if (target->activeSelf() != ready) target->setActive(ready);
 }
 
+void RevealAfter::OnEnable() {
+    left_ = seconds;
+    fresh_ = true;
+    if (target) target->setActive(false);
+}
+
+void RevealAfter::LateUpdate() {
+    if (left_ <= 0) return;
+    if (std::exchange(fresh_, false)) return;
+    left_ -= Time::unscaledDeltaTime;
+    if (left_ <= 0 && target) target->setActive(true);
+}
+
 void Shake::start() { left_ = seconds; }
 
 void Shake::LateUpdate() {
@@ -49,7 +64,7 @@ void Shake::LateUpdate() {
     if (left_ <= 0) return;
     left_ = std::max(0.0f, left_ - Time::unscaledDeltaTime);
     const float done = 1 - left_ / seconds;
-    shift_ = amplitude * (1 - done) * std::sin(done * 6.2831853f * 3);
+    shift_ = amplitude * (1 - done) * portable::sin(done * 6.2831853f * 3);
     r->offsetMin.x += shift_;
     r->offsetMax.x += shift_;
 }

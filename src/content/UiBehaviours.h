@@ -38,6 +38,22 @@ protected:
     void LateUpdate() override;
 };
 
+// Keeps `target` hidden for `seconds` (real time) each time its own object is shown, then shows
+// it: a panel's buttons come a moment after what the panel says.
+class RevealAfter : public Behaviour {
+public:
+    Ref<GameObject> target;
+    float seconds = 0.5f;
+
+protected:
+    void OnEnable() override;
+    void LateUpdate() override;
+
+private:
+    float left_ = 0;
+    bool fresh_ = false;  // shown this frame: the time counts from the next
+};
+
 // Shakes its object sideways for a moment (a refused tap), then puts it back where it was.
 class Shake : public Behaviour {
 public:

@@ -12,7 +12,11 @@ constexpr float kEdge = 5;            // the dark edge round buttons and windows
 constexpr float kDrop = 14;           // a window's drop shadow below it
 constexpr float kShadowDrop = 0.07f;  // a raised label's copy, lower by this share of its font size
 
-UIRect& rect(GameObject& o, const Place& p) { return o.add<UIRect>(p.anchorMin, p.anchorMax, p.offsetMin, p.offsetMax); }
+UIRect& rect(GameObject& o, const Place& p) {
+    UIRect& r = o.add<UIRect>(p.anchorMin, p.anchorMax, p.offsetMin, p.offsetMax);
+    if (p.wideBox) r.setWide(p.wideBox->anchorMin, p.wideBox->anchorMax, p.wideBox->offsetMin, p.wideBox->offsetMax);
+    return r;
+}
 
 // The size of a place in canvas units, where it does not stretch with its parent.
 float heightOf(const Place& p, float otherwise) {
@@ -22,7 +26,9 @@ float widthOf(const Place& p, float otherwise) {
     return p.anchorMin.x == p.anchorMax.x ? p.offsetMax.x - p.offsetMin.x : otherwise;
 }
 
-Place insetBy(float left, float bottom, float right, float top) { return {{0, 0}, {1, 1}, {left, bottom}, {-right, -top}}; }
+Place insetBy(float left, float bottom, float right, float top) {
+    return Place::box({0, 0}, {1, 1}, {left, bottom}, {-right, -top});
+}
 
 // A button's body; `radius` of its outer edge.
 Button& buildButton(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color color, float radius,
@@ -60,7 +66,10 @@ std::shared_ptr<Sprite> sprite(const std::shared_ptr<Texture>& texture) {
 
 GameObject& canvas(Scene& s, const std::string& name, int sortOrder) {
     GameObject& o = s.create(name);
-    o.add<Canvas>().sortOrder = sortOrder;
+    Canvas& c = o.add<Canvas>();
+    c.sortOrder = sortOrder;
+    c.referenceSize = kFrame;
+    c.wideReference = kWideFrame;
     rect(o, Place::fill());
     return o;
 }
@@ -72,7 +81,18 @@ GameObject& node(Scene& s, GameObject& parent, const std::string& name, const Pl
 }
 
 GameObject& frame(Scene& s, GameObject& parent, const std::string& name) {
-    return node(s, parent, name, Place::at(0.5f, 0.5f, 1080, 1920));
+    // The canvas's scale makes the area at least this box in both directions.
+    const Place upright = Place::box({0.5f, 0}, {0.5f, 1}, {-kFrame.x / 2, 0}, {kFrame.x / 2, 0});
+    const Place onItsSide = Place::box({0, 0.5f}, {1, 0.5f}, {0, -kWideFrame.y / 2}, {0, kWideFrame.y / 2});
+    GameObject& o = node(s, parent, name, upright.wide(onItsSide));
+    o.get<UIRect>()->inArea = true;
+    return o;
+}
+
+GameObject& area(Scene& s, GameObject& parent, const std::string& name) {
+    GameObject& o = node(s, parent, name, Place::fill());
+    o.get<UIRect>()->inArea = true;
+    return o;
 }
 
 GameObject& panel(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color color,

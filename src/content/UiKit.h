@@ -1,14 +1,17 @@
 // src/content/UiKit.h: the builders of the game's UI look: canvases, windows, glossy buttons, labels
 // with a drop shadow, pictures, counters and level bars, in one palette.
 //
-// Places are given in canvas units of a 1080x1920 portrait layout, as a rectangle inside the parent:
-// Place::at(x, y, w, h) centres a w x h box at the fraction (x, y) of the parent; Place::from(anchor,
-// dx, dy, w, h) centres it dx, dy units away from an anchor point; Place::fill() stretches over the
-// whole parent, Place::inset(m) leaves a margin of m all round.
+// Places are given in canvas units, as a rectangle inside the parent: Place::at(x, y, w, h) centres
+// a w x h box at the fraction (x, y) of the parent; Place::from(anchor, dx, dy, w, h) centres it dx,
+// dy units away from an anchor point; Place::fill() stretches over the whole parent, Place::inset(m)
+// leaves a margin of m all round. `.wide(other)` gives the place it takes while the screen is wider
+// than tall (landscape), where that differs.
 //
-// The canvas scales by the smaller of the width and height ratios, so a 1080x1920 box always fits
-// the screen: frame() gives one, centred, for the screens' content; anything else anchors to the
-// screen's own edges (the HUD's corners, full-screen shades).
+// The UI lives in the screen's UI area (clear of a notch and of the advert banner's strip). Upright,
+// the canvas scales so that a 1080 x 1770 box fits the area; on its side, a 1770 x 1080 box.
+// frame() gives the screens' content that box, centred and stretched along the area's long side;
+// area() the whole UI area, for what anchors to its edges (the HUD's corners); full-screen shades
+// cover the whole screen.
 #pragma once
 
 #include "platform/Scene.h"
@@ -16,30 +19,54 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
 
 struct Place {
+    Place() = default;
+    Place(Vector2 aMin, Vector2 aMax, Vector2 oMin = {0, 0}, Vector2 oMax = {0, 0})
+        : anchorMin(aMin), anchorMax(aMax), offsetMin(oMin), offsetMax(oMax) {}
+
     Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
     Vector2 offsetMin{0, 0}, offsetMax{0, 0};
+    struct Box {
+        Vector2 anchorMin, anchorMax, offsetMin, offsetMax;
+    };
+    std::optional<Box> wideBox;  // in landscape, if elsewhere
 
-    static Place at(float x, float y, float w, float h) { return {{x, y}, {x, y}, {-w / 2, -h / 2}, {w / 2, h / 2}}; }
-    static Place from(Vector2 anchor, float dx, float dy, float w, float h) {
-        return {anchor, anchor, {dx - w / 2, dy - h / 2}, {dx + w / 2, dy + h / 2}};
+    // This place upright, and `p` on its side.
+    Place wide(const Place& p) const {
+        Place out = *this;
+        out.wideBox = Box{p.anchorMin, p.anchorMax, p.offsetMin, p.offsetMax};
+        return out;
     }
-    static Place fill() { return {{0, 0}, {1, 1}, {0, 0}, {0, 0}}; }
-    static Place inset(float m) { return {{0, 0}, {1, 1}, {m, m}, {-m, -m}}; }
+
+    static Place box(Vector2 aMin, Vector2 aMax, Vector2 oMin, Vector2 oMax) { return {aMin, aMax, oMin, oMax}; }
+    static Place at(float x, float y, float w, float h) { return box({x, y}, {x, y}, {-w / 2, -h / 2}, {w / 2, h / 2}); }
+    static Place from(Vector2 anchor, float dx, float dy, float w, float h) {
+        return box(anchor, anchor, {dx - w / 2, dy - h / 2}, {dx + w / 2, dy + h / 2});
+    }
+    static Place fill() { return box({0, 0}, {1, 1}, {0, 0}, {0, 0}); }
+    static Place inset(float m) { return box({0, 0}, {1, 1}, {m, m}, {-m, -m}); }
     // A strip across the parent at the bottom or the top, h units high.
-    static Place bottom(float h) { return {{0, 0}, {1, 0}, {0, 0}, {0, h}}; }
-    static Place top(float h) { return {{0, 1}, {1, 1}, {0, -h}, {0, 0}}; }
+    static Place bottom(float h) { return box({0, 0}, {1, 0}, {0, 0}, {0, h}); }
+    static Place top(float h) { return box({0, 1}, {1, 1}, {0, -h}, {0, 0}); }
 };
 
 // Anchor points of a parent, for Place::from.
-inline constexpr Vector2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kLeft{0, 0.5f}, kRight{1, 0.5f}, kBottom{0.5f, 0};
+inline constexpr Vector2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kLeft{0, 0.5f}, kRight{1, 0.5f}, kBottom{0.5f, 0},
+    kBottomLeft{0, 0}, kBottomRight{1, 0}, kCentre{0.5f, 0.5f};
 
-// The bottom strip of the screen that the advert banner takes; windows and buttons keep above it.
-inline constexpr float kBannerStrip = 150;
+// The screens' box: upright, and on its side.
+inline constexpr Vector2 kFrame{1080, 1770}, kWideFrame{1770, 1080};
+
+// The size of a touch target and of the smallest text, in canvas units: at least 44 and 12 CSS
+// pixels on the smallest phone, upright (360 x 640) and on its side (844 x 390), with the banner's
+// strip taken.
+inline constexpr float kTouch = 144;
+inline constexpr int kSmallText = 40;
 
 // Colours of the game's UI.
 namespace palette {
@@ -71,8 +98,11 @@ std::shared_ptr<Sprite> sprite(const std::shared_ptr<Texture>& texture);
 
 GameObject& canvas(Scene& s, const std::string& name, int sortOrder = 0);
 GameObject& node(Scene& s, GameObject& parent, const std::string& name, const Place& place);
-// A 1080 x 1920 box in the middle of the parent (a canvas): the whole layout of a screen.
+// The screen's box in the middle of the UI area, whatever its parent: the whole layout of a screen
+// (kFrame upright, kWideFrame on its side, stretched along the area's long side).
 GameObject& frame(Scene& s, GameObject& parent, const std::string& name = "Frame");
+// The whole UI area, whatever its parent: for what hangs from its corners.
+GameObject& area(Scene& s, GameObject& parent, const std::string& name);
 GameObject& panel(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color color,
                   float cornerRadius = 24);
 Image& image(Scene& s, GameObject& parent, const std::string& name, const Place& place, Color color = Color::white());

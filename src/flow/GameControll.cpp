@@ -5,6 +5,7 @@
 #include "pickups/itemAbsorb.h"
 #include "run/Controller.h"
 
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SafeMath.h"
@@ -15,6 +16,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -60,6 +62,9 @@ void GameControll::Start() {
     pause = showAd = SaveMe = false;
     lifesave = false;
     coinsSaved = false;
+    countLeft = 0;
+    show(countPanel, false);
+    show(newBest, false);
 
     lcoin = ProtectedPrefs::HasKey("Coins") ? ProtectedPrefs::GetInt("Coins") : 0;
     GetPotato();
@@ -76,6 +81,8 @@ void GameControll::GetPotato() {
 }
 
 void GameControll::Update() {
+    watchScreenShape();
+    countStep();
     secondChanceCountdown();
     if (itemAbsorb::getPotato) GetPotato();
     setText(coine, fmt::format("{}", coin));
@@ -165,6 +172,57 @@ void GameControll::isContinue() {
     pause = false;
 }
 
+void GameControll::openPausePanel() {
+    countLeft = 0;
+    show(countPanel, false);
+    show(PausePanel, true);
+}
+
+// No advert here: the player did not ask for this pause, and one coming back to the game, or who
+// has just turned the phone, is not met with a video.
+void GameControll::holdRun() {
+    if (!holdable()) return;
+    pause = true;
+    Time::timeScale = 0;
+    openPausePanel();
+}
+
+void GameControll::continueAfterCount() {
+    show(PausePanel, false);
+    if (!pause) return;
+    countLeft = kCountSeconds;
+    show(countPanel, true);
+    setText(countdown, "3");
+}
+
+bool GameControll::holdable() const { return !(GameOverPanel && GameOverPanel->activeSelf()); }
+
+void GameControll::OnApplicationPause(bool paused) {
+    if (paused) holdRun();
+}
+
+void GameControll::countStep() {
+    // Paused, nothing moves, whatever else set the time scale meanwhile (an advert that closed).
+    if (pause) Time::timeScale = 0;
+    if (countLeft <= 0) return;
+    countLeft -= Time::unscaledDeltaTime;
+    if (countLeft > 0) {
+        setText(countdown, fmt::format("{}", int(std::ceil(std::min(countLeft, kCountSeconds)))));
+        return;
+    }
+    countLeft = 0;
+    show(countPanel, false);
+    isContinue();
+}
+
+// A turn of the screen relays the HUD for its new shape; the run waits for the player on the
+// pause panel rather than going on with the street at another size.
+void GameControll::watchScreenShape() {
+    const int now = Screen::width > Screen::height ? 1 : 0;
+    if (shape >= 0 && now != shape) holdRun();
+    shape = now;
+}
+
 void GameControll::isRestart() {
     leaveRun();
     SceneManager::LoadScene(8);
@@ -215,7 +273,9 @@ Routine GameControll::GameOver() {
     saveCoins();
     setText(goCoin, fmt::format("{}", coin));
     setText(goScore, scoreText(dist));
-    if (dist > ProtectedPrefs::GetFloat("HighScore")) ProtectedPrefs::SetFloat("HighScore", dist);
+    const bool best = dist > ProtectedPrefs::GetFloat("HighScore");
+    show(newBest, best && dist > 0);
+    if (best) ProtectedPrefs::SetFloat("HighScore", dist);
     setText(goBScore, scoreText(ProtectedPrefs::HasKey("HighScore") ? ProtectedPrefs::GetFloat("HighScore") : dist));
     if (!showAd && rand == 3) {
         Log::debug("GAME OVER");

@@ -37,6 +37,10 @@ public:
     Ref<GameObject> SaveLifePanel;  // the second-chance offer
     Ref<GameObject> saveButton;     // the offer's button; its image is the countdown dial
     std::vector<Ref<GameObject>> starsRate = std::vector<Ref<GameObject>>(3);
+    Ref<GameObject> PausePanel;  // the pause panel, with CONTINUE
+    Ref<GameObject> countPanel;  // the count before a paused run goes on: 3, 2, 1 ...
+    Ref<Text> countdown;         // ... its number
+    Ref<GameObject> newBest;     // game-over panel: the "NEW BEST!" callout
 
     // Bound to the run scene's buttons.
     void SaveLife();
@@ -49,6 +53,16 @@ public:
 
     void GetPotato();
     Routine GameOver();
+
+    // Pausing as a player meets it. The pause button pauses (isPause) and opens the pause panel; a
+    // pause the player did not ask for (the game went to the background, the screen turned) opens
+    // it too, without an advert. CONTINUE closes the panel and counts 3, 2, 1 in real seconds
+    // before the run goes on (isContinue), so that the finger is back on the screen first.
+    void openPausePanel();
+    void holdRun();
+    void continueAfterCount();
+    bool counting() const { return countLeft > 0; }
+    static constexpr float kCountSeconds = 3;
 
     // The HUD's texts: the rounded distance with at least seven digits and a trailing "0", and the
     // rounded score with the same "0" (the shown score is ten times the distance).
@@ -66,6 +80,7 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    void OnApplicationPause(bool paused) override;
 
 private:
     void secondChanceCountdown();
@@ -75,6 +90,11 @@ private:
     // Saves "Coins" as the total read at start plus this run's coins.
     void saveCoins();
     void leaveRun();
+    // The count before the run goes on, in real seconds; the screen's shape, which a turn changes.
+    void countStep();
+    void watchScreenShape();
+    // The run can be held: it is under way, or a second chance is on offer (not its game over).
+    bool holdable() const;
 
     std::int32_t lcoin = 0;         // saved coin total read at start
     std::int32_t pCount = 0;        // saved potato count last read
@@ -87,5 +107,7 @@ private:
     int rand = 0;                   // advert draw of this run, in [0, 8)
     bool coinsSaved = false;        // this run's coins are in "Coins" (game over, or leaving the run)
     int savedCoin = 0;              // the run's coins as last saved
+    float countLeft = 0;            // real seconds left of the count before the run goes on
+    int shape = -1;                 // the screen's shape: 1 wider than tall, 0 not; -1 unseen
     int secondChancesTaken = 0;     // SaveLife calls in this run
 };

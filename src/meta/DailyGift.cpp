@@ -5,6 +5,7 @@
 #include "platform/SafeMath.h"
 
 #include <cctype>
+#include <tuple>
 
 namespace {
 
@@ -28,6 +29,11 @@ std::string urlEncode(const std::string& s) {
 
 void show(const Ref<GameObject>& o, bool on) {
     if (o) o->setActive(on);
+}
+
+// Whether a's calendar date comes before b's.
+bool dateBefore(const DateTime& a, const DateTime& b) {
+    return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
 }
 
 }  // namespace
@@ -75,23 +81,25 @@ Routine DailyGift::Check(std::function<void(std::int32_t)> callback) {
         co_await answered;
         const bool online = request_->error().empty() && !request_->text().empty();
         if (!online) {
-            auto date = Clock::parseLongDate(request_->text());
-            if (!date) {
-                CanUserGetGift = false;
-                DaysCount = 0;
-                checked_ = true;
-                co_return;
-            }
+            // No gift without the check: the streak and the last gift's date stay as they are, so a
+            // later start whose check works pays what is due then. The panel says why.
+            CanUserGetGift = false;
+            offline_ = true;
             if (giftText) giftText->text = "Error: no Internet connection!";
-            show(giftProgress, false);
-            today = *date;
+            if (giftHint) giftHint->text = "Go online to get\ntoday's gift!";
+            startRoutine(ShowPanelBonus());
+            checked_ = true;
+            co_return;
         }
     }
     const DateTime yesterday = today.addDays(-1);
     if (yesterday.sameDate(LastGiftDateTime)) {
         CanUserGetGift = true;
         startRoutine(ShowPanelBonus());
-    } else if (today.sameDate(LastGiftDateTime)) {
+    } else if (today.sameDate(LastGiftDateTime) || dateBefore(today, LastGiftDateTime)) {
+        // Today's gift was taken. A device date before the last gift's means the clock is wrong, or
+        // was set right after being ahead: nothing is paid either and the streak stays, so the next
+        // gift comes on a later day.
         CanUserGetGift = false;
     } else {
         CanUserGetGift = true;
@@ -115,7 +123,7 @@ Routine DailyGift::StartAfterCheck() {
 void DailyGift::finishStart() {
     GetGift();
     const std::int32_t saved = ProtectedPrefs::GetInt("DaysCount");
-    if (saved >= 1 && saved <= 5 && giftText) giftText->text = dayMessage(saved);
+    if (saved >= 1 && saved <= 5 && giftText && !offline_) giftText->text = dayMessage(saved);
 }
 
 void DailyGift::GetGift() {

@@ -18,6 +18,8 @@ public:
     std::function<void(std::int32_t)> OnUserWantGift;
     Ref<Text> giftText;
     Ref<GameObject> giftProgress;
+    // The panel's second line: it says when to come back, and what to do when the check failed.
+    Ref<Text> giftHint;
 
     // The time service: its address (scheme and host) and account name, from the settings.
     std::string timeServiceUrl;
@@ -55,5 +57,6 @@ private:
     std::int32_t coinGift = 0;
     bool checked_ = false;
     bool paid_ = false;
+    bool offline_ = false;  // the online check failed: the panel keeps its message
     std::shared_ptr<HttpGet> request_;
 };

@@ -48,11 +48,11 @@ void Menu::Start() {
 }
 
 void Menu::Update() {
-    // The back key closes the open window back to the menu, as its back button does; from the
-    // menu itself it opens the quit prompt. Once per press, so that a held key does not reopen
-    // what it has just closed; not while the run is loading.
+    // The back key closes the open window back to the menu, as its back button does (the topmost
+    // one shown: Button::clickBack); from the menu itself it opens the quit prompt. Once per press, so that a held key does
+    // not reopen what it has just closed; not while the run is loading.
     const bool loading = backgroundBar && backgroundBar->activeSelf();
-    if (Input::GetKeyDown(KeyCode::Escape) && !loading && !Button::clickFirstLive(backButtons)) {
+    if (Input::GetKeyDown(KeyCode::Escape) && !loading && !Button::clickBack(scene())) {
         setActive(mainPanel, false);
         setActive(quitPanel, true);
         setActive(storeWindow, false);

@@ -29,9 +29,6 @@ public:
     Ref<Image> lineBar;
     Ref<Text> progressText;
     Ref<GameObject> playButton;
-    // The back buttons of the windows over the menu, topmost first: the back key presses the first
-    // one shown, and opens the quit prompt when none is.
-    std::vector<Ref<Button>> backButtons;
 
     // Addresses opened by `rate` and `privacypolicy` (settings menu.store_url and menu.privacy_url).
     std::string storeUrl;

@@ -3,11 +3,18 @@
 #include "platform/AdsService.h"
 #include "platform/Engine.h"
 #include "platform/SceneManager.h"
+#include "platform/Time.h"
+
+#include <algorithm>
+
+float splash::shown() { return float(std::clamp(Time::realtimeSinceStartup / kSeconds, 0.0, 1.0)); }
 
 void splash::Start() { startRoutine(Show()); }
 
 Routine splash::Show() {
     if (Engine* engine = scene().engine()) engine->ads().initialize();
-    co_await waitSeconds(6);
+    // Real seconds, not frames: slow frames would stretch a wait of game time.
+    auto over = waitUntil([] { return Time::realtimeSinceStartup >= kSeconds; });
+    co_await over;
     SceneManager::LoadScene("start");
 }

@@ -32,11 +32,12 @@ AdsConfig adsConfigFrom(const Settings& settings, bool firstDay) {
 
 namespace {
 
-// The advert canvas's layout, in canvas units of a 1080 x 1920 reference screen.
-constexpr Vector2 kReference{1080, 1920};
-constexpr float kBannerHeight = 150;
-constexpr Vector2 kCloseMin{-190, -190}, kCloseMax{-40, -40};  // from the top right corner
-constexpr int kSortOrder = 30000;                              // above every canvas of the game
+// The advert canvas's layout, in CSS pixels: an advert has the device's sizes, whatever the game's
+// UI does. A standard banner is 320 x 50, over a strip of its own across the bottom of the screen
+// (above a home bar), which the game's UI keeps clear of.
+constexpr Vector2 kBannerSize{320, 50};
+constexpr Vector2 kCloseMin{-60, -60}, kCloseMax{-12, -12};  // from the top right corner
+constexpr int kSortOrder = 30000;                            // above every canvas of the game
 constexpr float kEpsilon = 1e-5f;
 
 bool contains(const Rect& r, Vector3 p) { return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height; }
@@ -76,9 +77,20 @@ Text& label(Scene& scene, GameObject& parent, const char* name, Place p, int siz
 
 AdsService::AdsService(Engine& engine) : engine_(engine) {
     engine_.overlayInput = [this] { return uiPhase(); };
+    Screen::bannerStrip = 0;
 }
 
-AdsService::~AdsService() { engine_.overlayInput = nullptr; }
+AdsService::~AdsService() {
+    engine_.overlayInput = nullptr;
+    Screen::bannerStrip = 0;
+}
+
+void AdsService::placeBanner() {
+    const float ratio = std::isfinite(Screen::pixelRatio) && Screen::pixelRatio > 0 ? Screen::pixelRatio : 1.0f;
+    const float inset = std::max(0.0f, Screen::safeInsets.bottom) / ratio;  // CSS pixels
+    Screen::bannerStrip = bannerShowing() ? (inset + kBannerSize.y) * ratio : 0;
+    if (auto* r = bannerObject_ ? bannerObject_->get<UIRect>() : nullptr) r->offsetMax.y = inset + kBannerSize.y;
+}
 
 double AdsService::now() const { return clock_ ? clock_() : Time::unscaledTime; }
 
@@ -218,6 +230,7 @@ void AdsService::showBanner(BannerPosition /*position: the strip is at the botto
     const bool wasShowing = bannerTag_ == tag;
     bannerTag_ = tag;
     if (auto* b = bannerObject_.get()) b->setActive(true);
+    placeBanner();
     if (!wasShowing) {
         queue(Event::WillDisplay, AdKind::Banner, tag);
         queue(Event::Displayed, AdKind::Banner, tag);
@@ -228,6 +241,7 @@ void AdsService::hideBanner(const std::string& tag) {
     if (bannerTag_ != tag) return;
     bannerTag_.clear();
     if (auto* b = bannerObject_.get()) b->setActive(false);
+    placeBanner();
 }
 
 void AdsService::destroyBanner(const std::string& tag) {
@@ -238,6 +252,7 @@ void AdsService::destroyBanner(const std::string& tag) {
 // ---- the frame ----
 
 bool AdsService::uiPhase() {
+    placeBanner();
     advanceLoads();
     const bool took = handlePointer();
     refreshOverlayTexts();
@@ -320,7 +335,7 @@ void AdsService::makeCanvas() {
     Scene& scene = engine_.scene();
     GameObject& root = scene.create("AdsCanvas");
     Canvas& canvas = root.add<Canvas>();
-    canvas.referenceSize = kReference;
+    canvas.cssUnits = true;
     canvas.sortOrder = kSortOrder;
     root.add<UIRect>(Vector2{0, 0}, Vector2{1, 1});
     root.add<AdsLayer>(*this);
@@ -331,23 +346,37 @@ void AdsService::makeCanvas() {
     Image& back = overlay.add<Image>();
     back.color = {0.07f, 0.07f, 0.1f, 1};
     back.raycastTarget = true;
-    label(scene, overlay, "AdTitle", Place{{0, 0.55f}, {1, 0.65f}}, 96, "ADVERT");
-    kindText_ = &label(scene, overlay, "AdKind", Place{{0, 0.47f}, {1, 0.53f}}, 56, "");
-    timerText_ = &label(scene, overlay, "AdTimer", Place{{0, 0.38f}, {1, 0.44f}}, 44, "");
+    label(scene, overlay, "AdTitle", Place{{0, 0.55f}, {1, 0.65f}}, 40, "ADVERT");
+    kindText_ = &label(scene, overlay, "AdKind", Place{{0, 0.47f}, {1, 0.53f}}, 22, "");
+    timerText_ = &label(scene, overlay, "AdTimer", Place{{0, 0.38f}, {1, 0.44f}}, 18, "");
     GameObject& close = uiObject(scene, &overlay, "AdCloseButton", Place{{1, 1}, {1, 1}, kCloseMin, kCloseMax});
     Image& closeImage = close.add<Image>();
     closeImage.color = {0.85f, 0.85f, 0.88f, 1};
-    closeImage.cornerRadius = 75;
-    label(scene, close, "Label", Place{{0, 0}, {1, 1}}, 72, "X").color = Color::black();
+    closeImage.cornerRadius = 24;
+    label(scene, close, "Label", Place{{0, 0}, {1, 1}}, 28, "X").color = Color::black();
     overlay.setActive(false);
     overlayObject_ = &overlay;
     closeObject_ = &close;
 
-    GameObject& banner = uiObject(scene, &root, "AdBanner", Place{{0, 0}, {1, 0}, {0, 0}, {0, kBannerHeight}});
+    // The banner: its strip, and on it the advert itself, as a network's test banner looks.
+    GameObject& banner = uiObject(scene, &root, "AdBanner", Place{{0, 0}, {1, 0}, {0, 0}, {0, kBannerSize.y}});
     Image& strip = banner.add<Image>();
-    strip.color = {0.93f, 0.93f, 0.96f, 1};
+    strip.color = {0.05f, 0.06f, 0.09f, 1};
     strip.raycastTarget = true;
-    label(scene, banner, "Label", Place{{0, 0}, {1, 1}}, 48, "Advert banner").color = {0.2f, 0.2f, 0.25f, 1};
+    const Vector2 half = kBannerSize * 0.5f;
+    GameObject& creative = uiObject(scene, &banner, "Creative",
+                                    Place{{0.5f, 1}, {0.5f, 1}, {-half.x, -kBannerSize.y}, {half.x, 0}});
+    creative.add<Image>().color = {0.97f, 0.97f, 0.98f, 1};
+    GameObject& badge = uiObject(scene, &creative, "Badge", Place{{0, 1}, {0, 1}, {4, -20}, {28, -4}});
+    Image& badgeBox = badge.add<Image>();
+    badgeBox.color = {0.98f, 0.74f, 0.18f, 1};
+    badgeBox.cornerRadius = 3;
+    Text& ad = label(scene, badge, "Label", Place{{0, 0}, {1, 1}}, 12, "Ad");
+    ad.color = {0.15f, 0.12f, 0.05f, 1};
+    ad.outline = false;
+    Text& line = label(scene, creative, "Label", Place{{0, 0}, {1, 1}, {34, 0}, {-8, 0}}, 14, "A sample banner advert");
+    line.color = {0.20f, 0.22f, 0.28f, 1};
+    line.outline = false;
     banner.setActive(false);
     bannerObject_ = &banner;
 }

@@ -8,8 +8,10 @@
 //
 // An interstitial, video or rewarded video covers the whole screen with a close button. While it is
 // up it takes all input and the game stands still (time scale 0); closing it gives the game back the
-// time scale it had. The banner is a strip at the bottom of the screen; only presses on the strip
-// itself are its own. Both are UI objects on a canvas the service keeps on top of everything.
+// time scale it had. The banner is a standard 320 x 50 advert on a strip of its own across the
+// bottom of the screen: while it shows, Screen::bannerStrip tells the game's UI to keep above it,
+// and presses on the strip are the banner's. Both are UI objects on a canvas the service keeps on
+// top of everything, laid out in CSS pixels.
 //
 // Events are queued and delivered on the main thread in the ui phase of the frame, before the
 // buttons; an event raised by a handler is delivered in the next frame. Time here is unscaled frame
@@ -263,6 +265,8 @@ private:
     void advanceLoads();
     bool handlePointer();
     void makeCanvas();
+    // The banner's strip: its height on the screen (Screen::bannerStrip) while it shows.
+    void placeBanner();
     void refreshOverlayTexts();
     double now() const;
 

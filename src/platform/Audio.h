@@ -69,6 +69,11 @@ public:
     virtual void sourceChanged(AudioSource& /*source*/) {}  // play, stop, setMute
     // The source is disabled, hidden or destroyed (possibly more than once): forget it.
     virtual void sourceGone(AudioSource& /*source*/) {}
+    // Holds every sound where it is while the application is in the background, and lets it go on
+    // when it is back (a device paused, not a mute: nothing plays, nothing is lost).
+    virtual void setSuspended(bool on) { suspended = on; }
+
+    bool suspended = false;
 
     std::vector<Played> played;
 };

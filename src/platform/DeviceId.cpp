@@ -3,43 +3,23 @@
 #include "platform/Crypto.h"
 #include "platform/FileSync.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-enum class Read { Ok, Missing, Empty, Failed };
-
-// The first line of the file, without surrounding white space.
-Read readId(const std::string& path, std::string& id, int& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return error == ENOENT ? Read::Missing : Read::Failed;
-    }
-    char buf[512];
-    ssize_t n;
-    do n = ::read(fd, buf, sizeof buf);
-    while (n < 0 && errno == EINTR);
-    error = errno;
-    ::close(fd);
-    if (n < 0) return Read::Failed;
-    std::string text(buf, static_cast<size_t>(n));
-    text = text.substr(0, text.find('\n'));
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return Read::Empty;
-    id = text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
-    return Read::Ok;
+// The identifier a file holds: its first line without surrounding white space.
+std::string idIn(const std::string& text) {
+    const std::string line = text.substr(0, text.find('\n'));
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    return line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
 }
+
+bool holdsAnId(const std::string& text) { return !idIn(text).empty(); }
 
 std::string randomId() {
     std::uint8_t raw[16];
@@ -53,24 +33,7 @@ std::string randomId() {
     return id;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-std::string sessionOnly(const std::string& why) {
-    std::fprintf(stderr,
-                 "lanerun: %s; this session uses a device identifier of its own, and what it saves "
-                 "will not be found next time\n",
-                 why.c_str());
-    return randomId();
-}
+void say(const std::string& line) { std::fprintf(stderr, "lanerun: %s\n", line.c_str()); }
 
 }  // namespace
 
@@ -82,63 +45,62 @@ static std::string& currentId() {
 const std::string& DeviceId::current() { return currentId(); }
 void DeviceId::setCurrent(std::string id) { currentId() = std::move(id); }
 
-std::optional<std::string> DeviceId::load(const std::string& dataDir) {
-    std::string id;
-    int error = 0;
-    if (readId((fs::path(dataDir) / "device-id").string(), id, error) != Read::Ok) return std::nullopt;
-    return id;
-}
+std::optional<std::string> DeviceId::find(const std::string& dataDir, bool storeHasRows, const Opens& opens, bool write) {
+    KeptFile file((fs::path(dataDir) / "device-id").string());
+    if (write) {
+        removeStrayTemporaries(dataDir, "device-id");
+        removeStrayTemporaries(dataDir, "device-id.copy");
+    }
+    const KeptFile::Copy main = file.readMain(holdsAnId);
+    const KeptFile::Copy copy = file.readCopy(holdsAnId);
+    std::vector<std::string> ids;
+    if (main.good()) ids.push_back(idIn(main.text));
+    if (copy.good() && (ids.empty() || idIn(copy.text) != ids.front())) ids.push_back(idIn(copy.text));
 
-// Temporary files of a writer that is no longer running (killed between writing and renaming).
-static void removeStrayTemporaries(const std::string& dataDir) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dataDir, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with("device-id.tmp-")) continue;
-        const std::string pid = name.substr(std::strlen("device-id.tmp-"));
-        char* end = nullptr;
-        const long n = std::strtol(pid.c_str(), &end, 10);
-        const bool running = !pid.empty() && *end == '\0' && n > 0 && (::kill(pid_t(n), 0) == 0 || errno == EPERM);
-        if (!running || n == ::getpid()) {
-            std::error_code ignored;
-            fs::remove(entry.path(), ignored);
+    std::optional<std::string> id;
+    if (!storeHasRows) {
+        if (!ids.empty()) id = ids.front();
+    } else {
+        for (const std::string& candidate : ids) {
+            if (opens(candidate)) {
+                id = candidate;
+                break;
+            }
         }
     }
-}
-
-std::string DeviceId::loadOrCreate(const std::string& dataDir) {
-    removeStrayTemporaries(dataDir);
-    const std::string path = (fs::path(dataDir) / "device-id").string();
-    std::string id;
-    int error = 0;
-    const Read found = readId(path, id, error);
-    if (found == Read::Ok) return id;
-    if (found == Read::Failed) return sessionOnly("cannot read " + path + " (" + std::strerror(error) + ")");
-
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    std::string fresh = randomId();
-    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return sessionOnly("cannot write " + temp + " (" + std::strerror(errno) + ")");
-    const bool ok = writeAll(fd, fresh + "\n") && ::fsync(fd) == 0;
-    error = errno;
-    ::close(fd);
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return sessionOnly("cannot write " + temp + " (" + std::strerror(error) + ")");
+    if (!id && storeHasRows) {
+        std::string why = ids.empty() ? "neither " + file.path() + " nor its copy holds a device identifier"
+                                      : "no device identifier kept in " + file.path() + " or its copy opens them";
+        if (main.state == KeptFile::Copy::State::Unreadable) why += " (" + file.path() + ": " + main.error + ")";
+        say("the saved state in " + dataDir + " holds saves, but " + why + "; they are left as they are");
+        return std::nullopt;
     }
-    // An empty file holds no identifier and is replaced; otherwise another process may have made one
-    // meanwhile, and that one wins.
-    int rc = found == Read::Empty ? ::rename(temp.c_str(), path.c_str())
-                                  : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-    if (rc != 0 && errno == EINVAL) rc = ::rename(temp.c_str(), path.c_str());  // no RENAME_NOREPLACE here
-    error = errno;
-    if (rc != 0) {
-        ::unlink(temp.c_str());
-        if (error == EEXIST && readId(path, id, error) == Read::Ok) return id;
-        return sessionOnly("cannot write " + path + " (" + std::strerror(error) + ")");
+    if (!write) return id;
+    const bool fresh = !id;
+    if (fresh) id = randomId();
+
+    // Both copies hold it from now on; a file that held something else is kept for a look first.
+    const std::string text = *id + "\n";
+    bool kept = main.good() && idIn(main.text) == *id;
+    if (!kept) {
+        std::string aside;
+        if (main.state != KeptFile::Copy::State::Missing && main.state != KeptFile::Copy::State::Empty) {
+            aside = keepAside(file.path());
+            if (!aside.empty())
+                say(file.path() + " held " + (main.good() ? "an identifier that opens none of the saves" : "no identifier") +
+                    "; kept as " + aside);
+        }
+        std::string error;
+        kept = (main.state == KeptFile::Copy::State::Missing || main.state == KeptFile::Copy::State::Empty ||
+                !aside.empty()) &&
+               writeWhole(file.path(), text, &error);
+        if (!kept && !error.empty()) say(error);
     }
-    syncDirectory(dataDir);
-    return fresh;
+    const bool copyKept = (copy.good() && idIn(copy.text) == *id) || writeWhole(file.copyPath(), text);
+    if (fresh && !kept && !copyKept) {
+        say("a new device identifier cannot be kept in " + dataDir +
+            "; what this session saves would not be found again, so it is kept in memory only");
+        return std::nullopt;
+    }
+    return id;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 Engine* Engine::current = nullptr;
 
@@ -29,7 +30,10 @@ Engine::~Engine() {
     if (current == this) current = nullptr;
 }
 
-void Engine::setAudio(std::unique_ptr<AudioOut> out) { audio_ = std::move(out); }
+void Engine::setAudio(std::unique_ptr<AudioOut> out) {
+    audio_ = std::move(out);
+    if (audio_ && inBackground_) audio_->setSuspended(true);
+}
 
 const BuildEntry* Engine::findScene(int index) const {
     for (const auto& e : buildList_)
@@ -93,13 +97,27 @@ void Engine::step(float dt) {
     lastFrameWallMicros = clockMicros(CLOCK_MONOTONIC) - w0;
 }
 
+void Engine::setInBackground(bool on) {
+    if (on == inBackground_) return;
+    inBackground_ = on;
+    if (audio_) audio_->setSuspended(on);
+    appChanges_.push_back(on);
+}
+
 void Engine::runFrame() {
+    // The application's state: a pause taken here holds this frame's clock already.
+    if (!appChanges_.empty()) {
+        const std::vector<bool> changes = std::exchange(appChanges_, {});
+        for (const bool paused : changes) scene_->runApplicationPause(paused);
+    }
+
     // Clock.
     Time::frameCount += 1;
     Time::unscaledDeltaTime = dtUnscaled_;
     Time::deltaTime = dtUnscaled_ * Time::timeScale;
     Time::time += Time::deltaTime;
     Time::unscaledTime += dtUnscaled_;
+    Time::realtimeSinceStartup = realClock ? realClock() : Time::unscaledTime;
     if (!smoothStarted_) {
         Time::smoothDeltaTime = Time::deltaTime;
         smoothStarted_ = true;

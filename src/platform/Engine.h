@@ -1,6 +1,9 @@
 // src/platform/Engine.h: the frame loop, the build list, and the facilities a frame runs through.
 //
 // One frame, in this order and nowhere else:
+//   app state     a change of the application's state since the last frame (it went to the
+//                 background or came back) reaches the components, before the clock
+//   clock         the frame's time, scaled
 //   input         the backend's events become this frame's pointer, touch and key state
 //   starts        components live for the first time start
 //   physics       fixed steps of 0.02 s of scaled time: physics-step callbacks, then trigger callbacks
@@ -63,10 +66,20 @@ public:
 
     // Runs one frame of `dt` seconds of unscaled time.
     void step(float dt);
+    // Seconds since the launch by the wall clock, read at the start of each frame into
+    // Time::realtimeSinceStartup; set by a backend that plays in real time (unset: the frames' time).
+    std::function<double()> realClock;
     // Extra work of a backend: drawing, and hooks such as the advert overlay.
     std::function<void()> render;
     // Runs in the ui phase; returns true when it took the frame's pointer input (an advert overlay).
     std::function<bool()> overlayInput;
+
+    // The application went to the background (its window hidden, blurred, frozen or minimised) or
+    // came back. A backend calls it between frames, as the change happens: the sound output is
+    // suspended or resumed at once, and the components hear of it (OnApplicationPause) as the next
+    // frame begins. Repeating the current state changes nothing.
+    void setInBackground(bool on);
+    bool inBackground() const { return inBackground_; }
 
     // Application requests.
     bool quitRequested = false;
@@ -98,4 +111,6 @@ private:
     double fixedTime_ = 0;
     float dtUnscaled_ = 0;
     bool smoothStarted_ = false;
+    bool inBackground_ = false;
+    std::vector<bool> appChanges_;  // changes of inBackground_ not yet told to the components
 };

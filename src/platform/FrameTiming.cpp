@@ -125,11 +125,17 @@ void sleepUntilProcessMillis(double ms) {
 
 // ---- render scale ----
 
-RenderScaleController::RenderScaleController(double fixed) {
-    if (fixed > 0) {
-        fixed_ = true;
-        scale_ = std::clamp(fixed, kMin, kMax);
-    }
+RenderScaleController::RenderScaleController(double fixed, double minScale, double maxScale) {
+    fixed_ = fixed > 0;
+    asked_ = fixed_ ? fixed : 1;
+    scale_ = asked_;
+    setRange(minScale, maxScale);
+}
+
+void RenderScaleController::setRange(double minScale, double maxScale) {
+    min_ = std::clamp(std::isfinite(minScale) ? minScale : kMin, 0.05, 1.0);
+    max_ = std::clamp(std::isfinite(maxScale) ? maxScale : kMax, min_, 1.0);
+    scale_ = std::clamp(fixed_ ? asked_ : scale_, min_, max_);
 }
 
 void RenderScaleController::add(double busyMs, double budgetMs, double tMs) {
@@ -141,7 +147,7 @@ void RenderScaleController::add(double busyMs, double budgetMs, double tMs) {
             // budget, and at least a tenth down. Scales come in steps of 0.05, so the offscreen
             // target is made again only now and then.
             const double aim = std::min(scale_ * std::sqrt(0.85 * budgetMs / busyMs), scale_ * 0.9);
-            scale_ = std::max(kMin, std::floor(aim * 20 + 1e-9) / 20);
+            scale_ = std::max(min_, std::floor(aim * 20 + 1e-9) / 20);
             over_ = 0;
             windowStart_ = tMs;  // the second of room starts again
             busySum_ = 0;
@@ -154,8 +160,17 @@ void RenderScaleController::add(double busyMs, double budgetMs, double tMs) {
     busySum_ += busyMs;
     ++busyFrames_;
     if (tMs - windowStart_ < kRoomMs) return;
-    if (busySum_ / double(busyFrames_) < budgetMs * kRoomShare) scale_ = std::min(kMax, scale_ + kStepUp);
+    if (busySum_ / double(busyFrames_) < budgetMs * kRoomShare) scale_ = std::min(max_, scale_ + kStepUp);
     windowStart_ = tMs;
     busySum_ = 0;
     busyFrames_ = 0;
+}
+
+double pageFrameBusyMs(double workMs, double intervalMs, double budgetMs) {
+    return intervalMs > budgetMs * 1.5 ? std::max(intervalMs, workMs) : workMs;
+}
+
+ScaleRange pageSceneScaleRange(double pixelRatio) {
+    if (!(pixelRatio > 1) || !std::isfinite(pixelRatio)) return {1, 1};
+    return {1 / pixelRatio, std::min(1.0, 2 / pixelRatio)};
 }

@@ -81,6 +81,19 @@ private:
     std::ostream& out_;
 };
 
+// A web page's frame: the browser gives no swap time, and its drawing happens after the frame
+// callback returns. A callback that came more than half a budget late (the browser dropped a
+// picture: its drawing is behind) counts as busy for its whole interval; one on time, for its own
+// work.
+double pageFrameBusyMs(double workMs, double intervalMs, double budgetMs);
+
+// The range of a page's 3D scene, as shares of a canvas drawn at `pixelRatio` pixels a CSS pixel:
+// from one pixel a CSS pixel to two (never above the canvas). The UI is drawn at the full ratio.
+struct ScaleRange {
+    double min = 1, max = 1;
+};
+ScaleRange pageSceneScaleRange(double pixelRatio);
+
 // Milliseconds since this process started (its exec), on the monotonic clock.
 double processMillis();
 // Sleeps until processMillis() reaches `ms` (at once when it has).
@@ -91,20 +104,28 @@ void sleepUntilProcessMillis(double ms);
 // less than 70 % of it on average. A fixed scale (`--render-scale`) is never changed.
 class RenderScaleController {
 public:
-    static constexpr double kMin = 0.5, kMax = 1.0;
+    static constexpr double kMin = 0.5, kMax = 1.0;  // the desktop window's range
     static constexpr double kStepUp = 0.05;
     static constexpr int kOverRun = 3;         // frames in a row over the budget before going down
     static constexpr double kRoomShare = 0.7;  // a mean busy time under this share of the budget is room
     static constexpr double kRoomMs = 1000;    // over this long
 
-    explicit RenderScaleController(double fixed = 0);
+    // `fixed` above 0: that scale, within the range, for good.
+    explicit RenderScaleController(double fixed = 0, double minScale = kMin, double maxScale = kMax);
     bool fixed() const { return fixed_; }
     double scale() const { return scale_; }
+    double minScale() const { return min_; }
+    double maxScale() const { return max_; }
+    // A new range (a page whose pixel ratio changed); the scale moves into it (a fixed one: the
+    // scale asked for, within it).
+    void setRange(double minScale, double maxScale);
     // One frame's busy time, with the budget it had (both ms) and its presentation time (ms).
     void add(double busyMs, double budgetMs, double tMs);
 
 private:
     bool fixed_ = false;
+    double asked_ = 1;  // the fixed scale asked for, kept within each range
+    double min_ = kMin, max_ = kMax;
     double scale_ = kMax;
     int over_ = 0;
     double windowStart_ = -1;

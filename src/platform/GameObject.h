@@ -54,6 +54,9 @@ protected:
     virtual void OnTriggerStay(Collider& /*other*/) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The application went to the background (hidden, blurred, frozen, minimised: `paused`) or
+    // came back, as the frame after the change begins, before its clock.
+    virtual void OnApplicationPause(bool /*paused*/) {}
 
 private:
     GameObject* owner_ = nullptr;

@@ -22,12 +22,17 @@ public:
     };
     static constexpr std::size_t kKeptScores = 10;  // per leaderboard: only the best are kept
 
-    // The service of a data dir; an unreadable file is moved aside to game-service.json.bad and the
-    // service starts empty. An empty path: in memory only.
+    // The service of a data dir. The file is kept in two copies, each written whole at every change
+    // (a write that fails keeps the old file); at open a file that cannot be read is had back from its
+    // copy, and kept aside as game-service.json.bad; without a good copy the service starts empty.
+    // An empty path: in memory only.
     static std::unique_ptr<GameService> open(const std::string& dataDir);
     // The service the game uses: the one made current, else a process-wide one in memory.
     static GameService& current();
     static void makeCurrent(GameService* service) { current_ = service; }
+    // Waits for the last change to reach the file (changes are written on a thread of their own,
+    // and the service waits for them when it goes); whether that write landed.
+    bool flush();
     ~GameService();
 
     bool signedIn() const { return signedIn_; }
@@ -51,5 +56,7 @@ private:
     bool signedIn_ = true;
     std::map<std::string, std::vector<Score>> boards_;
     std::map<std::string, std::string> unlocked_;
+    class Writer;
+    std::unique_ptr<Writer> writer_;  // none in memory
     static inline GameService* current_ = nullptr;
 };

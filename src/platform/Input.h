@@ -87,8 +87,22 @@ private:
     static inline bool keysDown_[2] = {false, false};
 };
 
+// What the device itself covers at each edge of the screen (a notch, rounded corners, a home bar),
+// pixels.
+struct ScreenInsets {
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+
 // The screen (window or simulated) in pixels.
 struct Screen {
     static inline int width = 1080;
     static inline int height = 1920;
+    // Pixels per CSS pixel: the page's devicePixelRatio; 1 on the desktop, where a window's pixel
+    // is a CSS pixel.
+    static inline float pixelRatio = 1;
+    // The UI keeps clear of these (the page reads the browser's safe-area insets).
+    static inline ScreenInsets safeInsets;
+    // The strip at the bottom that the advert banner takes while it shows, pixels (the advert
+    // service sets it): the game's UI lives above it.
+    static inline float bannerStrip = 0;
 };

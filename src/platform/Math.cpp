@@ -1,12 +1,20 @@
 #include "platform/Math.h"
 
+#include "platform/PortableMath.h"
+
 namespace mathf {
+
+// The turn by `radians` about a unit axis (glm::angleAxis, with the run's own sine and cosine).
+static Quaternion angleAxis(float radians, const Vector3& axis) {
+    const portable::SinCos half = portable::sincos(radians * 0.5f);
+    return Quaternion(half.cos, axis * half.sin);
+}
 
 Quaternion fromEuler(const Vector3& degrees) {
     const Vector3 r = glm::radians(degrees);
-    const Quaternion qx = glm::angleAxis(r.x, Vector3(1, 0, 0));
-    const Quaternion qy = glm::angleAxis(r.y, Vector3(0, 1, 0));
-    const Quaternion qz = glm::angleAxis(r.z, Vector3(0, 0, 1));
+    const Quaternion qx = angleAxis(r.x, Vector3(1, 0, 0));
+    const Quaternion qy = angleAxis(r.y, Vector3(0, 1, 0));
+    const Quaternion qz = angleAxis(r.z, Vector3(0, 0, 1));
     return qy * qx * qz;
 }
 
@@ -24,13 +32,13 @@ Vector3 toEuler(const Quaternion& q) {
     const float sx = -m[2][1];
     float x, y, z;
     if (std::abs(sx) < 0.99999f) {
-        x = std::asin(std::clamp(sx, -1.0f, 1.0f));
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        x = portable::asin(std::clamp(sx, -1.0f, 1.0f));
+        y = portable::atan2(m[2][0], m[2][2]);
+        z = portable::atan2(m[0][1], m[1][1]);
     } else {
         // Gimbal lock: pitch at +-90 degrees, fold the roll into the yaw.
         x = sx > 0 ? glm::half_pi<float>() : -glm::half_pi<float>();
-        y = std::atan2(-m[0][2], m[0][0]);
+        y = portable::atan2(-m[0][2], m[0][0]);
         z = 0;
     }
     return {wrap360(glm::degrees(x)), wrap360(glm::degrees(y)), wrap360(glm::degrees(z))};

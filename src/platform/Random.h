@@ -4,7 +4,7 @@
 #include "platform/Math.h"
 
 #include <cstdint>
-#include <random>
+#include <random>  // std::mt19937, whose sequence the standard fixes
 
 class Random {
 public:

@@ -158,6 +158,13 @@ void Scene::runUpdate() {
     flushCreated();
 }
 
+void Scene::runApplicationPause(bool paused) {
+    const size_t n = started_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = started_[i]; c->live_) c->OnApplicationPause(paused);
+    flushCreated();
+}
+
 void Scene::runLateUpdate() {
     const size_t n = started_.size();
     for (size_t i = 0; i < n; ++i)

@@ -69,7 +69,8 @@ public:
     void runUpdate();
     void runRoutines();  // routines and delayed calls whose wait is over
     void runLateUpdate();
-    void endOfFrame();  // destroys take effect
+    void runApplicationPause(bool paused);  // to every started, live component
+    void endOfFrame();                      // destroys take effect
     // Destroys every object that is not kept on load, at once.
     void unloadAll();
 

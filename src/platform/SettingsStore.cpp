@@ -44,6 +44,42 @@ bool unreadableContent(int code) {
     }
 }
 
+// Failures of a file that may well be written a moment later (a full disk, an I/O error, a lock held
+// too long): opening it is tried again at the next commit.
+bool transient(int code) {
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+    case SQLITE_PROTOCOL:
+    case SQLITE_INTERRUPT: return true;
+    default: return false;
+    }
+}
+
+// The write version of a store file's header (byte 18: 1 for a rollback journal, 2 for WAL) when it is
+// one SQLite does not know, else 0. SQLite opens such a file for reading only; since no SQLite ever
+// wrote one, it is damage.
+int unknownWriteVersion(const std::string& path) {
+    static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    unsigned char header[20];
+    const ssize_t n = ::pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    if (n != ssize_t(sizeof header) || std::memcmp(header, kMagic, sizeof kMagic) != 0) return 0;
+    return header[18] > 2 ? header[18] : 0;
+}
+
+// An empty file (a valid empty store) made with the mode 0600 where none is, so that SQLite, which
+// gives its journals the mode of their store, makes none readable by others.
+void makePrivateFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+}
+
 std::string utcStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -152,6 +188,7 @@ void removeWithCompanions(const std::string& path) {
 // A complete store file holding `entries`, made in one transaction and synced; the error, or nothing.
 std::optional<std::string> writeFresh(const std::string& path, const std::unordered_map<std::string, std::string>& entries) {
     removeWithCompanions(path);
+    makePrivateFile(path);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     sqlite3_stmt* insert = nullptr;
@@ -237,7 +274,7 @@ class SettingsStore::Database {
 public:
     // Opens the file (made if missing), checks it and loads every entry; nullptr and why on failure.
     static std::unique_ptr<Database> open(const std::string& path, std::unordered_map<std::string, std::string>& entries,
-                                          Failure& failure);
+                                          Failure& failure, int waitMs = kOpenWaitMs);
     ~Database();
 
     // One transaction: the table emptied first when clearAll, then every change. SQLITE_OK, or the
@@ -263,9 +300,15 @@ private:
 
 std::unique_ptr<SettingsStore::Database> SettingsStore::Database::open(const std::string& path,
                                                                        std::unordered_map<std::string, std::string>& entries,
-                                                                       Failure& failure) {
+                                                                       Failure& failure, int waitMs) {
     auto d = std::make_unique<Database>();
     d->path = path;
+    if (const int version = unknownWriteVersion(path)) {
+        failure = {SQLITE_CORRUPT,
+                   "its header names write version " + std::to_string(version) + ", which SQLite never writes"};
+        return nullptr;
+    }
+    makePrivateFile(path);
     int rc = sqlite3_open_v2(path.c_str(), &d->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     auto fail = [&](int code) {
@@ -274,13 +317,13 @@ std::unique_ptr<SettingsStore::Database> SettingsStore::Database::open(const std
     };
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(d->db_, 1);
-    sqlite3_busy_timeout(d->db_, kOpenWaitMs);
+    sqlite3_busy_timeout(d->db_, waitMs);
 
     std::string mode;
     if ((rc = exec(d->db_, SettingsStore::rollbackJournal ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL",
                    &mode)) != SQLITE_OK)
         return fail(rc);
-    // A file SQLite opens only for reading (read-only file or directory, a newer format version).
+    // A file SQLite opens only for reading (a read-only file, directory or file system).
     if (sqlite3_db_readonly(d->db_, "main") == 1) {
         failure = {SQLITE_READONLY, "it can only be read"};
         return nullptr;
@@ -363,9 +406,9 @@ SettingsStore::SettingsStore() = default;
 
 SettingsStore::~SettingsStore() {
     if (current_ == this) current_ = nullptr;
-    if (!db_ || !hasPending()) return;
+    if (!persistent() || !hasPending()) return;
     if (!flush(std::chrono::milliseconds(1000)))
-        say("the last changes could not be saved to " + db_->path + " (" + db_->lastError + ")");
+        say("the last changes could not be saved to " + path_ + " (" + (db_ ? db_->lastError : lastError_) + ")");
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& dataDir, Access access) {
@@ -388,7 +431,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& dataDir, A
         return store;
     }
 
-    fs::create_directories(dataDir, ec);
+    makePrivateDataDir(dataDir, ec);
     if (ec) return inMemory("cannot make the data directory " + dataDir + " (" + ec.message() + ")");
     if (DirLock::take(dataDir, store->lock_) == DirLock::Outcome::Held) {
         store->inUse_ = true;
@@ -398,13 +441,24 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& dataDir, A
     // What a rescue killed on the way left behind.
     removeWithCompanions(path + kRescueSuffix);
 
+    store->path_ = path;
     store->db_ = Database::open(path, store->entries_, failure);
     if (store->db_) return store;
     store->entries_.clear();
     if (!unreadableContent(failure.code)) {
-        // The file cannot be written now: the player keeps what it holds for this session.
+        // The file cannot be written now: the player keeps what it holds, and unless it can never be
+        // written, the changes wait for the file to open at a later commit.
+        const Failure why = failure;
         const bool loaded = !fs::exists(path, ec) || readOnly(path, store->entries_, failure);
         store->readable_ = loaded;
+        if (loaded && transient(why.code)) {
+            store->reopen_ = true;
+            store->failureSaid_ = true;
+            store->lastError_ = why.message;
+            say("cannot open the saved state " + path + " for writing (" + why.message +
+                "); what it holds is loaded, and the changes are kept and tried again");
+            return store;
+        }
         return inMemory("cannot write the saved state " + path + " (" + failure.message + ")" +
                         (loaded ? "; what it holds is loaded" : ""));
     }
@@ -449,24 +503,29 @@ const std::string* SettingsStore::get(const std::string& key) const {
 
 void SettingsStore::set(const std::string& key, const std::string& value) {
     entries_.insert_or_assign(key, value);
-    if (db_) pending_.insert_or_assign(key, value);
+    if (persistent()) pending_.insert_or_assign(key, value);
 }
 
 void SettingsStore::deleteKey(const std::string& key) {
     entries_.erase(key);
-    if (db_) pending_.insert_or_assign(key, std::nullopt);
+    if (persistent()) pending_.insert_or_assign(key, std::nullopt);
 }
 
 void SettingsStore::deleteAll() {
     entries_.clear();
-    if (!db_) return;
+    if (!persistent()) return;
     pending_.clear();
     clearAll_ = true;
 }
 
 SettingsStore::Commit SettingsStore::commit() {
-    if (!db_ || !hasPending()) return Commit::Nothing;
+    if (!persistent() || !hasPending()) return Commit::Nothing;
     if (std::chrono::steady_clock::now() < retryAt_) return Commit::Failed;
+    if (!db_) {
+        const int rc = reopen(0);
+        if (busy(rc)) return Commit::Busy;
+        if (rc != SQLITE_OK) return persistent() ? Commit::Failed : Commit::Nothing;
+    }
     const int rc = db_->land(clearAll_, pending_, 0);
     if (rc == SQLITE_OK) {
         pending_.clear();
@@ -481,7 +540,8 @@ SettingsStore::Commit SettingsStore::commit() {
 }
 
 bool SettingsStore::flush(std::chrono::milliseconds wait) {
-    if (!db_ || !hasPending()) return !hasPending();
+    if (!persistent() || !hasPending()) return !hasPending();
+    if (!db_ && reopen(static_cast<int>(wait.count())) != SQLITE_OK) return false;
     const int rc = db_->land(clearAll_, pending_, static_cast<int>(wait.count()));
     if (rc != SQLITE_OK) {
         if (!busy(rc)) failed(db_->lastError);
@@ -495,18 +555,44 @@ bool SettingsStore::flush(std::chrono::milliseconds wait) {
 }
 
 bool SettingsStore::save() {
-    if (!db_) return false;
-    if (!flush()) return false;
+    if (!persistent()) return false;
+    if (!flush() || !db_) return false;
     db_->checkpoint();  // the changes are in the file already; a checkpoint a reader holds up can wait
     return true;
 }
 
 void SettingsStore::failed(const std::string& why) {
+    lastError_ = why;
     retryAt_ = std::chrono::steady_clock::now() + kRetryAfterFailure;
     saveProblem_ = kCannotSave;
     if (failureSaid_) return;
     failureSaid_ = true;
-    say("saving to " + db_->path + " failed (" + why + "); the changes are kept and tried again");
+    say("saving to " + path_ + " failed (" + why + "); the changes are kept and tried again");
+}
+
+int SettingsStore::reopen(int waitMs) {
+    // The file was loaded when the store opened, and no other program has written it since (this one
+    // holds the directory's lock): what it holds now is in memory already.
+    std::unordered_map<std::string, std::string> onFile;
+    Failure failure;
+    db_ = Database::open(path_, onFile, failure, waitMs);
+    if (db_) {
+        reopen_ = false;
+        return SQLITE_OK;
+    }
+    if (busy(failure.code)) return failure.code;
+    if (transient(failure.code)) failed(failure.message);
+    else keepInMemory("the saved state " + path_ + " cannot be opened (" + failure.message + ")");
+    return failure.code == SQLITE_OK ? SQLITE_ERROR : failure.code;
+}
+
+void SettingsStore::keepInMemory(const std::string& why) {
+    db_.reset();
+    reopen_ = false;
+    pending_.clear();
+    clearAll_ = false;
+    saveProblem_ = kCannotSave;
+    say(why + "; this session's progress is kept in memory only");
 }
 
 SettingsStore& SettingsStore::current() {

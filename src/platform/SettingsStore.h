@@ -8,11 +8,14 @@
 // another program, or a commit that fails (a full disk), keeps the changes pending for a later frame,
 // so saving never stalls a frame. onCommit is the one point that says a commit has landed.
 //
-// Opening never fails. A damaged file is found by a full integrity check; its readable entries are
-// rescued into a fresh file and the old one is kept aside. A file that can be read but not written
-// (a read-only directory, a full disk, a file of a newer format version) is loaded and the session
-// goes on in memory, with saveProblem() saying why. A data directory is written by one program at a
-// time: a writer holds an advisory lock on it while the store lives.
+// Opening never fails. A damaged file is found by a full integrity check (or by a header that names a
+// write version no SQLite knows, which only damage makes); its readable entries are rescued into a
+// fresh file and the old one is kept aside. A file that can be read but not written (a read-only
+// directory or file system) is loaded and the session goes on in memory, with saveProblem() saying
+// why. A write that fails while the file opens (a full disk, an I/O error, a lock held too long) is
+// tried again at the next commit, as a failed commit is: what the file holds is loaded and the
+// changes wait. A data directory is written by one program at a time: a writer holds an advisory
+// lock on it while the store lives. The directory is kept private (0700, its files 0600).
 #pragma once
 
 #include <chrono>
@@ -69,8 +72,8 @@ public:
     static inline bool rollbackJournal = false;
 
     std::size_t size() const { return entries_.size(); }
-    // Whether writes reach a file.
-    bool persistent() const { return db_ != nullptr; }
+    // Whether writes reach a file (or will, once a failed open has been tried again).
+    bool persistent() const { return db_ != nullptr || reopen_; }
     // Whether what the data directory holds was read (a store in memory by design counts as read).
     bool readable() const { return readable_; }
     // Another program holds the data directory's lock: nothing was loaded, nothing will be written.
@@ -81,6 +84,9 @@ public:
     // IndexedDB failing, another tab writing the saves): saveProblem() says it until it is cleared
     // with the empty text. The store's own commits do not clear it.
     void setOutsideProblem(std::string why) { outsideProblem_ = std::move(why); }
+    // Leaves the file as it is from now on: nothing pending lands, the session goes on in memory and
+    // saveProblem() says so; `why` is said once on stderr. For saves that must not be written over.
+    void keepInMemory(const std::string& why);
 
     // The store the game uses: the one made current, else a process-wide store in memory.
     static SettingsStore& current();
@@ -91,18 +97,24 @@ private:
     class Database;
     class DirLock;
     void failed(const std::string& why);
+    // Tries again to open the file whose opening failed, waiting up to waitMs for a lock: SQLITE_OK
+    // once it is open, a busy code, or the failure (a lasting one leaves the store in memory).
+    int reopen(int waitMs);
 
     std::unordered_map<std::string, std::string> entries_;
     // Changes not yet in the file: a value, or nothing for a deletion; clearAll_ empties the table first.
     std::map<std::string, std::optional<std::string>> pending_;
     bool clearAll_ = false;
     std::unique_ptr<Database> db_;
+    std::string path_;
+    bool reopen_ = false;  // the file could not be opened for writing yet, and is tried again
     std::unique_ptr<DirLock> lock_;
     bool readable_ = true;
     bool inUse_ = false;
     std::string saveProblem_;
     std::string outsideProblem_;
     bool failureSaid_ = false;
+    std::string lastError_;  // why the file could not be opened or written, the last time
     std::chrono::steady_clock::time_point retryAt_{};
     static inline SettingsStore* current_ = nullptr;
 };

@@ -9,12 +9,16 @@
 
 namespace {
 
-float scaleFor(Vector2 reference) {
-    const float sx = reference.x > 0 ? float(Screen::width) / reference.x : 1.0f;
-    const float sy = reference.y > 0 ? float(Screen::height) / reference.y : 1.0f;
+float scaleFor(Vector2 reference, const Rect& area) {
+    const float sx = reference.x > 0 ? area.width / reference.x : 1.0f;
+    const float sy = reference.y > 0 ? area.height / reference.y : 1.0f;
     const float s = std::min(sx, sy);
     return std::isfinite(s) && s > 0 ? s : 1.0f;
 }
+
+Rect wholeScreen() { return {0, 0, float(Screen::width), float(Screen::height)}; }
+
+bool isWide(const Canvas* c) { return c && c->wide(); }
 
 const Canvas* canvasOf(const GameObject* o) {
     for (; o; o = o->parent())
@@ -63,12 +67,14 @@ bool drawsAbove(const Scene& scene, const GameObject& a, const GameObject& b) {
 }
 
 // The rectangle of an object: the screen at the canvas (or above any canvas), its UIRect inside its
-// parent's rectangle below it; an object without a UIRect passes its parent's rectangle on.
-Rect rectOf(const GameObject* o, float scale) {
-    if (!o || o->get<Canvas>()) return {0, 0, float(Screen::width), float(Screen::height)};
-    const Rect parent = rectOf(o->parent(), scale);
-    const UIRect* r = o->get<UIRect>();
-    return r ? r->layout(parent, scale) : parent;
+// parent's rectangle below it (or inside the UI area); an object without a UIRect passes its
+// parent's rectangle on. Each rect on the way uses the placement of its canvas's shape.
+Rect rectOf(const GameObject* o, float scale, bool wide) {
+    if (!o || o->get<Canvas>()) return wholeScreen();
+    UIRect* r = o->get<UIRect>();
+    if (!r) return rectOf(o->parent(), scale, wide);
+    r->useShape(wide);
+    return r->layout(r->inArea ? Canvas::area() : rectOf(o->parent(), scale, wide), scale);
 }
 
 bool hit(const GameObject& obj, Vector2 p) {
@@ -133,7 +139,48 @@ TapTargets tapTargets(Scene& scene, Vector2 p) {
 
 // ---- layout ----
 
-float Canvas::scaleFactor() const { return scaleFor(referenceSize); }
+Rect Canvas::area() {
+    const ScreenInsets& in = Screen::safeInsets;
+    const float left = std::max(0.0f, in.left), right = std::max(0.0f, in.right), top = std::max(0.0f, in.top);
+    const float bottom = std::max({0.0f, in.bottom, Screen::bannerStrip});
+    const float w = float(Screen::width) - left - right, h = float(Screen::height) - bottom - top;
+    if (!(w > 1 && h > 1)) return wholeScreen();  // insets that leave nothing are not believed
+    return {left, bottom, w, h};
+}
+
+bool Canvas::wide() const {
+    if (cssUnits || wideReference.x <= 0 || wideReference.y <= 0) return false;
+    const Rect a = area();
+    return a.width > a.height;
+}
+
+float Canvas::scaleFactor() const {
+    if (cssUnits) return std::isfinite(Screen::pixelRatio) && Screen::pixelRatio > 0 ? Screen::pixelRatio : 1.0f;
+    return scaleFor(wide() ? wideReference : referenceSize, area());
+}
+
+void UIRect::setWide(Vector2 wideAnchorMin, Vector2 wideAnchorMax, Vector2 wideOffsetMin, Vector2 wideOffsetMax) {
+    hasOther_ = true;
+    if (wideInUse_) {
+        anchorMin = wideAnchorMin;
+        anchorMax = wideAnchorMax;
+        offsetMin = wideOffsetMin;
+        offsetMax = wideOffsetMax;
+    } else {
+        other_ = {wideAnchorMin, wideAnchorMax, wideOffsetMin, wideOffsetMax};
+    }
+}
+
+void UIRect::useShape(bool wide) {
+    if (!hasOther_ || wide == wideInUse_) return;
+    const Placement now{anchorMin, anchorMax, offsetMin, offsetMax};
+    anchorMin = other_.anchorMin;
+    anchorMax = other_.anchorMax;
+    offsetMin = other_.offsetMin;
+    offsetMax = other_.offsetMax;
+    other_ = now;
+    wideInUse_ = wide;
+}
 
 UIRect& UIRect::place(Vector2 anchor, Vector2 size, Vector2 position) {
     anchorMin = anchorMax = anchor;
@@ -162,7 +209,7 @@ const Canvas* UIRect::canvas() const { return canvasOf(&gameObject()); }
 
 Rect UIRect::screenRect() const {
     const Canvas* c = canvas();
-    return rectOf(&gameObject(), c ? c->scaleFactor() : scaleFor({1080, 1920}));
+    return rectOf(&gameObject(), c ? c->scaleFactor() : scaleFor({1080, 1920}, wholeScreen()), isWide(c));
 }
 
 // ---- images ----
@@ -194,6 +241,19 @@ bool Button::clickFirstLive(const std::vector<Ref<Button>>& buttons) {
         return true;
     }
     return false;
+}
+
+bool Button::clickBack(Scene& scene) {
+    std::erase_if(live<Button>(), [](const Ref<Button>& r) { return !r; });
+    Button* top = nullptr;
+    for (const Ref<Button>& r : live<Button>()) {
+        Button* b = r.get();
+        if (!b->back || !b->interactable || !b->onClick || &b->scene() != &scene) continue;
+        if (!top || drawsAbove(scene, b->gameObject(), top->gameObject())) top = b;
+    }
+    if (!top) return false;
+    top->click();
+    return true;
 }
 
 void Button::dispatch(Scene& scene) {

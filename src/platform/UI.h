@@ -20,9 +20,22 @@
 class Canvas : public Component {
 public:
     Vector2 referenceSize{1080, 1920};
+    // The reference while the UI area is wider than tall (landscape); none: referenceSize always.
+    Vector2 wideReference{0, 0};
     int sortOrder = 0;  // higher draws on top
-    // Canvas units to pixels for the current screen: the smaller of width and height ratios.
+    // Its units are CSS pixels (Screen::pixelRatio pixels each) at every screen size: the advert
+    // service's canvas, whose banner and close button have a device's sizes, not the game's.
+    bool cssUnits = false;
+    // Canvas units to pixels for the current screen: the smaller of the UI area's width and height
+    // ratios to the reference of its shape.
     float scaleFactor() const;
+    // The UI area is wider than tall and the canvas has a layout for that: its rects use their
+    // wide placements.
+    bool wide() const;
+
+    // The part of the screen the game's UI lays itself out in: the screen less the safe insets and
+    // the advert banner's strip (pixels, y up).
+    static Rect area();
 };
 
 class UIRect : public Component {
@@ -32,6 +45,17 @@ public:
         : anchorMin(anchorMin), anchorMax(anchorMax), offsetMin(offsetMin), offsetMax(offsetMax) {}
     Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
     Vector2 offsetMin{0, 0}, offsetMax{0, 0};  // canvas units from the anchor corners
+    // Placed inside the canvas's UI area (Canvas::area: clear of a notch and the banner) rather
+    // than inside its parent's rectangle.
+    bool inArea = false;
+
+    // A second placement, for a canvas in its wide shape (landscape). What the four fields above
+    // hold is the placement in use: the rect switches between the two as its canvas changes shape,
+    // so whatever moves it (a row that closes up, a shake) moves the one on screen.
+    void setWide(Vector2 wideAnchorMin, Vector2 wideAnchorMax, Vector2 wideOffsetMin, Vector2 wideOffsetMax);
+    bool hasWide() const { return hasOther_; }
+    // Puts the placement of that shape in use; the layout calls it on the way down.
+    void useShape(bool wide);
 
     // A box of `size` canvas units centred `position` units away from an anchor point of the parent.
     UIRect& place(Vector2 anchor, Vector2 size, Vector2 position = {0, 0});
@@ -45,6 +69,14 @@ public:
     Rect layout(const Rect& parent, float scale) const;
     // The canvas this rectangle belongs to, or nothing.
     const Canvas* canvas() const;
+
+private:
+    struct Placement {
+        Vector2 anchorMin, anchorMax, offsetMin, offsetMax;
+    };
+    Placement other_{};  // the placement of the shape not in use
+    bool hasOther_ = false;
+    bool wideInUse_ = false;
 };
 
 enum class TextAnchor {
@@ -99,6 +131,9 @@ public:
     explicit Button(std::function<void()> onClick) : onClick(std::move(onClick)) {}
     std::function<void()> onClick;
     bool interactable = true;
+    // A back button (a window's BACK, a prompt's NO, the run's pause): the back key presses the
+    // topmost live one (clickBack).
+    bool back = false;
     // Held down: pressed and not yet released.
     bool pressed() const { return pressed_; }
 
@@ -111,6 +146,9 @@ public:
     // Clicks the first of the buttons that a tap could reach now (live and interactable); false
     // when none could be. The back key uses it to press the back button of the open window.
     static bool clickFirstLive(const std::vector<Ref<Button>>& buttons);
+    // Clicks the back button drawn on top of the live ones a tap could reach (the one of the window
+    // opened last); false when there is none.
+    static bool clickBack(Scene& scene);
 
     // The live button on a live object of that name, or nothing.
     static Button* find(Scene& scene, const std::string& objectName);

@@ -8,7 +8,9 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -123,15 +125,7 @@ const char* mimeType(const std::string& ext) {
 }
 
 bool acceptsEncoding(const httplib::Request& req, const std::string& coding) {
-    const std::string accept = req.get_header_value("Accept-Encoding");
-    std::istringstream in(accept);
-    for (std::string part; std::getline(in, part, ',');) {
-        const size_t a = part.find_first_not_of(' ');
-        if (a == std::string::npos) continue;
-        std::string token = part.substr(a, part.find_first_of(" ;", a) - a);
-        if (token == coding && part.find("q=0") == std::string::npos) return true;
-    }
-    return false;
+    return ::acceptsEncoding(req.get_header_value("Accept-Encoding"), coding);
 }
 
 std::optional<std::string> readFile(const fs::path& p) {
@@ -140,6 +134,15 @@ std::optional<std::string> readFile(const fs::path& p) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A name that carries its content's hash (web/make-page's lanerun.<12 hex digits>.wasm) never
+// changes what it holds: browsers may keep it for good.
+bool hashedName(const std::string& name) {
+    const size_t ext = name.rfind('.');
+    if (ext == std::string::npos || ext < 13 || name[ext - 13] != '.') return false;
+    return std::all_of(name.begin() + long(ext) - 12, name.begin() + long(ext),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // A file of the page, or false. Paths are taken only inside the page's folder; a compressed copy
@@ -161,7 +164,8 @@ bool servePage(const std::string& root, const httplib::Request& req, httplib::Re
 
     const std::string type = mimeType(file.extension().string());
     res.set_header("Vary", "Accept-Encoding");
-    res.set_header("Cache-Control", "no-cache");
+    res.set_header("Cache-Control",
+                   hashedName(file.filename().string()) ? "public, max-age=31536000, immutable" : "no-cache");
     for (const auto& [coding, ext] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {
         if (!acceptsEncoding(req, coding)) continue;
         fs::path packed = file;
@@ -179,6 +183,27 @@ bool servePage(const std::string& root, const httplib::Request& req, httplib::Re
 }
 
 }  // namespace
+
+// An Accept-Encoding list names the coding with a weight above zero ("br", "br;q=0.5"); "br;q=0"
+// refuses it. The weight is read as a number, so "q=0.5" is an acceptance, not a refusal.
+bool acceptsEncoding(const std::string& accept, const std::string& coding) {
+    std::istringstream in(accept);
+    for (std::string part; std::getline(in, part, ',');) {
+        const size_t a = part.find_first_not_of(" \t");
+        if (a == std::string::npos) continue;
+        const size_t end = part.find_first_of(" \t;", a);
+        if (part.compare(a, end == std::string::npos ? std::string::npos : end - a, coding) != 0) continue;
+        double q = 1;
+        const size_t qAt = part.find("q=", end == std::string::npos ? part.size() : end);
+        if (qAt != std::string::npos) {
+            char* stop = nullptr;
+            q = std::strtod(part.c_str() + qAt + 2, &stop);
+            if (stop == part.c_str() + qAt + 2) q = 0;  // a weight that is not a number counts as none
+        }
+        return q > 0;
+    }
+    return false;
+}
 
 bool validName(const std::string& name) {
     if (name.empty() || name.size() > 16 || name.front() == ' ' || name.back() == ' ') return false;

@@ -56,3 +56,6 @@ private:
 // Whether a display name is one the boards may show: 1 to 16 characters, letters, digits, spaces
 // (not at either end, not two together), '-', '_' and '.'.
 bool validName(const std::string& name);
+
+// Whether an Accept-Encoding header value accepts `coding` (named with a weight above zero).
+bool acceptsEncoding(const std::string& accept, const std::string& coding);

@@ -3,7 +3,9 @@
 // starts each frame from an empty stack).
 //
 // The page's address may override, for tests and demos, what `sim` takes on its command line:
-// ?seed=N (else a fresh seed per load), ?ads=auto|off, ?now=YYYY-MM-DDTHH:MM:SS, ?track=normal|flat.
+// ?seed=N (else a fresh seed per load), ?ads=auto|off, ?now=YYYY-MM-DDTHH:MM:SS, ?track=normal|flat,
+// and as `--render-scale` does on the desktop, ?render-scale=S (the 3D scene's fixed share of the
+// canvas, kept between one and two pixels a CSS pixel).
 // ?fresh=1 (an empty store, in a browser the tests drive) is handled by the page's script
 // (web/saves.js) before the game starts, as are the reading and copying of the saves.
 #include "app/AppSupport.h"
@@ -15,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Engine.h"
 #include "platform/FirstDay.h"
+#include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/SettingsStore.h"
 #include "platform/Stats.h"
@@ -100,6 +103,25 @@ std::optional<std::uint32_t> parseSeed(const std::string& text) {
 
 void warn(const std::string& message) { std::printf("lanerun: %s\n", message.c_str()); }
 
+// The page's sound (SDL's audio context) stops and goes on with the game.
+// clang-format off
+EM_JS(void, setSoundRunning, (int on), {
+    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (audio) (on ? audio.resume() : audio.suspend()).catch(() => {});
+});
+// clang-format on
+
+// The quit prompt's YES. A page cannot close its tab: the game stops where it is, silent, and the
+// page thanks the player, with a way back in (lanerun_play_again).
+void leaveGame() {
+    session->engine->quitRequested = false;
+    emscripten_pause_main_loop();
+    setSoundRunning(0);
+    EM_ASM({
+        if (Module.lanerunLeft) Module.lanerunLeft();
+    });
+}
+
 // The store and the game service on the data dir, made current, with the page told.
 void openSaves() {
     // Every commit lands in a file in memory; the page copies the files to IndexedDB after it.
@@ -138,6 +160,7 @@ void frame() {
         session->savesChanged = false;
         copySavesOut();
     }
+    if (session->engine->quitRequested) leaveGame();
     if (!session->runEndSaid && Stats::get("game_over") > 0) {
         session->runEndSaid = true;
         firstRunEnded();
@@ -171,7 +194,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerun_state() {
     j["doubleJump"] = Controller::doubleJump;
     j["zombieFollow"] = Controller::zombieFollow;
     j["SaveMe"] = GameControll::SaveMe;
+    j["pause"] = GameControll::pause;
+    const GameControll* flow = engine.scene().findObjectOfType<GameControll>();
+    j["gameOver"] = flow && flow->GameOverPanel && flow->GameOverPanel->activeSelf();
+    j["away"] = engine.inBackground();
     j["Coins"] = ProtectedPrefs::GetInt("Coins");
+    j["renderScale"] = session->window->renderScale();
     j["saveProblem"] = SettingsStore::current().saveProblem();
     session->stateText = j.dump();
     return session->stateText.c_str();
@@ -188,6 +216,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerun_button_centre(const char* na
     session->window->toCss(r.x + r.width / 2, r.y + r.height / 2, x, y);
     session->stateText = nlohmann::json::array({x, y}).dump();
     return session->stateText.c_str();
+}
+
+// The page's back key: the browser's back (its button, a phone's back gesture) and Escape, wherever
+// the focus is (the page's script listens for them).
+extern "C" EMSCRIPTEN_KEEPALIVE void lanerun_back_key(int down) {
+    down ? Input::keyDown(KeyCode::Escape) : Input::keyUp(KeyCode::Escape);
+}
+
+// PLAY AGAIN on the page of thanks: the menu, as fresh as after a run.
+extern "C" EMSCRIPTEN_KEEPALIVE void lanerun_play_again() {
+    if (!session || !session->engine) return;
+    session->engine->loadSceneNow("start");
+    setSoundRunning(1);
+    emscripten_resume_main_loop();
 }
 
 // The page's notice about the saves: 0 none, 1 they cannot be saved, 2 another tab keeps them. A
@@ -262,6 +304,12 @@ int main() {
         return 1;
     }
     session->window->attach(engine);
+    if (auto s = parameter("render-scale")) {
+        char* end = nullptr;
+        const double v = std::strtod(s->c_str(), &end);
+        if (!s->empty() && !*end && v > 0 && v <= 1) session->window->setRenderScale(v);
+        else warn("?render-scale=" + *s + ": expected a share of the canvas above 0, at most 1");
+    }
     const BuildEntry* first = engine.findScene(0);
     engine.loadSceneNow(first ? first->index : engine.buildList().front().index);
     EM_ASM({

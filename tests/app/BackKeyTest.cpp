@@ -96,17 +96,23 @@ TEST(BackKey, AHeldKeyActsOnce) {
     EXPECT_TRUE(shown(session, "MainPanel"));
 }
 
-TEST(BackKey, PausesARunAndContinuesIt) {
+TEST(BackKey, PausesARunAndContinuesItAfterTheCount) {
     resetGameState();
-    Session session(options("main", {}, {"Escape@1", "Escape@2"}));
+    SimOptions o = options("main", {}, {"Escape@1", "Escape@2"});
+    o.seconds = 6;
+    Session session(o);
     runTo(session, 1.5);
     EXPECT_TRUE(GameControll::pause);
     EXPECT_EQ(Time::timeScale, 0);
     EXPECT_TRUE(shown(session, "PausePanel"));
-    runTo(session, 2.5);
+    runTo(session, 2.5);  // CONTINUE: the panel closes and the count runs, the game still held
+    EXPECT_FALSE(shown(session, "PausePanel"));
+    EXPECT_TRUE(shown(session, "Countdown"));
+    EXPECT_TRUE(GameControll::pause);
+    runTo(session, 5.1);
     EXPECT_FALSE(GameControll::pause);
     EXPECT_EQ(Time::timeScale, 1);
-    EXPECT_FALSE(shown(session, "PausePanel"));
+    EXPECT_FALSE(shown(session, "Countdown"));
 }
 
 TEST(BackKey, DoesNothingOnTheGameOverPanel) {

@@ -222,16 +222,17 @@ TEST_F(PrefsCommandTest, OptionsBeforeTheSubcommandAreItsOrRefused) {
     EXPECT_FALSE(fs::exists(defaultHome + "/lanerun"));
 }
 
-// A set exits non-zero whenever its write did not reach the file.
+// A set exits non-zero whenever its write did not reach the file: here saves whose device identifier
+// is gone, which are never written over.
 TEST_F(PrefsCommandTest, AWriteThatCannotReachTheFileFails) {
     ASSERT_EQ(prefs({"set", "Coins", "1234"}).code, 0);
-    const std::string path = data + "/prefs.sqlite3";
-    std::string bytes = readFile(path);
-    bytes[18] = 3;  // a newer write version: SQLite reads it only
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    const std::string id = readFile(data + "/device-id");
+    fs::remove(data + "/device-id");
+    fs::remove(data + "/device-id.copy");
     const Outcome o = prefs({"set", "Coins", "99"});
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.err.find("cannot be written"), std::string::npos) << o.err;
+    std::ofstream(data + "/device-id") << id;
     EXPECT_EQ(prefs({"get", "Coins"}).out, "1234\n");
 }
 

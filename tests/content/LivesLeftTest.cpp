@@ -29,6 +29,6 @@ TEST(LivesLeft, TheOfferShowsTheCountAndWhatATapSpends) {
         const Text* t = o ? o->get<Text>() : nullptr;
         return t ? t->text : std::string("(no text at ") + path + ")";
     };
-    EXPECT_EQ(textAt("Offer/Hint/Text"), "You have 3 extra lives");
-    EXPECT_EQ(textAt("Offer/SaveLifeButton/Face/Caption/Text"), "Use 1 extra life");
+    EXPECT_EQ(textAt("Frame/Offer/Hint/Text"), "You have 3 extra lives");
+    EXPECT_EQ(textAt("Frame/Offer/SaveLifeButton/Face/Caption/Text"), "Use 1 extra life");
 }

@@ -1,6 +1,8 @@
 // The notice a player sees once when the session's progress cannot be saved.
 #include "app/AppSupport.h"
 #include "content/SaveNotice.h"
+#include "meta/ProtectedPrefs.h"
+#include "platform/DeviceId.h"
 #include "platform/Engine.h"
 #include "platform/Scene.h"
 #include "platform/SettingsStore.h"
@@ -8,22 +10,21 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 namespace {
 
-// A store file SQLite opens only for reading: its header names a newer write version.
-std::unique_ptr<SettingsStore> readOnlyStore(const std::string& dir) {
-    SettingsStore::open(dir)->set("Coins", "10");
-    const std::string path = dir + "/prefs.sqlite3";
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    in.close();
-    bytes[18] = 3;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+// Saves whose device identifier is gone: the session plays in memory and leaves them as they are.
+std::unique_ptr<SettingsStore> storeThatCannotSave(const std::string& dir) {
+    const Settings settings = Settings::load(LANERUN_SOURCE_DIR "/config/settings.json");
+    {
+        auto first = openSavedState(settings, dir);
+        ProtectedPrefs::SetInt("Coins", 10);
+    }
+    std::filesystem::remove(dir + "/device-id");
+    std::filesystem::remove(dir + "/device-id.copy");
     testing::internal::CaptureStderr();
-    auto store = SettingsStore::open(dir);
+    auto store = openSavedState(settings, dir);
     testing::internal::GetCapturedStderr();
     return store;
 }
@@ -32,7 +33,7 @@ TEST(SaveNotice, ShowsOnceForAFewSecondsWhenProgressCannotBeSaved) {
     for (const bool canSave : {true, false}) {
         SCOPED_TRACE(canSave ? "a store that saves" : "a store that cannot save");
         TempDir dir;
-        auto store = canSave ? SettingsStore::open(dir.path()) : readOnlyStore(dir.path());
+        auto store = canSave ? SettingsStore::open(dir.path()) : storeThatCannotSave(dir.path());
         SettingsStore::makeCurrent(store.get());
         SaveNotice::shown = false;
         Engine engine;
@@ -48,6 +49,7 @@ TEST(SaveNotice, ShowsOnceForAFewSecondsWhenProgressCannotBeSaved) {
         EXPECT_FALSE(panel->activeSelf());
         EXPECT_EQ(SaveNotice::shown, !canSave);  // and not again in this session
         SettingsStore::makeCurrent(nullptr);
+        DeviceId::setCurrent(DeviceId::fixed);
     }
 }
 

@@ -9,7 +9,9 @@
 #include "run/Controller.h"
 
 #include "platform/AdsService.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/Stats.h"
 #include "platform/Time.h"
@@ -19,6 +21,8 @@
 
 #include <functional>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -306,16 +310,109 @@ TEST_F(GameFlow, SavedCoinTotalStopsAtTheTopOfTheRange) {
     EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), kMax);
 }
 
-TEST_F(GameFlow, PauseAndContinue) {
+TEST_F(GameFlow, PauseAndContinueAfterACountOfThree) {
     step();
     press("PauseButton");
     EXPECT_TRUE(GameControll::pause);
     EXPECT_EQ(Time::timeScale, 0);
     step();
     press("ContinueButton");
+    EXPECT_EQ(e.scene().findByName("PausePanel"), nullptr);  // hidden again
+    std::vector<std::string> shownCount;
+    for (int i = 0; i < 12; ++i) {  // 0.25 s a frame
+        ASSERT_TRUE(GameControll::pause) << "after " << i << " frames";
+        EXPECT_EQ(Time::timeScale, 0);
+        if (shownCount.empty() || shownCount.back() != gc.countdown->text) shownCount.push_back(gc.countdown->text);
+        step();
+    }
+    EXPECT_EQ(shownCount, (std::vector<std::string>{"3", "2", "1"}));
     EXPECT_FALSE(GameControll::pause);
     EXPECT_EQ(Time::timeScale, 1);
-    EXPECT_EQ(e.scene().findByName("PausePanel"), nullptr);  // hidden again
+    EXPECT_FALSE(shown(gc.countPanel));
+}
+
+// A pause the player did not ask for: the game went to the background, or the screen turned. The
+// run is held on the pause panel without an advert, and only CONTINUE (and its count) lets it go on.
+TEST_F(GameFlow, GoingToTheBackgroundOrTurningTheScreenHoldsTheRun) {
+    addAdsManager(e.scene());
+    e.ads().initialize();
+    step(0.25f, 3);
+    for (const char* cause : {"background", "turn"}) {
+        SCOPED_TRACE(cause);
+        if (std::string(cause) == "background") {
+            e.setInBackground(true);
+            EXPECT_TRUE(e.audio().suspended);  // at once, before any frame
+            step();
+            e.setInBackground(false);
+            EXPECT_FALSE(e.audio().suspended);
+        } else {
+            std::swap(Screen::width, Screen::height);
+            step();
+            std::swap(Screen::width, Screen::height);
+        }
+        step(0.25f, 8);
+        EXPECT_TRUE(GameControll::pause);
+        EXPECT_EQ(Time::timeScale, 0);
+        EXPECT_TRUE(shown(gc.PausePanel));
+        EXPECT_FALSE(e.ads().overlayShowing());  // no advert for a pause the player did not ask for
+        press("ContinueButton");
+        step(0.25f, 13);
+        EXPECT_FALSE(GameControll::pause);
+        EXPECT_EQ(Time::timeScale, 1);
+    }
+}
+
+// A crash with no extra life shows the results at once and the buttons half a second later; a press
+// that began before they showed never taps them.
+TEST_F(GameFlow, GameOverButtonsComeHalfASecondAfterTheResults) {
+    ProtectedPrefs::SetFloat("HighScore", 40);
+    step(0.05f);
+    Controller::Distance = 55;
+    Controller::iDie = true;
+    step(0.05f);
+    ASSERT_TRUE(shown(gc.GameOverPanel));
+    EXPECT_EQ(gc.goScore->text, "550");
+    EXPECT_TRUE(shown(gc.newBest));
+    EXPECT_EQ(e.scene().findByName("Buttons"), nullptr);
+    step(0.05f, 8);
+    EXPECT_EQ(e.scene().findByName("Buttons"), nullptr);  // 0.4 s on
+    step(0.05f, 3);
+    EXPECT_NE(e.scene().findByName("Buttons"), nullptr);
+}
+
+// A finger that was down before the panel showed, lifted on RESTART once it shows, is no tap on it.
+TEST_F(GameFlow, APressFromBeforeTheGameOverIsNoTapOnItsButtons) {
+    step(0.05f);
+    Input::pointerDown(float(Screen::width) / 2, float(Screen::height) / 2);
+    step(0.05f);
+    Controller::iDie = true;
+    step(0.05f, 12);
+    GameObject* restart = e.scene().findByName("RestartButton");
+    ASSERT_NE(restart, nullptr);
+    int taps = 0;
+    restart->get<Button>()->onClick = [&taps] { ++taps; };
+    const auto at = Button::screenCentre(e.scene(), "RestartButton");
+    ASSERT_TRUE(at.has_value());
+    Input::pointerMove(at->x, at->y);
+    step(0.05f);
+    Input::pointerUp(at->x, at->y);
+    step(0.05f);
+    EXPECT_EQ(taps, 0);
+    Input::pointerDown(at->x, at->y);  // a tap of its own
+    step(0.05f);
+    Input::pointerUp(at->x, at->y);
+    step(0.05f);
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(GameFlow, NoNewBestForARunBelowTheBest) {
+    ProtectedPrefs::SetFloat("HighScore", 400);
+    step();
+    Controller::Distance = 55;
+    Controller::iDie = true;
+    step();
+    ASSERT_TRUE(shown(gc.GameOverPanel));
+    EXPECT_FALSE(shown(gc.newBest));
 }
 
 TEST_F(GameFlow, AdvertRequestsWithoutAnAdvertComponentAreSkipped) {

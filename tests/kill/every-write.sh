@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Kills the game at every disk write of a gift start and of a purchase (strace's fault injection:
-# the Nth call of each writing system call on the saved state's files gets SIGKILL), then checks the
-# saved state: the gift is paid exactly once, and a purchase is whole or absent, at every point.
+# Kills the game at every disk write of a first start, a gift start, a purchase and a game over
+# (strace's fault injection: the Nth call of each writing system call on the saved state's files gets
+# SIGKILL), then checks the saved state: the gift is paid exactly once, a purchase is whole or absent,
+# the files beside the store (the device identifier, the game service's file, and their copies) each
+# hold an old or a new content whole, and the next start finds the saves and leaves nothing stray.
 #   tests/kill/every-write.sh LANERUN SETTINGS_JSON
 # Exit 77 (skipped) where strace is missing or cannot trace.
 set -uo pipefail
@@ -24,9 +26,31 @@ on_saves() {
   local d=$1
   [ -n "$everywhere" ] && return
   for p in "$d" "$d/prefs.sqlite3" "$d/prefs.sqlite3-wal" "$d/prefs.sqlite3-shm" "$d/prefs.sqlite3-journal" \
-           "$d/device-id"; do
+           "$d/device-id" "$d/device-id.copy"; do
     printf -- '-P\n%s\n' "$p"
   done
+}
+
+# The files beside the store: each copy of the identifier is missing or a whole identifier, and once
+# the next start has run, both copies hold the same one. Each game-service file is missing where the
+# base had none, else the base's or the finished run's content, whole; after the next start the copy
+# holds what the file holds.
+side_files() {
+  local d=$1 when=$2 f
+  for f in device-id device-id.copy; do
+    if [ -e "$d/$f" ] && ! grep -qxE '[0-9a-f]{32}' "$d/$f"; then echo "$f is not a whole identifier"; fi
+  done
+  if [ "$when" = again ] && ! cmp -s "$d/device-id" "$d/device-id.copy"; then echo "device-id and its copy differ"; fi
+  for f in game-service.json game-service.json.copy; do
+    if [ -e "$d/$f" ]; then
+      cmp -s "$d/$f" "$work/service-before" || cmp -s "$d/$f" "$work/service-after" || echo "$f is neither the old one nor the new one"
+    elif [ -s "$work/service-before" ]; then
+      echo "$f is gone"
+    fi
+  done
+  if [ "$when" = again ] && [ -e "$d/game-service.json" ] && ! cmp -s "$d/game-service.json" "$d/game-service.json.copy"; then
+    echo "game-service.json and its copy differ"
+  fi
 }
 
 # every_point NAME BASE KEYS BEFORE AFTER AGAIN NOW COMMAND...: runs COMMAND on a copy of BASE once
@@ -39,8 +63,10 @@ every_point() {
   dir=$work/$name-count
   rm -rf "$dir"; cp -a "$base" "$dir"
   mapfile -t paths < <(on_saves "$dir")
+  if [ -e "$base/game-service.json" ]; then cp "$base/game-service.json" "$work/service-before"; else : >"$work/service-before"; fi
   strace -f -qq -e trace=$writes "${paths[@]}" -o "$work/$name.trace" "$@" --data-dir "$dir" --config "$config" \
     >/dev/null 2>&1
+  if [ -e "$dir/game-service.json" ]; then cp "$dir/game-service.json" "$work/service-after"; else : >"$work/service-after"; fi
   if [ "$(state "$keys")" != "$after" ]; then
     echo "$name: a run without a kill leaves $(state "$keys"), not $after"
     failures=$((failures + 1))
@@ -64,6 +90,12 @@ every_point() {
         echo "$name: killed at $call #$n: left $left, neither $before nor $after"
         failures=$((failures + 1))
       fi
+      local wrong
+      wrong=$(side_files "$dir" killed)
+      if [ -n "$wrong" ]; then
+        echo "$name: killed at $call #$n: $wrong"
+        failures=$((failures + 1))
+      fi
       # The next start opens the file cleanly; the gift's start pays what is still due.
       local want=$left
       [ "$again" = gift ] && want=$after
@@ -73,9 +105,14 @@ every_point() {
         echo "$name: killed at $call #$n, then started again: $left, not $want"
         failures=$((failures + 1))
       fi
-      # Nothing is left behind but the store and the identifier.
+      wrong=$(side_files "$dir" again)
+      if [ -n "$wrong" ]; then
+        echo "$name: killed at $call #$n, then started again: $wrong"
+        failures=$((failures + 1))
+      fi
+      # Nothing is left behind but the store, the identifier, the game service's file and their copies.
       local stray
-      stray=$(ls -A "$dir" | grep -vxE 'prefs\.sqlite3|device-id' | tr '\n' ' ')
+      stray=$(ls -A "$dir" | grep -vxE 'prefs\.sqlite3|(device-id|game-service\.json)(\.copy)?' | tr '\n' ' ')
       if [ -n "$stray" ]; then
         echo "$name: killed at $call #$n, then started again: stray files $stray"
         failures=$((failures + 1))
@@ -117,5 +154,20 @@ every_point purchase "$shop" "Coins|m_LvL" \
   "Coins int 5000|" \
   "Coins int 4000|m_LvL int 1|" same 2026-12-20T11:00:00 \
   "$lanerun" sim --scene start --seconds 1.5 --now 2026-12-20T11:00:00 --press StoreButton@0.3 --press MagnetBuy@0.8
+
+# A game over on a day whose gift is taken, after an earlier one: the run's coins, the best distance
+# and the leaderboard's file (every writing call of the process: the file's temporary copies too).
+over=$work/over-base
+cp -a "$gift" "$over"
+"$lanerun" sim --seconds 6 --potatoes 0 --now 2026-12-20T11:00:00 --data-dir "$over" --config "$config" >/dev/null 2>&1
+dir=$over
+[ -e "$over/game-service.json" ] || { echo "game over: the first run left no game-service.json"; failures=$((failures + 1)); }
+before_over=$(state "Coins|HighScore")
+everywhere=1
+every_point game-over "$over" "Coins|HighScore" \
+  "$before_over" \
+  "Coins int 310|HighScore float 3.515829|" same 2026-12-20T12:00:00 \
+  "$lanerun" sim --seconds 6 --potatoes 0 --seed 7 --now 2026-12-20T12:00:00
+everywhere=
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }

@@ -241,21 +241,44 @@ TEST(Splash, AnAdvertComponentAddedBeforeALoadIsKept) {
     EXPECT_NE(AdsManager::Instance(), nullptr);
 }
 
-TEST(Splash, StartsTheSdkAndLoadsTheMenuAfterSixSecondsKeepingTheAdverts) {
+TEST(Splash, StartsTheSdkAndLoadsTheMenuSixSecondsAfterTheLaunchKeepingTheAdverts) {
     Engine e;
     bool menu = false;
     e.setBuildList({{0, "splash", buildSplashScene}, {1, "start", [&](Scene&) { menu = true; }}});
     ASSERT_TRUE(e.loadSceneNow("splash"));
     e.step(0.5f);
     EXPECT_TRUE(e.ads().initialized());
-    for (int i = 0; i < 11; ++i) e.step(0.5f);
-    EXPECT_FALSE(menu);  // 5.5 s into the wait
+    for (int i = 0; i < 10; ++i) e.step(0.5f);
+    EXPECT_FALSE(menu);  // 5.5 s after the launch
     e.step(0.5f);
     EXPECT_TRUE(menu);
     AdsManager* ads = AdsManager::Instance();
     ASSERT_NE(ads, nullptr);
     EXPECT_EQ(&ads->gameObject(), e.scene().findByName("AdsManager"));
     EXPECT_TRUE(e.ads().bannerShowing());  // configuration, loads and the banner came meanwhile
+}
+
+// A window's frames run on the wall clock: frames that took long (a page still downloading, the
+// first pictures being built) are counted as they took, not as the game's clamped frame time.
+TEST(Splash, CountsTheWallClockFromTheLaunchSoASlowStartDoesNotStretchIt) {
+    struct Case {
+        const char* what;
+        double firstFrameAt, secondsPerFrame;
+        int framesToMenu;
+    };
+    for (const Case& c : {Case{"frames of 1.5 s each, 0.1 s of game time", 1.5, 1.5, 4},
+                          Case{"a first frame 7 s after the launch", 7, 1.0 / 60, 2}}) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        bool menu = false;
+        double wall = c.firstFrameAt;
+        e.realClock = [&wall] { return wall; };
+        e.setBuildList({{0, "splash", buildSplashScene}, {1, "start", [&](Scene&) { menu = true; }}});
+        ASSERT_TRUE(e.loadSceneNow("splash"));
+        int frames = 0;
+        for (; frames < 100 && !menu; ++frames, wall += c.secondsPerFrame) e.step(0.1f);
+        EXPECT_EQ(frames, c.framesToMenu);
+    }
 }
 
 }  // namespace

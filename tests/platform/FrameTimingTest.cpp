@@ -171,6 +171,45 @@ TEST(RenderScale, AFixedScaleNeverChanges) {
     }
 }
 
+// A page at a pixel ratio of 3 draws its 3D scene at one to two pixels a CSS pixel.
+TEST(RenderScale, APagesRangeHoldsTheScaleBetweenOneAndTwoPixelsACssPixel) {
+    const ScaleRange r = pageSceneScaleRange(3);
+    EXPECT_NEAR(r.min, 1 / 3.0, 1e-12);
+    EXPECT_NEAR(r.max, 2 / 3.0, 1e-12);
+    RenderScaleController c(0, r.min, r.max);
+    EXPECT_NEAR(c.scale(), 2 / 3.0, 1e-12);  // starts at its ceiling
+    double t = 0;
+    for (int i = 0; i < 30; ++i) c.add(100, kPeriod, t += kPeriod);
+    EXPECT_NEAR(c.scale(), 1 / 3.0, 1e-12);
+    for (int i = 0; i < 30 * 61; ++i) c.add(1, kPeriod, t += kPeriod);
+    EXPECT_NEAR(c.scale(), 2 / 3.0, 1e-12);
+    c.setRange(0.5, 0.5);  // a new range: the scale moves into it
+    EXPECT_EQ(c.scale(), 0.5);
+    EXPECT_NEAR(RenderScaleController(0.9, r.min, r.max).scale(), 2 / 3.0, 1e-12);  // a fixed scale too
+    RenderScaleController asked(0.4);                                               // fixed before the page's range is known
+    EXPECT_EQ(asked.scale(), 0.5);
+    asked.setRange(r.min, r.max);
+    EXPECT_EQ(asked.scale(), 0.4);
+
+    struct Ratio {
+        double ratio, min, max;
+    };
+    for (const Ratio& k :
+         {Ratio{1, 1, 1}, Ratio{0.5, 1, 1}, Ratio{2, 0.5, 1}, Ratio{4, 0.25, 0.5}, Ratio{std::nan(""), 1, 1}}) {
+        const ScaleRange got = pageSceneScaleRange(k.ratio);
+        EXPECT_EQ(got.min, k.min) << k.ratio;
+        EXPECT_EQ(got.max, k.max) << k.ratio;
+    }
+}
+
+TEST(RenderScale, APagesFrameIsBusyForItsIntervalOnlyWhenThePictureCameLate) {
+    struct Case {
+        double work, interval, busy;
+    };
+    for (const Case& c : {Case{4, 16.7, 4}, Case{4, 24, 4}, Case{4, 33.4, 33.4}, Case{40, 50, 50}, Case{30, 17, 30}})
+        EXPECT_EQ(pageFrameBusyMs(c.work, c.interval, kPeriod), c.busy) << c.work << " " << c.interval;
+}
+
 TEST(ProcessClock, CountsFromTheProcessStart) {
     const double a = processMillis();
     EXPECT_GE(a, 0);

@@ -1,15 +1,17 @@
-// The settings store on its file: write-through, damaged and unusable files, crashes of the writer,
-// and the device identifier beside it.
+// The settings store on its file: write-through, damaged and unusable files, transient write errors,
+// crashes of the writer, and the modes of the data directory.
 #include "app/AppSupport.h"
-#include "platform/DeviceId.h"
 #include "platform/Engine.h"
 #include "platform/SettingsStore.h"
+#include "support/FaultyVfs.h"
+#include "support/SmallMount.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
@@ -249,30 +251,108 @@ TEST(SettingsStore, AnIndexThatDisagreesWithItsTableIsFoundAndItsEntriesRescued)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// SQLite opens a file whose header names a newer write version for reading only.
-TEST(SettingsStore, AFileThatCanOnlyBeReadIsLoadedAndKeptAsItIs) {
-    TempDir dir;
-    const std::string path = dir.path() + "/prefs.sqlite3";
+// A store file holding Coins 4200; with `unknownWriteVersion`, its header names a write version no
+// SQLite ever wrote (SQLite would open the file for reading only, in this and every later session).
+// The file's bytes.
+std::string storeWithCoins(const std::string& dir, bool unknownWriteVersion) {
+    const std::string path = dir + "/prefs.sqlite3";
     {
-        auto store = SettingsStore::open(dir.path());
+        auto store = SettingsStore::open(dir);
         store->set("Coins", "4200");
     }
     std::string bytes = readFile(path);
-    bytes[18] = 3;
-    writeFile(path, bytes);
+    if (unknownWriteVersion) {
+        bytes[18] = 3;
+        writeFile(path, bytes);
+    }
+    return bytes;
+}
 
+// Such a header is damage, rescued as any other.
+TEST(SettingsStore, AHeaderWithAnUnknownWriteVersionIsRescued) {
+    TempDir dir;
+    const std::string bytes = storeWithCoins(dir.path(), true);
     testing::internal::CaptureStderr();
     auto store = SettingsStore::open(dir.path());
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(lineCount(said), 1) << said;
-    EXPECT_EQ(*store->get("Coins"), "4200");  // never an empty store that looks like a new game
-    EXPECT_FALSE(store->persistent());
-    EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
-    store->set("Coins", "4300");  // the game plays on in memory
-    EXPECT_EQ(*store->get("Coins"), "4300");
+    EXPECT_EQ(*store->get("Coins"), "4200");
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(store->saveProblem(), "");
+    store->set("Coins", "4300");
+    EXPECT_EQ(store->commit(), SettingsStore::Commit::Landed);
     store.reset();
-    EXPECT_EQ(readFile(path), bytes);
-    EXPECT_TRUE(setAside(dir.path()).empty());
+    const auto aside = setAside(dir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(aside[0]), bytes);
+    testing::internal::CaptureStderr();
+    store = SettingsStore::open(dir.path());  // and the next session opens it as it should
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(*store->get("Coins"), "4300");
+}
+
+// One write error while a fresh store opens: the changes wait and land at the next commit, as after
+// a failed commit, instead of the whole session staying in memory.
+TEST(SettingsStore, ATransientWriteErrorWhileTheStoreOpensIsTriedAgainAtTheNextCommit) {
+    for (const int code : {SQLITE_IOERR_WRITE, SQLITE_FULL}) {
+        SCOPED_TRACE(code);
+        TempDir dir;
+        std::unique_ptr<SettingsStore> store;
+        testing::internal::CaptureStderr();
+        {
+            FaultyVfs faulty(1, code);
+            store = SettingsStore::open(dir.path());
+            EXPECT_EQ(FaultyVfs::failuresLeft(), 0);  // the open did meet the error
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lineCount(said), 1) << said;
+        EXPECT_TRUE(store->persistent());
+        store->set("Coins", "1200");  // the frame's writes: a gift
+        store->set("DaysCount", "1");
+        EXPECT_EQ(store->commit(), SettingsStore::Commit::Landed);
+        EXPECT_EQ(store->saveProblem(), "");
+        store.reset();
+        auto again = SettingsStore::open(dir.path(), SettingsStore::Access::Read);
+        EXPECT_EQ(entries(*again, {"Coins", "DaysCount"}),
+                  (std::map<std::string, std::string>{{"Coins", "1200"}, {"DaysCount", "1"}}));
+    }
+}
+
+// An existing store keeps what it holds while the retry waits; errors that go on are said once and
+// show the notice, and the changes land once the writes work again.
+TEST(SettingsStore, AnOpenThatKeepsFailingKeepsTheChangesPending) {
+    TempDir dir;
+    {
+        auto store = SettingsStore::open(dir.path());
+        store->set("Coins", "700");
+    }
+    fs::remove(dir.path() + "/prefs.sqlite3-wal");
+    fs::remove(dir.path() + "/prefs.sqlite3-shm");
+    // A store in rollback-journal mode writes its header at open when it is switched to WAL.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.path() + "/prefs.sqlite3").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    std::unique_ptr<SettingsStore> store;
+    testing::internal::CaptureStderr();
+    {
+        FaultyVfs faulty(1000, SQLITE_IOERR_WRITE);
+        store = SettingsStore::open(dir.path());
+        EXPECT_EQ(*store->get("Coins"), "700");
+        store->set("Coins", "900");
+        EXPECT_EQ(store->commit(), SettingsStore::Commit::Failed);
+        EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
+        EXPECT_EQ(store->commit(), SettingsStore::Commit::Failed);  // not tried again in the same second
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lineCount(said), 1) << said;
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(store->saveProblem(), "");
+    store.reset();
+    EXPECT_EQ(entries(*SettingsStore::open(dir.path(), SettingsStore::Access::Read), {"Coins"}),
+              (std::map<std::string, std::string>{{"Coins", "900"}}));
 }
 
 TEST(SettingsStore, OneWriterPerDataDirectoryAndItsStrayFilesCleaned) {
@@ -294,31 +374,12 @@ TEST(SettingsStore, OneWriterPerDataDirectoryAndItsStrayFilesCleaned) {
     EXPECT_FALSE(SettingsStore::open(dir.path())->inUse());
 }
 
-// Where the test runs as root, a small file system of its own in a mount namespace of its own.
-class MountedStore : public ::testing::Test {
+// A small file system of the test's own (where it runs as root), and the store on it.
+class MountedStore : public SmallMount {
 protected:
-    void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a read-only or a full file system";
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            GTEST_SKIP() << "cannot make a mount namespace here: " << std::strerror(errno);
-        mountPoint = dir.path() + "/mnt";
-        fs::create_directory(mountPoint);
-    }
-    bool mountTmpfs(const char* size) {
-        const std::string options = std::string("size=") + size;
-        return mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    // Fills the file system; the filler is removed to make room again.
-    void fill() {
-        std::ofstream filler(mountPoint + "/filler", std::ios::binary);
-        const std::string block(4096, 'f');
-        while (filler.write(block.data(), block.size())) filler.flush();
-    }
     std::map<std::string, std::string> onFile(const std::vector<std::string>& keys) {
         return entries(*SettingsStore::open(mountPoint, SettingsStore::Access::Read), keys);
     }
-    TempDir dir;
-    std::string mountPoint;
 };
 
 TEST_F(MountedStore, AFullDiskKeepsAPurchaseWholeOrAbsentAndSavesOnceThereIsRoom) {
@@ -355,23 +416,84 @@ TEST_F(MountedStore, AFullDiskKeepsAPurchaseWholeOrAbsentAndSavesOnceThereIsRoom
     EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
 }
 
-TEST_F(MountedStore, AReadOnlyDataDirectoryIsLoaded) {
-    const std::string source = dir.path() + "/data";
-    {
-        auto store = SettingsStore::open(source);
-        store->set("Coins", "777");
+// Nothing can be written there: the session plays on what the file holds, in memory, and the file
+// stays as it is, its header damaged or not (a rescue needs a file to write).
+TEST_F(MountedStore, AReadOnlyDataDirectoryIsLoadedAndLeftAsItIs) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "a damaged header" : "an intact file");
+        const std::string source = dir.path() + (damaged ? "/damaged" : "/intact");
+        const std::string bytes = storeWithCoins(source, damaged);
+        ASSERT_EQ(mount(source.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        ASSERT_EQ(mount(nullptr, mountPoint.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+        {
+            testing::internal::CaptureStderr();
+            auto store = SettingsStore::open(mountPoint);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(lineCount(said), 1) << said;
+            EXPECT_EQ(entries(*store, {"Coins"}), (std::map<std::string, std::string>{{"Coins", "4200"}}));
+            EXPECT_FALSE(store->persistent());
+            EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
+        }
+        EXPECT_EQ(readFile(mountPoint + "/prefs.sqlite3"), bytes);
+        EXPECT_TRUE(setAside(mountPoint).empty());
+        ASSERT_EQ(umount(mountPoint.c_str()), 0) << std::strerror(errno);
     }
-    ASSERT_EQ(mount(source.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
-    ASSERT_EQ(mount(nullptr, mountPoint.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
-        << std::strerror(errno);
+}
+
+// A fresh data directory on a full disk: the first writes wait, and land once there is room.
+TEST_F(MountedStore, AFullDiskWhileAFreshStoreOpensSavesOnceThereIsRoom) {
+    ASSERT_TRUE(mountTmpfs("512k")) << std::strerror(errno);
+    fill();
     testing::internal::CaptureStderr();
-    auto store = SettingsStore::open(mountPoint);
+    auto store = SettingsStore::open(mountPoint + "/lanerun");
+    EXPECT_TRUE(store->persistent());
+    store->set("Coins", "300");
+    EXPECT_EQ(store->commit(), SettingsStore::Commit::Failed);
+    EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(lineCount(said), 1) << said;
-    EXPECT_EQ(*store->get("Coins"), "777");
-    EXPECT_FALSE(store->persistent());
-    EXPECT_EQ(store->saveProblem(), "Progress cannot be saved");
-    EXPECT_TRUE(setAside(mountPoint).empty());
+    fs::remove(mountPoint + "/filler");
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(store->saveProblem(), "");
+    store.reset();
+    EXPECT_EQ(entries(*SettingsStore::open(mountPoint + "/lanerun", SettingsStore::Access::Read), {"Coins"}),
+              (std::map<std::string, std::string>{{"Coins", "300"}}));
+}
+
+TEST(SettingsStore, TheDataDirectoryAndItsFilesAreTheUsersAlone) {
+    auto mode = [](const std::string& p) { return fs::status(p).permissions() & fs::perms::all; };
+    TempDir dir;
+    const std::string data = dir.path() + "/lanerun";
+    {
+        auto store = SettingsStore::open(data);
+        store->set("Coins", "1");
+        ASSERT_EQ(store->commit(), SettingsStore::Commit::Landed);
+        EXPECT_EQ(mode(data), fs::perms::owner_all);
+        for (const char* f : {"/prefs.sqlite3", "/prefs.sqlite3-wal", "/prefs.sqlite3-shm"})
+            EXPECT_EQ(mode(data + f), fs::perms::owner_read | fs::perms::owner_write) << f;
+    }
+    // What an earlier build left open to every user is tightened when the game opens it.
+    fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+    writeFile(data + "/device-id", "my-phone\n");
+    for (const char* f : {"/prefs.sqlite3", "/device-id"})
+        fs::permissions(data + f,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    SettingsStore::open(data);
+    EXPECT_EQ(mode(data), fs::perms::owner_all);
+    for (const char* f : {"/prefs.sqlite3", "/device-id"})
+        EXPECT_EQ(mode(data + f), fs::perms::owner_read | fs::perms::owner_write) << f;
+
+    // A directory that holds more than the game's files (a home directory given as the data
+    // directory) keeps its mode.
+    const std::string shared = dir.path() + "/home";
+    fs::create_directory(shared);
+    writeFile(shared + "/notes.txt", "mine");
+    fs::permissions(shared, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    SettingsStore::open(shared);
+    EXPECT_EQ(mode(shared), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_EQ(mode(shared + "/prefs.sqlite3"), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(SettingsStore, UnusableFileLeavesTheStoreInMemory) {
@@ -457,42 +579,6 @@ TEST(SettingsStore, WritesThatReturnedSurviveAKill) {
     }
     EXPECT_FALSE(reported.empty());
     EXPECT_TRUE(setAside(dir.path()).empty());
-}
-
-TEST(DeviceId, MadeOnceAndKept) {
-    TempDir dir;
-    const std::string id = DeviceId::loadOrCreate(dir.path());
-    EXPECT_EQ(id.size(), 32u);
-    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
-    EXPECT_EQ(readFile(dir.path() + "/device-id"), id + "\n");
-    EXPECT_EQ(DeviceId::loadOrCreate(dir.path()), id);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);  // no temp file left
-
-    // A writer killed between writing its identifier and renaming it left its temporary file; a
-    // running writer's file stays.
-    const pid_t gone = [] {
-        const pid_t child = fork();
-        if (child == 0) _exit(0);
-        waitpid(child, nullptr, 0);
-        return child;
-    }();
-    const std::string stray = dir.path() + "/device-id.tmp-" + std::to_string(gone);
-    const std::string running = dir.path() + "/device-id.tmp-" + std::to_string(getppid());
-    writeFile(stray, "half");
-    writeFile(running, "half");
-    EXPECT_EQ(DeviceId::loadOrCreate(dir.path()), id);
-    EXPECT_FALSE(fs::exists(stray));
-    EXPECT_TRUE(fs::exists(running));
-    fs::remove(running);
-
-    TempDir other;
-    EXPECT_NE(DeviceId::loadOrCreate(other.path()), id);
-    writeFile(other.path() + "/device-id", "  my-phone \r\n");
-    EXPECT_EQ(DeviceId::loadOrCreate(other.path()), "my-phone");
-    writeFile(other.path() + "/device-id", "");  // holds nothing: a new one replaces it
-    const std::string fresh = DeviceId::loadOrCreate(other.path());
-    EXPECT_EQ(fresh.size(), 32u);
-    EXPECT_EQ(DeviceId::loadOrCreate(other.path()), fresh);
 }
 
 }  // namespace

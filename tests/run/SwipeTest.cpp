@@ -176,6 +176,7 @@ TEST(Swipe, PauseThenContinueMovesNothingInPortraitOrLandscape) {
         tap(game, "PauseButton");
         ASSERT_TRUE(GameControll::pause);
         tap(game, "ContinueButton");
+        game.run(seconds(GameControll::kCountSeconds + 0.1));  // the count before the run goes on
         ASSERT_FALSE(GameControll::pause);
         game.step(5);
         EXPECT_EQ(game.seen(), Dir::Null);

@@ -882,3 +882,24 @@ TEST_F(SdlWindowTest, PlayFeedsTheWindowToTheGameUntilItQuits) {
 }
 
 }  // namespace
+
+// The window knows when it is away from the player (another window has the focus, or it is
+// minimised), which play tells the engine.
+TEST_F(SdlWindowTest, KnowsWhenItIsAwayFromThePlayer) {
+    std::string error;
+    auto window = SdlWindow::open({"away", 32, 32, false, {}}, error);
+    ASSERT_TRUE(window) << error;
+    window->pumpEvents();  // what the window system said as it opened
+    const auto after = [&](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        SDL_PushEvent(&e);
+        window->pumpEvents();
+        return window->away();
+    };
+    EXPECT_TRUE(after(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_FALSE(after(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(after(SDL_WINDOWEVENT_MINIMIZED));
+    EXPECT_FALSE(after(SDL_WINDOWEVENT_RESTORED));
+}

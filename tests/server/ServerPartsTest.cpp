@@ -42,6 +42,18 @@ TEST(DisplayNames, TakeShortPlainNamesOnly) {
         EXPECT_FALSE(validName(bad)) << bad;
 }
 
+TEST(PageDelivery, AnEncodingIsAcceptedByItsWeight) {
+    const struct {
+        const char* header;
+        bool br;
+    } cases[] = {
+        {"gzip, deflate, br", true}, {"br;q=0.5, gzip", true}, {"br; q=1.0", true}, {"gzip, br;q=0", false},
+        {"br;q=0.0", false},         {"brotli, gzip", false},  {"", false},         {"gzip;q=0.5", false},
+        {"br;q=nonsense", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(acceptsEncoding(c.header, "br"), c.br) << c.header;
+}
+
 TEST(Secrets, TokensAreKeptAsTheirHash) {
     EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     const std::string a = randomHex(32), b = randomHex(32);

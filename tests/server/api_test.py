@@ -162,7 +162,7 @@ class Operations(ServerTest):
         os.makedirs(page, exist_ok=True)
         html = b"<!doctype html><title>Lanerun</title>"
         for path, data in (("page/index.html", html), ("page/index.html.gz", gzip.compress(html)),
-                           ("secret.txt", b"not for the web")):
+                           ("page/lanerun.0123456789ab.wasm", b"\0asm"), ("secret.txt", b"not for the web")):
             with open(os.path.join(WORK, path), "wb") as f:
                 f.write(data)
         s = self.start("a", extra=["--web", page])
@@ -178,6 +178,9 @@ class Operations(ServerTest):
         self.assertIn("Lanerun", plain.raw)
         packed = s.request("GET", "/index.html", headers={"Accept-Encoding": "gzip"})
         self.assertEqual(packed.headers.get("Content-Encoding"), "gzip")
+        self.assertEqual(packed.headers.get("Cache-Control"), "no-cache")
+        hashed = s.request("GET", "/lanerun.0123456789ab.wasm")
+        self.assertEqual((hashed.status, hashed.headers.get("Cache-Control")), (200, "public, max-age=31536000, immutable"))
         for sneaky in ("/../secret.txt", "/%2e%2e/secret.txt", "/..%2fsecret.txt", "/nothing.js"):
             self.assertEqual(s.request("GET", sneaky).status, 404, sneaky)
 

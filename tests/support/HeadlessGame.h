@@ -42,6 +42,8 @@ inline void resetGameState() {
     ProtectedPrefs::DeleteAll();
     Screen::width = 1080;
     Screen::height = 1920;
+    Screen::safeInsets = {};
+    Screen::pixelRatio = 1;
 }
 
 // Whether the engine's collision world answers ray probes and stops the mover (it is being built

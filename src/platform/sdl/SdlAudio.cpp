@@ -77,6 +77,10 @@ SdlAudio::SdlAudio() {
         return;
     }
     device_ = true;
+    // The mixer keeps its device's id to itself: it is the one playing among the opened devices
+    // (their ids start at 2).
+    for (SDL_AudioDeviceID id = 2; id < 2 + 16 && !deviceId_; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) deviceId_ = id;
     Mix_MasterVolume(mixformat::kMasterVolume);
     // The master bus runs on the device's thread, over each buffer the mixer has summed.
     Mix_SetPostMix(
@@ -149,7 +153,7 @@ void SdlAudio::halt(int ch) {
 
 void SdlAudio::playOneShot(const AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volume, bool /*atPoint*/,
                            const Vector3& /*position*/) {
-    if (!device_) return;
+    if (!device_ || suspended) return;  // a sound of a moment the player was away for
     Mix_Chunk* c = chunk(clip, false);
     if (!c) return;
     int ch = Mix_GroupAvailable(kOneShotGroup);
@@ -161,6 +165,11 @@ void SdlAudio::playOneShot(const AudioSource* source, const std::shared_ptr<Audi
     // The source's volume is already in `volume`; its mute and later changes are followed in update.
     const float base = source && source->volume > 0 ? source->volume : 1;
     start(ch, source, c, source ? volume / base : volume, false, false);
+}
+
+void SdlAudio::setSuspended(bool on) {
+    AudioOut::setSuspended(on);
+    if (deviceId_) SDL_PauseAudioDevice(deviceId_, on ? 1 : 0);
 }
 
 int SdlAudio::channelOf(const AudioSource& source) const {

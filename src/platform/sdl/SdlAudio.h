@@ -32,6 +32,9 @@ public:
                      const Vector3& position) override;
     void sourceChanged(AudioSource& source) override;
     void sourceGone(AudioSource& source) override;
+    // Pauses the device itself (on the web SDL keeps feeding the page's audio context silence; the
+    // page suspends that context).
+    void setSuspended(bool on) override;
     // Once a frame: follows the sources' mute and volume and lets go of finished channels.
     void update();
 
@@ -66,6 +69,7 @@ private:
 
     bool subsystem_ = false;
     bool device_ = false;
+    std::uint32_t deviceId_ = 0;  // the device the mixer opened (an SDL_AudioDeviceID), found among the open ones
     std::unordered_map<const AudioClip*, Chunk> chunks_;
     std::vector<Channel> channels_;
     MasterBus bus_;  // on the device's thread, after the mixer's sum

@@ -148,7 +148,7 @@ SdlWindow::~SdlWindow() {
     if (context_) {
         SDL_GL_MakeCurrent(window_, context_);
         dropOffscreen();
-        dropSceneTarget();
+        sceneTarget_.drop();
         ui_.reset();
         text_.reset();
         gl_.reset();
@@ -208,45 +208,6 @@ void SdlWindow::dropOffscreen() {
     offscreenW_ = offscreenH_ = 0;
 }
 
-bool SdlWindow::makeSceneTarget(int width, int height) {
-    if (sceneFbo_ && sceneW_ == width && sceneH_ == height) return true;
-    dropSceneTarget();
-    glGenFramebuffers(1, &sceneFbo_);
-    glGenTextures(1, &sceneColor_);
-    glGenRenderbuffers(1, &sceneDepth_);
-    // A texture, which the UI renderer stretches over the window. Its pixels are asked for in the
-    // window's own byte order (BGRA), so that a software driver copies them without reordering.
-    glBindTexture(GL_TEXTURE_2D, sceneColor_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
-        dropSceneTarget();
-        return false;
-    }
-    sceneW_ = width;
-    sceneH_ = height;
-    return true;
-}
-
-void SdlWindow::dropSceneTarget() {
-    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
-    if (sceneColor_) glDeleteTextures(1, &sceneColor_);
-    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
-    sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
-    sceneW_ = sceneH_ = 0;
-}
-
 void SdlWindow::attach(Engine& engine, int offscreenWidth, int offscreenHeight) {
     if (offscreenWidth > 0 && offscreenHeight > 0) {
         std::string error;
@@ -261,6 +222,7 @@ void SdlWindow::attach(Engine& engine, int offscreenWidth, int offscreenHeight) 
 
 void SdlWindow::detach(Engine& engine) {
     engine.render = nullptr;
+    engine.realClock = nullptr;
     engine.openUrl = [&engine](const std::string& url) { engine.openedUrls.push_back(url); };
     dropOffscreen();
 }
@@ -294,12 +256,25 @@ bool SdlWindow::pumpEvents() {
                 Input::keyUp(KeyCode::Escape);
                 Input::keyUp(KeyCode::F3);
             }
+            noteAway(e.window.event);
             break;
         case SDL_APP_WILLENTERBACKGROUND: PointerMapper::feed(pointer_->releaseAll()); break;
         default: PointerMapper::feed(pointer_->map(e, {ww, wh}, {dw, dh})); break;
         }
     }
     return open;
+}
+
+void SdlWindow::noteAway(std::uint8_t event) {
+    switch (event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST: unfocused_ = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused_ = false; break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+    default: break;
+    }
 }
 
 void SdlWindow::drawFrame(const Scene& scene) {
@@ -310,28 +285,9 @@ void SdlWindow::drawFrame(const Scene& scene) {
     // Under a UI that covers the whole picture (a loading screen) the 3D scene would not show.
     const bool covered = ui_->gather(scene, w, h);
     // Below full scale the 3D scene is drawn into a smaller picture of its own and stretched over
-    // the target; at full scale straight into the target, as it always was.
-    const double scale = scale_.scale();
-    const int sw = std::max(1, int(std::lround(w * scale))), sh = std::max(1, int(std::lround(h * scale)));
-    if (covered) {
-        // Nothing of the scene to draw; its picture is kept for the frames after.
-    } else if ((sw < w || sh < h) && makeSceneTarget(sw, sh)) {
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-        gl_->drawScene(scene, sw, sh);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        // At half size each pixel becomes exactly four, as sharp as the picture was and at half the
-        // cost of a filtered stretch; other sizes are filtered.
-        const bool doubled = sw * 2 == w && sh * 2 == h;
-        if (!ui_->drawPicture(sceneColor_, w, h, doubled)) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-            glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, doubled ? GL_NEAREST : GL_LINEAR);
-            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        }
-    } else {
-        if (sceneFbo_) dropSceneTarget();
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        gl_->drawScene(scene, w, h);
-    }
+    // the target; at full scale straight into the target, as it always was. Nothing of it is drawn
+    // under a covering UI: its picture is kept for the frames after.
+    if (!covered) sceneTarget_.draw(*gl_, *ui_, scene, fbo_, w, h, scale_.scale());
     ui_->drawGathered(true);
     if (overlay_) ui_->drawOverlay(overlayText_, scene, w, h);
     lastDrawCalls_ = gl_->drawCalls();
@@ -363,7 +319,7 @@ size_t SdlWindow::programsBuilt() const { return gl_ ? gl_->programsBuilt() : 0;
 bool SdlWindow::warmUp(const Material& cutOut) {
     if (warmed_ >= GlRenderer::kProgramCount) return false;
     // Into the picture the scene is drawn into now: the driver's code is made for its format.
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_ ? sceneFbo_ : fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.framebuffer() ? sceneTarget_.framebuffer() : fbo_);
     gl_->warm(warmed_, cutOut);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     return ++warmed_ < GlRenderer::kProgramCount;
@@ -442,6 +398,7 @@ void SdlWindow::noteFrame(const FrameTimes& f) {
 
 int SdlWindow::play(Engine& engine) {
     attach(engine);
+    engine.realClock = [] { return processMillis() / 1000.0; };
     auto audio = std::make_unique<SdlAudio>();
     SdlAudio* sound = audio.get();
     engine.setAudio(std::move(audio));
@@ -463,6 +420,7 @@ int SdlWindow::play(Engine& engine) {
         const double dt = std::clamp((start - last) / 1000.0, 0.0, kMaxFrame);
         last = start;
         updateScreen();
+        engine.setInBackground(away());
         if (beforeStep) beforeStep(float(dt));
         engine.step(float(dt));
         sound->update();

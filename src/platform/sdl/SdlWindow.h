@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/FrameTiming.h"
+#include "platform/sdl/SceneTarget.h"
 
 #include <cstdint>
 #include <fstream>
@@ -86,6 +87,9 @@ public:
     bool prepareCover(const Scene& scene, const GameObject& root);
     // Window events into the game's input; false once the window has been closed.
     bool pumpEvents();
+    // Whether the window is away from the player (minimised, hidden, or another window has the
+    // focus), as the window events so far said; play tells the engine (a shot keeps to its clock).
+    bool away() const { return minimised_ || unfocused_; }
     // Sets the screen size the game reads to the drawing size.
     void updateScreen();
     void present();
@@ -107,12 +111,12 @@ private:
     SdlWindow();
     bool makeOffscreen(int width, int height, std::string& error);
     void dropOffscreen();
-    bool makeSceneTarget(int width, int height);
-    void dropSceneTarget();
     // Finishes the frame just run (it started at `frameStart`, process milliseconds), waits for its
     // deadline on the pace of `periodMs`, hands it to the window system and records its times.
     void presentPaced(double frameStart, double periodMs);
     void noteFrame(const FrameTimes& f);
+    // Follows a window event's news of the window being away from the player.
+    void noteAway(std::uint8_t event);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -122,11 +126,11 @@ private:
     std::unique_ptr<PointerMapper> pointer_;
     unsigned fbo_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
     int offscreenW_ = 0, offscreenH_ = 0;
-    // The 3D scene's own target, when it is drawn below full size.
-    unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
-    int sceneW_ = 0, sceneH_ = 0;
+    // The 3D scene's own picture, when it is drawn below full size.
+    SceneTarget sceneTarget_;
     size_t warmed_ = 0;  // programs warmUp has been through
     bool overlay_ = false;
+    bool minimised_ = false, unfocused_ = false;
     int lastDrawCalls_ = 0;
     long long framesDrawn_ = 0;
     // Frame timing: the pace, the log, the overlay's figures (the last two seconds) and the scale.

@@ -2,8 +2,10 @@
 
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/Time.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/PointerMapper.h"
+#include "platform/sdl/SceneTarget.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/UiRenderer.h"
@@ -21,7 +23,40 @@ constexpr double kMaxFrame = 0.1;  // a longer frame (a tab in the background, a
 // Opens an address in a new tab, without giving that page a hold on this one.
 EM_JS(void, openInNewTab, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
 
+// The page's safe-area insets (a notch, a home bar) in CSS pixels, as the page's script measures
+// them: 0 left, 1 right, 2 top, 3 bottom.
+EM_JS(double, pageInset, (int edge), {
+    const v = Module.lanerunInsets && Module.lanerunInsets[edge];
+    return v > 0 ? v : 0;
+});
+
+// Holds or lets go the page's audio context (SDL keeps it running, feeding it silence). (The
+// formatter does not read JavaScript.)
+// clang-format off
+EM_JS(void, holdPageAudio, (int on), {
+    const context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context) return;
+    if (on && context.state === 'running') context.suspend().catch(function () {});
+    if (!on && context.state === 'suspended') context.resume().catch(function () {});
+});
+// clang-format on
+
+// The screen's pixel ratio and insets as the game reads them (Screen), from the canvas and the page.
+void followPage(int drawableW, int windowW) {
+    const float ratio = windowW > 0 ? float(drawableW) / float(windowW) : 1.0f;
+    Screen::pixelRatio = ratio > 0 ? ratio : 1.0f;
+    Screen::safeInsets = {float(pageInset(0)) * Screen::pixelRatio, float(pageInset(1)) * Screen::pixelRatio,
+                          float(pageInset(2)) * Screen::pixelRatio, float(pageInset(3)) * Screen::pixelRatio};
+}
+
 }  // namespace
+
+// The page was hidden, blurred or frozen (1), or is the player's again (0): the game pauses its run
+// and holds its sound while away (the page's script calls it as the page's state changes).
+extern "C" EMSCRIPTEN_KEEPALIVE void lanerun_away(int away) {
+    if (Engine::current) Engine::current->setInBackground(away != 0);
+    holdPageAudio(away);
+}
 
 std::unique_ptr<WebWindow> WebWindow::open(std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -56,6 +91,7 @@ std::unique_ptr<WebWindow> WebWindow::open(std::string& error) {
 }
 
 WebWindow::~WebWindow() {
+    sceneTarget_.reset();
     ui_.reset();
     text_.reset();
     gl_.reset();
@@ -78,20 +114,38 @@ void WebWindow::toCss(float x, float y, double& cssX, double& cssY) const {
 }
 
 void WebWindow::attach(Engine& engine) {
-    engine.render = [this, &engine] {
-        int w = 1, h = 1;
-        drawableSize(w, h);
-        gl_->resetCounters();
-        gl_->drawScene(engine.scene(), w, h);
-        ui_->drawCanvases(engine.scene(), w, h);
-        text_->endFrame();
-        if (frames_ % 120 == 0) gl_->sweep();
-    };
+    engine.render = [this, &engine] { drawFrame(engine); };
+    engine.realClock = [] { return emscripten_get_now() / 1000.0; };  // since the page's navigation
     engine.openUrl = [](const std::string& url) { openInNewTab(url.c_str()); };
     auto audio = std::make_unique<SdlAudio>();
     sound_ = audio.get();
     engine.setAudio(std::move(audio));
     last_ = emscripten_get_now() / 1000.0 - 1.0 / 60;
+}
+
+void WebWindow::setRenderScale(double fixed) { scale_ = RenderScaleController(fixed, scale_.minScale(), scale_.maxScale()); }
+
+void WebWindow::drawFrame(Engine& engine) {
+    int w = 1, h = 1, cssW = 1, cssH = 1;
+    drawableSize(w, h);
+    SDL_GetWindowSize(window_, &cssW, &cssH);
+    // The range follows the pixel ratio (a page zoomed, or moved to another screen).
+    const ScaleRange range = pageSceneScaleRange(double(w) / std::max(cssW, 1));
+    if (range.min != scale_.minScale() || range.max != scale_.maxScale()) scale_.setRange(range.min, range.max);
+    if (!sceneTarget_) sceneTarget_ = std::make_unique<SceneTarget>();
+    gl_->resetCounters();
+    const Scene& scene = engine.scene();
+    sceneTarget_->draw(*gl_, *ui_, scene, 0, w, h, scale_.scale());
+    ui_->drawCanvases(scene, w, h);
+    text_->endFrame();
+    if (frames_ % 120 == 0) gl_->sweep();
+}
+
+void WebWindow::timeFrame(double start) {
+    const double end = emscripten_get_now();
+    const double budget = 1000.0 / pacedFrameRate(0, Time::targetFrameRate, 60);
+    if (lastStartMs_ >= 0) scale_.add(pageFrameBusyMs(end - start, start - lastStartMs_, budget), budget, end);
+    lastStartMs_ = start;
 }
 
 void WebWindow::pumpEvents() {
@@ -102,10 +156,7 @@ void WebWindow::pumpEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat)
-                e.type == SDL_KEYDOWN ? Input::keyDown(KeyCode::Escape) : Input::keyUp(KeyCode::Escape);
-            break;
+        case SDL_KEYUP: break;  // the back key comes from the page's script, wherever the focus is
         case SDL_WINDOWEVENT:
             // A tab put in the background gets no releases: end the presses here.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
@@ -119,7 +170,8 @@ void WebWindow::pumpEvents() {
 }
 
 void WebWindow::frame(Engine& engine) {
-    const double start = emscripten_get_now() / 1000.0;
+    const double startMs = emscripten_get_now();
+    const double start = startMs / 1000.0;
     const double dt = std::clamp(start - last_, 0.0, kMaxFrame);
     last_ = start;
     pumpEvents();
@@ -127,7 +179,11 @@ void WebWindow::frame(Engine& engine) {
     drawableSize(w, h);
     Screen::width = w;
     Screen::height = h;
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    followPage(w, ww);
     engine.step(float(dt));
     if (sound_) sound_->update();
     ++frames_;
+    timeFrame(startMs);
 }

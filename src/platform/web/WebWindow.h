@@ -3,12 +3,15 @@
 // frame callback in place of the desktop's blocking loop.
 #pragma once
 
+#include "platform/FrameTiming.h"
+
 #include <memory>
 #include <string>
 
 class Engine;
 class GlRenderer;
 class PointerMapper;
+class SceneTarget;
 class SdlAudio;
 class TextCache;
 class UiRenderer;
@@ -32,10 +35,18 @@ public:
     void toCss(float x, float y, double& cssX, double& cssY) const;
     long long frames() const { return frames_; }
 
+    // The 3D scene's scale of the canvas: chosen from the frame times between one and two pixels a
+    // CSS pixel (the UI is drawn at the canvas's full pixel ratio), or fixed there (above 0).
+    void setRenderScale(double fixed);
+    double renderScale() const { return scale_.scale(); }
+
 private:
     WebWindow() = default;
     void pumpEvents();
     void drawableSize(int& width, int& height) const;
+    void drawFrame(Engine& engine);
+    // A frame's callback that started at `start` (ms): its work and interval choose the render scale.
+    void timeFrame(double start);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -46,4 +57,7 @@ private:
     SdlAudio* sound_ = nullptr;  // owned by the engine
     double last_ = 0;
     long long frames_ = 0;
+    std::unique_ptr<SceneTarget> sceneTarget_;
+    RenderScaleController scale_;
+    double lastStartMs_ = -1;
 };
