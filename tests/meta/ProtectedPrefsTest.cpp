@@ -1,7 +1,6 @@
 // The protected store: hashed key names, enciphered values, the number texts, and readings that fall
 // back to the caller's default. The expected names and ciphertexts were computed with md5sum and
 // openssl enc -des-cbc from the constants below.
-#include "content/Characters.h"
 #include "meta/ProtectedPrefs.h"
 #include "meta/SavedKeys.h"
 #include "pickups/Catalogue.h"
@@ -12,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
@@ -310,8 +310,12 @@ TEST(SavedKeys, EveryKeyOnceWithItsType) {
         EXPECT_EQ(SavedKeys::parseType(SavedKeys::typeName(k.type)), k.type);
         ints += k.type == SavedType::Int;
     }
-    // The settings, the hints, an ownership flag per character, a counter and a flag per item.
-    EXPECT_EQ(seen.size(), 12u + characters::characterTable().size() + 2 * collectibles().size());
+    // The settings, the hints, an ownership flag per character (held against the character table by the
+    // content's check), a counter and a flag per item.
+    const auto owned = std::count_if(seen.begin(), seen.end(),
+                                     [](std::string_view k) { return k.starts_with("Character"); });
+    EXPECT_GE(owned, 15);
+    EXPECT_EQ(seen.size(), 12u + size_t(owned) + 2 * collectibles().size());
     EXPECT_EQ(ints, static_cast<int>(seen.size()) - 2);
     EXPECT_EQ(SavedKeys::find("HighScore")->type, SavedType::Float);
     EXPECT_EQ(SavedKeys::find("LastGiftDateTime")->type, SavedType::Text);
