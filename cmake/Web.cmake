@@ -20,7 +20,8 @@ add_compile_definitions(FMT_HEADER_ONLY NDEBUG)
 
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 list(REMOVE_ITEM PLATFORM_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/Http.cpp)
-set(SDL_SHARED_SOURCES GlRenderer MasterBus MixFormat PointerMapper SceneTarget SdlAudio TextCache UiRenderer)
+set(SDL_SHARED_SOURCES GlRenderer MasterBus MixerOut MixFormat PointerMapper SceneTarget SdlAudio SoundMixer TextCache
+  UiRenderer)
 list(TRANSFORM SDL_SHARED_SOURCES PREPEND src/platform/sdl/)
 list(TRANSFORM SDL_SHARED_SOURCES APPEND .cpp)
 file(GLOB WEB_BACKEND_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
@@ -38,7 +39,7 @@ target_link_libraries(lanerun_content PUBLIC lanerun_game)
 
 add_executable(lanerun src/web/WebMain.cpp src/app/AppSupport.cpp)
 target_link_libraries(lanerun PRIVATE lanerun_content
-  ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2_mixer.a ${DEPS}/lib/libSDL2.a
+  ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2.a
   ${DEPS}/lib/libBulletCollision.a ${DEPS}/lib/libLinearMath.a ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
 
 # What the page loads beside the code: the settings and the fonts, cut to the glyphs the game draws.
@@ -106,7 +107,7 @@ add_executable(lanerun_node ${NODE_APP_SOURCES} src/platform/sdl/SdlMixdown.cpp 
 include(cmake/BuildId.cmake)
 lanerun_build_id(lanerun_node)
 target_link_libraries(lanerun_node PRIVATE lanerun_content
-  ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2_mixer.a ${DEPS}/lib/libSDL2.a
+  ${DEPS}/lib/libSDL2_ttf.a ${DEPS}/lib/libfreetype.a ${DEPS}/lib/libSDL2.a
   ${DEPS}/lib/libBulletCollision.a ${DEPS}/lib/libLinearMath.a ${DEPS}/lib/libsqlite3.a ${DEPS}/lib/libnettle.a)
 target_link_options(lanerun_node PRIVATE -O2 -fwasm-exceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sEXIT_RUNTIME=1 -sNODERAWFS=1 -sFETCH=1)  # fetch links, no run asks

@@ -13,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, PageServer  # noqa: E402
+import sound_test  # noqa: E402
 
 # A phone's CSS size. The browser draws WebGL on the CPU here: at larger sizes it falls so far behind
 # that it stops waiting for the page's touch handlers and drops a swipe's moves.
@@ -119,6 +120,7 @@ def main():
         seeds = [m.group(1) for _, text in b.console for m in [re.match(r"lanerun: seed (\d+)", text)] if m]
         check("a load without ?seed deals a fresh seed", len(seeds) >= 2 and seeds[-1] != seeds[-2], str(seeds[-3:]))
 
+        sound_test.run(b, server.url, check, tap_button)
         __import__("test_appfeel").run(b, server, check)  # away and back, a turn, the game over's buttons
 
         errors = [t for level, t in b.console if level == "error"] + b.exceptions

@@ -45,7 +45,7 @@ void addSimOptions(CLI::App& app, SimOptions& o, bool withScreen) {
         ->check(CLI::IsMember({"auto", "off"}));
     app.add_option("--press", o.presses, "NAME@S: tap the button object NAME at S seconds");
     app.add_option("--give", o.gives, "TAG@S: a pickup with that tag reaches the player at S seconds");
-    app.add_option("--audio-out", o.audioOut, "Write what a player would hear to a WAV file (22050 Hz mono)");
+    app.add_option("--audio-out", o.audioOut, "Write what a player would hear to a WAV file (48 kHz stereo)");
     app.add_option("--key", o.keys, "NAME@S: press and release the key NAME (Escape or F3) at S seconds");
     app.add_option("--piece", o.piece, "NAME: the street starts with this obstacle piece (after its floor)");
     app.add_option("--pref", o.prefs,

@@ -12,6 +12,7 @@
 #include "content/MissionsPanel.h"
 #include "content/Panels.h"
 #include "content/PickupPictures.h"
+#include "content/RunSounds.h"
 #include "content/RunnerClips.h"
 #include "content/Sky.h"
 #include "content/Sounds.h"
@@ -203,6 +204,9 @@ void buildMenuScene(Scene& s) {
     music.volume = menuMusic.volume;
     music.loop = true;
     music.playOnAwake = true;
+    music.ducked = true;
+    music.fade = 0.6f;
+    sounds::installButtonClicks();
     AudiosManager& audio = sound.add<AudiosManager>();
     audio.isMainMenu = true;
     audio.sourcebg = music;

@@ -9,6 +9,7 @@
 #include "content/PickupPictures.h"
 #include "content/Props.h"
 #include "content/RunHud.h"
+#include "content/RunSounds.h"
 #include "content/RunnerClips.h"
 #include "content/RunnerProbe.h"
 #include "content/Sounds.h"
@@ -138,12 +139,17 @@ void buildSoundManager(Scene& scene) {
     AudiosManager& sound = obj.add<AudiosManager>();
     const sounds::Loop music = sounds::runMusic();
     sound.sourcebg = &loopingSource(obj, music.clip, music.volume);
+    sound.sourcebg->ducked = true;  // dips under the stings
+    sound.sourcebg->fade = 0.6f;    // and fades at a death rather than stopping dead
     Ref<AudioSource>* ambient[] = {&sound.rate1, &sound.rate2, &sound.rate3};
     for (int i = 0; i < 3; ++i) {
         const sounds::Loop loop = sounds::ambience(i + 1);
         *ambient[i] = &loopingSource(obj, loop.clip, loop.volume);
     }
     sound.musicClips = sounds::table();
+    obj.add<sounds::RunSounds>().manager = sound;
+    sounds::installButtonClicks();
+    sounds::releaseMenuMusic();
 }
 
 }  // namespace
@@ -152,9 +158,7 @@ void prepareRunContent() {
     streetart::makePickupAtlas();
     streetart::lavaTexture();
     characters::mammothSkin();
-    sounds::runMusic();
-    for (int i = 1; i <= 3; ++i) sounds::ambience(i);
-    sounds::table();
+    sounds::prepareRunSounds();
     prepareRunHudPictures();
     prepareSwipeHints();
     preparePickupPictures();

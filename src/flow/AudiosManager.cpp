@@ -70,5 +70,12 @@ void AudiosManager::PlayingSound(const std::string& name) {
     const SoundGroup& sound = musicClips[found];
     const Camera* camera = Camera::main();
     const Vector3 at = camera ? camera->gameObject().position() : Vector3(0, 0, 0);
-    AudioSource::PlayClipAtPoint(sound.audioClip, at, sound.volume);
+    Voicing v{sound.audioClip, sound.volume, {}};
+    if (voicing) voicing(name, v);
+    AudioSource::PlayClipAtPoint(v.clip, at, v.volume, v.placing);
+}
+
+bool AudiosManager::soundOn() const {
+    if (isMainMenu) return sourcebg && !sourcebg->mute;
+    return svalue != 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,19 @@ public:
 
     // Plays the sound registered under `name`; a name the table lacks plays nothing.
     void PlayingSound(const std::string& name);
+
+    // How a name plays now: the scene's content may give it another clip of its own (the coin's step
+    // in its streak, the roll's whoosh beside the lane change's, the sting of the power-up just
+    // taken), another volume, a pan and a small delay. Not asked for "Cop".
+    struct Voicing {
+        std::shared_ptr<AudioClip> clip;
+        float volume = 1;
+        ShotPlacing placing{};
+    };
+    std::function<void(const std::string& name, Voicing& voicing)> voicing;
+    // Whether the player has the sound on: in the run the setting read at start, in the menu the
+    // music source's switch.
+    bool soundOn() const;
     // Index of the first record named `name`, or the number of records when there is none.
     int FindSound(const std::string& name) const;
 

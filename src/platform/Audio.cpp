@@ -2,9 +2,14 @@
 
 #include "platform/Engine.h"
 
+float AudioClip::length() const {
+    if (score) return float(score->length);
+    return sampleRate > 0 ? float(samples.size()) / float(sampleRate) : 0;
+}
+
 void AudioOut::playOneShot(const AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volume, bool atPoint,
-                           const Vector3& position) {
-    played.push_back({clip ? clip->name : std::string(), volume, atPoint, source, position});
+                           const Vector3& position, ShotPlacing placing) {
+    played.push_back({clip ? clip->name : std::string(), volume, atPoint, source, position, placing});
 }
 
 static AudioOut* out() { return Engine::current ? &Engine::current->audio() : nullptr; }
@@ -23,7 +28,7 @@ void AudioSource::Stop() {
 void AudioSource::setMute(bool on) {
     if (mute == on) return;
     mute = on;
-    if (auto* o = out()) o->sourceChanged(*this);
+    if (auto* o = out()) o->sourceMuted(*this);
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {
@@ -31,9 +36,10 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeS
     if (auto* o = out()) o->playOneShot(this, c, volume * volumeScale, false, gameObject().position());
 }
 
-void AudioSource::PlayClipAtPoint(const std::shared_ptr<AudioClip>& c, const Vector3& position, float vol) {
+void AudioSource::PlayClipAtPoint(const std::shared_ptr<AudioClip>& c, const Vector3& position, float vol,
+                                  ShotPlacing placing) {
     if (!c) return;
-    if (auto* o = out()) o->playOneShot(nullptr, c, vol, true, position);
+    if (auto* o = out()) o->playOneShot(nullptr, c, vol, true, position, placing);
 }
 
 void AudioSource::OnEnable() {

@@ -113,7 +113,65 @@ Synth::Samples Synth::concat(Samples a, const Samples& b) {
 
 Synth::Samples Synth::silence(float seconds, int rate) { return Samples(count(seconds, rate), 0.0f); }
 
-std::shared_ptr<AudioClip> Synth::clip(std::string name, Samples s, int rate) {
+Synth::Samples Synth::bandLimit(Samples s, int rate, bool loop) {
+    if (rate <= 0 || rate >= 48000 || s.empty()) return s;
+    for (float& v : s)
+        if (!std::isfinite(v)) v = 0;  // a sample that is no number spreads to none of its neighbours
+    // A windowed sinc (Kaiser, beta 6.8) cut at 0.445 of the rate, 81 taps.
+    static const std::vector<float> taps = [] {
+        constexpr int half = 40;
+        constexpr double cut = 0.445, beta = 6.8;
+        auto bessel = [](double x) {
+            double sum = 1, term = 1;
+            for (int k = 1; k < 30; ++k) {
+                term *= (x / (2 * k)) * (x / (2 * k));
+                sum += term;
+            }
+            return sum;
+        };
+        std::vector<float> h(2 * half + 1);
+        double total = 0;
+        for (size_t k = 0; k < h.size(); ++k) {
+            const int i = int(k) - half;
+            const double x = 2 * cut * i;
+            const double sinc = i == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+            const double r = double(i) / half;
+            const double w = bessel(beta * std::sqrt(std::max(0.0, 1 - r * r))) / bessel(beta);
+            h[k] = float(sinc * w);
+            total += sinc * w;
+        }
+        for (float& v : h) v = float(v / total);
+        return h;
+    }();
+    const long half = long(taps.size() / 2);
+    // A one-shot keeps the filter's ringing before its first sample and after its last: silence
+    // enough on either side for it.
+    if (!loop) {
+        s.insert(s.begin(), size_t(half), 0.0f);
+        s.insert(s.end(), size_t(half), 0.0f);
+    }
+    const long n = long(s.size());
+    // The samples with what lies beyond either end beside them: silence, or a loop's other end.
+    std::vector<float> wide(size_t(n + 2 * half), 0.0f);
+    std::copy(s.begin(), s.end(), wide.begin() + half);
+    if (loop)
+        for (long k = 0; k < half; ++k) {
+            wide[size_t(k)] = s[size_t((((k - half) % n) + n) % n)];
+            wide[size_t(n + half + k)] = s[size_t(k % n)];
+        }
+    Samples out(s.size());
+    const float* h = taps.data();
+    for (long i = 0; i < n; ++i) {
+        const float* x = wide.data() + i;
+        float acc = 0;
+        for (size_t k = 0; k < taps.size(); ++k) acc += h[k] * x[k];
+        out[size_t(i)] = acc;
+    }
+    return out;
+}
+
+std::shared_ptr<AudioClip> Synth::clip(std::string name, Samples s, int rate, bool loop) {
+    s = bandLimit(std::move(s), rate > 0 ? rate : kRate, loop);
     auto c = std::make_shared<AudioClip>();
     c->name = std::move(name);
     c->sampleRate = rate > 0 ? rate : kRate;

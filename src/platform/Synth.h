@@ -15,7 +15,7 @@ class Synth {
 public:
     using Samples = std::vector<float>;
     enum class Wave { Sine, Square, Triangle, Saw };
-    static constexpr int kRate = 22050;
+    static constexpr int kRate = 24000;
 
     // A tone of constant frequency (Hz) and amplitude 1.
     static Samples tone(float frequency, float seconds, Wave wave = Wave::Sine, int rate = kRate);
@@ -37,6 +37,10 @@ public:
     // Silence.
     static Samples silence(float seconds, int rate = kRate);
 
-    // A clip of the buffer in 16 bits, each sample clamped into -1..1 (a non-finite one as 0).
-    static std::shared_ptr<AudioClip> clip(std::string name, Samples s, int rate = kRate);
+    // A clip of the buffer in 16 bits, each sample clamped into -1..1 (a non-finite one as 0). Below
+    // 48 kHz it is band-limited first, so that nothing lies where the output's resampling would
+    // mirror it: flat to 0.41 of the rate, 70 dB down from 0.48 (a loop is filtered round its seam).
+    static std::shared_ptr<AudioClip> clip(std::string name, Samples s, int rate = kRate, bool loop = false);
+    // That band limit alone.
+    static Samples bandLimit(Samples s, int rate, bool loop = false);
 };

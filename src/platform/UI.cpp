@@ -231,6 +231,7 @@ void Button::OnDisable() {
 void Button::click() {
     if (!isLive() || !interactable || !onClick) return;
     auto fn = onClick;  // the handler may replace or drop its own binding
+    if (tapped) tapped(true);
     fn();
 }
 
@@ -277,6 +278,7 @@ void Button::dispatch(Scene& scene) {
         for (Button* other : targets.buttons) other->pressed_ = false;
         if (b) Input::markPressOnButton();
         if (b && b->interactable) b->pressed_ = true;
+        if (b && !b->interactable && tapped) tapped(false);
     }
 }
 

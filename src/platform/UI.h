@@ -131,6 +131,9 @@ public:
     explicit Button(std::function<void()> onClick) : onClick(std::move(onClick)) {}
     std::function<void()> onClick;
     bool interactable = true;
+    // Told of every tap a button takes, before its onClick: `enabled` is false for a press on a
+    // button that does not react now. Set by the content, for the buttons' clicks.
+    static inline std::function<void(bool enabled)> tapped;
     // A back button (a window's BACK, a prompt's NO, the run's pause): the back key presses the
     // topmost live one (clickBack).
     bool back = false;

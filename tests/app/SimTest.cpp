@@ -215,7 +215,7 @@ TEST_F(Sim, MenuSceneGrantsTheDailyGiftDayAfterDay) {
 }
 
 TEST_F(Sim, AudioOutWritesASecondOfTheRunAndSilenceWithTheSoundOff) {
-    // The WAV's samples from after its 44-byte header, checked as 22050 Hz 16-bit mono.
+    // The WAV's samples from after its 44-byte header, checked as 48 kHz 16-bit stereo.
     auto samples = [](const std::string& wav) {
         EXPECT_EQ(wav.substr(0, 4), "RIFF");
         EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
@@ -223,8 +223,8 @@ TEST_F(Sim, AudioOutWritesASecondOfTheRunAndSilenceWithTheSoundOff) {
             return std::uint32_t(std::uint8_t(wav[at])) | std::uint32_t(std::uint8_t(wav[at + 1])) << 8 |
                    std::uint32_t(std::uint8_t(wav[at + 2])) << 16 | std::uint32_t(std::uint8_t(wav[at + 3])) << 24;
         };
-        EXPECT_EQ(u32(22) & 0xFFFF, 1u);   // channels
-        EXPECT_EQ(u32(24), 22050u);        // rate
+        EXPECT_EQ(u32(22) & 0xFFFF, 2u);   // channels
+        EXPECT_EQ(u32(24), 48000u);        // rate
         EXPECT_EQ(u32(34) & 0xFFFF, 16u);  // bits
         EXPECT_EQ(u32(40), wav.size() - 44);
         std::vector<std::int16_t> s((wav.size() - 44) / 2);
@@ -238,7 +238,7 @@ TEST_F(Sim, AudioOutWritesASecondOfTheRunAndSilenceWithTheSoundOff) {
     };
     ASSERT_EQ(sim("--seconds 1 --ads off --audio-out " + file("run.wav")).exitCode, 0);
     const auto heard = samples(slurp(file("run.wav")));
-    EXPECT_EQ(heard.size(), 22050u);
+    EXPECT_EQ(heard.size(), 2 * 48000u);
     EXPECT_GT(peak(heard), 1000) << "the run's music and ambience";
 
     // Sound off in the saved setting: the music is muted and the ambient sources are off.
@@ -248,7 +248,7 @@ TEST_F(Sim, AudioOutWritesASecondOfTheRunAndSilenceWithTheSoundOff) {
     const Result r = sim(fmt::format("--seconds 1 --ads off --data-dir {} --audio-out {}", data, file("off.wav")));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto off = samples(slurp(file("off.wav")));
-    EXPECT_EQ(off.size(), 22050u);
+    EXPECT_EQ(off.size(), 2 * 48000u);
     EXPECT_EQ(peak(off), 0);
     EXPECT_EQ(sim("--frames 1 --audio-out " + file("no/such/dir/x.wav")).exitCode, 2);
 }

@@ -85,14 +85,30 @@ TEST(Synth, TonesNoiseAndEnvelopesHaveTheAskedShape) {
     EXPECT_TRUE(Synth::tone(440, NAN).empty());
     // Two tones summed over full scale (and a sample that is no number) make a clip clamped to
     // full scale, not wrapped round.
-    auto sum = Synth::mix(Synth::tone(100, 0.1f), Synth::tone(100, 0.1f), 1, 0.05f);
+    // (At 48 kHz, where a clip is not band-limited.)
+    auto sum = Synth::mix(Synth::tone(100, 0.1f, Synth::Wave::Sine, 48000), Synth::tone(100, 0.1f, Synth::Wave::Sine, 48000),
+                          1, 0.05f, 48000);
     sum[1] = NAN;
-    const auto loud = Synth::clip("Loud", sum);
+    const auto loud = Synth::clip("Loud", sum, 48000);
     EXPECT_NEAR(loud->length(), 0.15f, 1e-3);
     EXPECT_EQ(loud->samples[1], 0);
     EXPECT_EQ(*std::max_element(loud->samples.begin(), loud->samples.end()), 32767);
     EXPECT_EQ(*std::min_element(loud->samples.begin(), loud->samples.end()), -32767);
     EXPECT_NEAR(loud->at(50), sum[50], 1 / AudioClip::kFullScale);  // under full scale: the sample itself
+
+    // Below 48 kHz a clip is band-limited: what lies near its Nyquist rate is taken out, what lies
+    // well under it passes as it is; a one-shot keeps the filter's ringing, in 40 samples either side.
+    auto level = [](const AudioClip& c) {
+        double sum = 0;
+        for (size_t i = 200; i + 200 < c.samples.size(); ++i) sum += double(c.at(i)) * c.at(i);
+        return 10 * std::log10(sum / double(c.samples.size() - 400) + 1e-30);
+    };
+    const auto low = Synth::clip("Low", Synth::gain(Synth::tone(5000, 0.2f), 0.5f));
+    const auto high = Synth::clip("High", Synth::gain(Synth::tone(11700, 0.2f), 0.5f));
+    EXPECT_NEAR(level(*low), 20 * std::log10(0.5 / std::sqrt(2.0)), 0.05);
+    EXPECT_LT(level(*high), 20 * std::log10(0.5 / std::sqrt(2.0)) - 60);
+    EXPECT_EQ(low->samples.size(), size_t(0.2f * Synth::kRate) + 80);
+    EXPECT_EQ(Synth::clip("Loop", Synth::tone(5000, 0.2f), Synth::kRate, true)->samples.size(), size_t(0.2f * Synth::kRate));
 }
 
 TEST(Camera, MainIsTheFirstLiveCameraAndNeverOneOfAnEngineGone) {

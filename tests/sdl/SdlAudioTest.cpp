@@ -1,21 +1,24 @@
-// Sound through SDL2_mixer on SDL's silent "dummy" device, and without any device.
+// Sound through SDL's audio on its silent "dummy" device, and without any device.
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/sdl/SdlAudio.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
 std::shared_ptr<AudioClip> tone(const char* name, float seconds = 1) {
     auto c = std::make_shared<AudioClip>();
     c->name = name;
-    c->sampleRate = 22050;
-    c->samples.resize(size_t(seconds * 22050));
+    c->sampleRate = 24000;
+    c->samples.resize(size_t(seconds * 24000));
     for (size_t i = 0; i < c->samples.size(); ++i)
         c->samples[i] = std::int16_t(std::lround(16000 * std::sin(float(i) * 0.06f)));
     return c;
@@ -27,7 +30,13 @@ protected:
     void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
 };
 
-TEST_F(SdlAudioTest, SourcesKeepAChannelThatFollowsMuteAndVolume) {
+// The device's thread mixes as it plays: wait (a second at most) for what it has heard to settle.
+bool settles(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
+TEST_F(SdlAudioTest, SourcesKeepAVoiceThatFollowsMuteAndVolume) {
     Engine e;
     auto out = std::make_unique<SdlAudio>();
     SdlAudio& audio = *out;
@@ -41,25 +50,23 @@ TEST_F(SdlAudioTest, SourcesKeepAChannelThatFollowsMuteAndVolume) {
     src.volume = 0.5f;
     e.step(1.0f / 60);
     src.Play();
-    const int ch = audio.channelOf(src);
-    ASSERT_GE(ch, 0);
-    EXPECT_LT(ch, SdlAudio::kSourceChannels);
-    EXPECT_EQ(audio.channelVolume(ch), 64);
+    ASSERT_TRUE(audio.hasVoice(src));
+    EXPECT_FLOAT_EQ(audio.heardGain(src), 0.5f);
     src.mute = true;
     audio.update();
-    EXPECT_EQ(audio.channelVolume(ch), 0);
+    EXPECT_TRUE(settles([&] { return audio.heardGain(src) == 0; }));
     src.mute = false;
     src.volume = 1;
     audio.update();
-    EXPECT_EQ(audio.channelVolume(ch), 128);
+    EXPECT_TRUE(settles([&] { return audio.heardGain(src) == 1; }));
 
     // One-shots go elsewhere; a destroyed source lets go of everything it played.
-    for (int i = 0; i < 40; ++i) src.PlayOneShot(tone("Coin", 0.2f));
+    for (int i = 0; i < 80; ++i) src.PlayOneShot(tone("Coin", 0.2f));
     AudioSource::PlayClipAtPoint(tone("Hit", 0.1f), {0, 0, 0});
     e.scene().destroy(&music);
     e.step(1.0f / 60);
     audio.update();
-    EXPECT_EQ(audio.channelOf(src), -1);
+    EXPECT_FALSE(audio.hasVoice(src));
 
     // Play, then Stop, on a source that is not looping.
     GameObject& other = e.scene().create("Other");
@@ -67,9 +74,9 @@ TEST_F(SdlAudioTest, SourcesKeepAChannelThatFollowsMuteAndVolume) {
     once.clip = tone("Jump");
     e.step(1.0f / 60);
     once.Play();
-    EXPECT_GE(audio.channelOf(once), 0);
+    EXPECT_TRUE(audio.hasVoice(once));
     once.Stop();
-    EXPECT_EQ(audio.channelOf(once), -1);
+    EXPECT_FALSE(audio.hasVoice(once));
 }
 
 TEST_F(SdlAudioTest, WithoutADeviceEverythingRunsSilently) {
@@ -86,7 +93,7 @@ TEST_F(SdlAudioTest, WithoutADeviceEverythingRunsSilently) {
     src.Play();
     src.PlayOneShot(src.clip);
     audio.update();
-    EXPECT_EQ(audio.channelOf(src), -1);
+    EXPECT_FALSE(audio.hasVoice(src));
 }
 
 TEST_F(SdlAudioTest, NoDeviceIsOneQuietLine) {
@@ -119,12 +126,12 @@ TEST_F(SdlAudioTest, ClipsThatCannotBePlayedAreSkipped) {
     for (const auto& c : {empty, badRate, std::shared_ptr<AudioClip>()}) {
         src.clip = c;
         src.Play();
-        EXPECT_EQ(audio.channelOf(src), -1);
+        EXPECT_FALSE(audio.hasVoice(src));
         src.PlayOneShot(c);
     }
     src.clip = fast;  // converted to the mix rate
     src.Play();
-    EXPECT_GE(audio.channelOf(src), 0);
+    EXPECT_TRUE(audio.hasVoice(src));
 }
 
 }  // namespace

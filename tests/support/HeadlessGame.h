@@ -10,6 +10,7 @@
 #pragma once
 
 #include "content/BuildList.h"
+#include "content/Sounds.h"
 #include "flow/AudiosManager.h"
 #include "flow/GameControll.h"
 #include "meta/ProtectedPrefs.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -142,9 +144,11 @@ public:
         if (!sound) return 0;
         const size_t i = size_t(sound->FindSound(soundName));
         if (i >= sound->musicClips.size()) return 0;
-        const std::string clip = sound->musicClips[i].audioClip->name;
+        // The name's own clip, or one the run's sounds voice it with (a roll's "Swipe", a power-up's "Power").
+        std::vector<std::string> clips = sounds::voicesOf(soundName);
+        clips.push_back(sound->musicClips[i].audioClip->name);
         int n = 0;
-        for (const auto& p : engine.audio().played) n += p.clip == clip;
+        for (const auto& p : engine.audio().played) n += std::find(clips.begin(), clips.end(), p.clip) != clips.end();
         return n;
     }
 

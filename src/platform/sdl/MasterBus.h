@@ -1,15 +1,15 @@
 // src/platform/sdl/MasterBus.h: the last stage of the mix, on the sound device's stream and on the
-// mixdown alike: the master gain, and a look-ahead limiter that keeps every sample under a ceiling.
+// mixdown alike: a 20 Hz high-pass that keeps the mix free of DC, and a look-ahead limiter that
+// keeps every peak, between the samples too, under a ceiling.
 //
-// The mixer's channels are mixed at half level (mixformat::kMasterVolume), so that a few loud sounds
-// at once sum without clipping in 16 bits; the bus brings the level back up and, where sounds at
-// once (three coins taken in one frame) would go over the ceiling, turns the gain down smoothly a
-// little before the peak and lets it back up over a tenth of a second. The output runs
-// kLookAhead frames behind the input.
+// Where sounds at once would go over the ceiling, the gain goes down smoothly a little before the
+// peak and comes back up over a tenth of a second. The peaks are looked for at four times the
+// rate, as a true-peak meter looks at them. The output runs kDelay frames behind the input.
 #pragma once
 
 #include "platform/sdl/MixFormat.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -17,24 +17,28 @@
 
 class MasterBus {
 public:
-    static constexpr float kMakeUp = 2;       // undoes the channels' half level
-    static constexpr float kCeiling = 0.79f;  // -2 dBFS, leaving room for peaks between samples
-    // 2 ms of frames (44 at 22050 Hz)
+    static constexpr float kCeiling = 0.861f;  // -1.3 dBFS between the samples as on them
+    // 2 ms of frames
     static constexpr size_t kLookAhead = size_t(mixformat::kRate) * 2 / 1000;
+    static constexpr size_t kTaps = 8;  // of each phase of the peak finder
+    static constexpr size_t kDelay = kLookAhead + kTaps / 2;
     static constexpr float kRelease = 0.1f;  // seconds for the gain to come back from half
 
     MasterBus();
-    // Runs interleaved 16-bit frames of the mix format through the bus, in place.
-    void run(std::int16_t* samples, size_t frames);
-    // Samples that reached the 16-bit limits before the bus (the mixer clipped them).
-    long long clippedIn() const { return clippedIn_; }
+    // Runs interleaved float frames (stereo at mixformat::kRate) through the bus into 16 bits.
+    void run(const float* in, std::int16_t* out, size_t frames);
+    // Samples that came in over full scale (a sum the limiter had to take down a long way).
+    long long overIn() const { return overIn_; }
 
 private:
-    std::vector<float> delay_;                           // the last kLookAhead frames, made up
-    std::vector<float> gains_;                           // the released gains of the last kLookAhead + 1 frames
-    std::deque<std::pair<std::uint64_t, float>> least_;  // the least needed gain of those
+    static constexpr size_t kChannels = mixformat::kOutputChannels;
+    std::vector<float> delay_;                                  // the last kDelay frames, filtered
+    std::array<std::array<float, kTaps>, kChannels> recent_{};  // for the peak finder
+    std::vector<float> gains_;                                  // the released gains of the last kLookAhead + 1 frames
+    std::deque<std::pair<std::uint64_t, float>> least_;         // the least needed gain of those
+    std::array<float, kChannels> hpIn_{}, hpOut_{};
     std::uint64_t n_ = 0;
     float released_ = 1;
     double sum_ = 0;  // of gains_
-    long long clippedIn_ = 0;
+    long long overIn_ = 0;
 };

@@ -1,14 +1,11 @@
 // src/platform/sdl/MixFormat.h: the one format the game's sound is mixed in, shared by the sound
 // device (SdlAudio) and the offline mixdown (SdlMixdown), so both hear the same thing.
 //
-// Mono 16-bit samples at 22050 Hz, the clips' own format: the game's sounds are made mono at that
-// rate and it does no panning, so the mixer plays a clip's own samples as they are, with nothing
-// converted or copied, and SDL converts the finished mix once to what the device plays (48 kHz
-// stereo on a phone). 32 mixer channels: the first 8 are kept for the sources' own clips (music,
-// ambient loops), the rest take one-shots. A channel's volume is the mixer's 0..128; the master
-// level scales every channel. Channels are mixed at half the level they are heard at, so that a
-// few loud sounds at once sum without clipping in 16 bits: the master bus (MasterBus) doubles it
-// after the sum, under its limiter.
+// The output is 16-bit stereo at 48 kHz, the rate phones and browsers play at, so nothing after
+// the game converts it. The clips are mono at 24 kHz, band-limited at their making (Synth::clip):
+// the mixer (SoundMixer) mixes them at that rate, panned into stereo, and doubles the rate of the
+// finished sum once with a half-band filter that leaves no mirror image above -70 dB. A clip made
+// at another rate is converted to 24 kHz once, with a windowed-sinc filter, when it is first played.
 #pragma once
 
 #include "platform/Audio.h"
@@ -20,31 +17,25 @@
 
 namespace mixformat {
 
-constexpr int kRate = 22050;
-constexpr int kOutputChannels = 1;
+constexpr int kRate = 48000;      // the output
+constexpr int kClipRate = 24000;  // what the clips are mixed at
+constexpr int kUpsample = kRate / kClipRate;
+constexpr int kOutputChannels = 2;
 constexpr int kBytesPerFrame = 2 * kOutputChannels;  // 16-bit samples
-constexpr int kMixChannels = 32;
-constexpr int kSourceChannels = 8;
-constexpr int kMaxVolume = 128;
-constexpr int kMasterVolume = 64;
-// Samples in the device's buffer: 23 ms at kRate, as 1024 were at 48 kHz.
-constexpr int kDeviceBuffer = 512;
+// Frames in the device's buffer: 21 ms.
+constexpr int kDeviceBuffer = 1024;
 
-// A 0..1 volume as a channel volume 0..128.
-int channelVolume(float volume);
-
-// A clip's samples as the mixer plays them, kept alive as long as this lives.
+// A clip's samples as the mixer plays them (mono at kClipRate), kept alive as long as this lives.
 struct Pcm {
-    std::shared_ptr<const std::int16_t> samples;  // kOutputChannels interleaved
+    std::shared_ptr<const std::int16_t> samples;
     size_t frames = 0;
-    size_t bytes() const { return frames * size_t(kBytesPerFrame); }
     explicit operator bool() const { return frames > 0; }
 };
 
-// The clip as the mixer plays it: its own samples when they are at kRate (nothing copied; the clip
-// must not change while it may play, as a clip the game made never does), else a copy converted
-// to kRate. A loop is converted as one turn of a circle, so that its end runs into its start as
-// smoothly as anywhere inside. Empty when the clip has no samples or an impossible rate.
+// The clip as the mixer plays it: its own samples when they are at kClipRate (nothing copied; the
+// clip must not change while it may play, as a clip the game made never does), else a copy
+// converted to kClipRate. A loop is converted as one turn of a circle, so that its end runs into
+// its start as smoothly as anywhere inside. Empty when the clip has no samples or an impossible rate.
 Pcm playable(const std::shared_ptr<const AudioClip>& clip, bool loop);
 // The copy of the above, for a clip of another rate.
 std::vector<std::int16_t> convert(const AudioClip& clip, bool loop);
