@@ -68,12 +68,14 @@ set(WEB_LINK_FLAGS
   "-sEXPORTED_RUNTIME_METHODS=[\"UTF8ToString\",\"stringToNewUTF8\",\"addRunDependency\",\"removeRunDependency\"]"
   -sENVIRONMENT=web -sMINIFY_HTML=0
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/saves.js"
+  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/input.js"
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/config/settings.json@/settings.json"
   "SHELL:--preload-file ${FONT_DIR}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file ${FONT_DIR}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 target_link_options(lanerun PRIVATE ${WEB_LINK_FLAGS})
 set_target_properties(lanerun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WEB_LINKED}
   LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/saves.js;${CMAKE_CURRENT_SOURCE_DIR}/config/settings.json;${FONT_FILES}")
+set_property(TARGET lanerun APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/input.js)
 
 # The site: the linked files under names that carry their hash, the page's own files, the icons
 # drawn from the SVG, and a brotli and a gzip copy of each file that compresses (web/make-page).

@@ -2,8 +2,8 @@
 
     /usr/bin/python3 web/browser-test.py [PAGE_DIR]   (default: build-web/page)
 
-Loads the page, taps PLAY at its button's centre, swipes left, right, up and down and sees each take
-effect in the game's state, plays a run that collects coins, reloads and finds the saved coins kept.
+Loads the page, taps PLAY at its button's centre, plays a run that collects coins, reloads and finds
+the saved coins kept; the run's swipes at every phone size are web/touch_swipes.py's, run first.
 Prints one line per check and "N passed, N failed"; exits non-zero when a check failed.
 """
 import os
@@ -14,10 +14,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, PageServer  # noqa: E402
 import sound_test  # noqa: E402
+import touch_swipes  # noqa: E402
 
-# A phone's CSS size. The browser draws WebGL on the CPU here: at larger sizes it falls so far behind
-# that it stops waiting for the page's touch handlers and drops a swipe's moves.
-WIDTH, HEIGHT = 360, 640
+WIDTH, HEIGHT = 360, 640  # a phone's CSS size
 SPLASH_SECONDS = 20
 COIN_SEED = 8  # a run that collects coins in the centre lane before its first crash
 
@@ -44,21 +43,10 @@ def tap_button(b, name):
     return at
 
 
-def swipe_takes_effect(b, dx, dy, effect, tries=2):
-    """A swipe from the screen's centre; true once effect(before, state) holds within a second.
-    A swipe the busy software renderer dropped whole is tried once more."""
-    for _ in range(tries):
-        before = b.state()
-        b.swipe(WIDTH / 2, HEIGHT * 0.6, dx, dy)
-        if b.wait_for(lambda s: effect(before, s), 1.0, step=0.02):
-            return True
-        b.pump(0.5)
-    return False
-
-
 def main():
     page = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build-web", "page")
     server = PageServer(os.path.abspath(page))
+    touch_swipes.run(check, server.url)
     browser = Browser(WIDTH, HEIGHT)
     try:
         b = browser
@@ -74,22 +62,6 @@ def main():
         at = tap_button(b, "PlayButton")
         run = at and b.wait_for(lambda s: s["scene"] == "main" and s["speed"] > 0, 10)
         check("tapping PLAY at its centre starts a run", bool(run), f"button at {at}, state {b.state()}")
-        if run:
-            b.pump(0.5)
-            lane = 0.5  # lanes are 2 apart: half way counts as a lane change under way
-            check("a swipe left moves to the left lane",
-                  swipe_takes_effect(b, -WIDTH * 0.3, 0, lambda a, s: s["x"] < a["x"] - lane), f"state {b.state()}")
-            b.pump(0.4)
-            check("a swipe right moves back to the right",
-                  swipe_takes_effect(b, WIDTH * 0.3, 0, lambda a, s: s["x"] > a["x"] + lane), f"state {b.state()}")
-            b.pump(0.4)
-            check("a swipe up jumps",
-                  swipe_takes_effect(b, 0, -HEIGHT * 0.2, lambda a, s: s["iJump"] or s["y"] > a["y"] + 0.3),
-                  f"state {b.state()}")
-            b.wait_for(lambda s: not s["iJump"] and s["y"] < 0, 3)
-            b.pump(0.3)
-            check("a swipe down rolls", swipe_takes_effect(b, 0, HEIGHT * 0.2, lambda a, s: s["iRoll"]),
-                  f"state {b.state()}")
 
         # A run on the street collects coins; its end saves them.
         to_menu(b, server.url + f"?seed={COIN_SEED}&fresh=1&ads=off")

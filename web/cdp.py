@@ -118,7 +118,11 @@ class Browser:
     """One headless Chromium with one page. A browser the tests drive sets the page's test-only
     switch (window.lanerunTesting, which lets ?fresh=1 empty the saves); testing=False is a player's."""
 
-    def __init__(self, width=540, height=960, scale=1.0, testing=True):
+    def __init__(self, width=540, height=960, scale=1.0, testing=True, screen=None):
+        """screen: the (width, height) of the screen headless Chromium pretends to have (else its
+        800x600). A page in full screen gets a window of that size, and touches outside it, or in its
+        lowest 55 or so pixels, miss the page's handlers: the browser then drops their moves or takes
+        them for its own scrolling and history swipes. A phone's screen holds its page."""
         self.profile = tempfile.mkdtemp(prefix="lanerun-chromium-")
         args = [shutil.which("chromium") or "/usr/bin/chromium", "--headless=new",
                 "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
@@ -126,6 +130,8 @@ class Browser:
                 "--autoplay-policy=user-gesture-required", "--disable-background-timer-throttling",
                 "--disable-renderer-backgrounding", f"--window-size={width},{height}",
                 "--remote-debugging-port=0", f"--user-data-dir={self.profile}", "about:blank"]
+        if screen:
+            args.insert(1, f"--screen-info={{{screen[0]}x{screen[1]}}}")
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)

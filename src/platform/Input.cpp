@@ -63,6 +63,7 @@ void Input::beginFrame() {
             pointer_ = pressAt_ = {e.x, e.y};
             down_ = held_ = true;
             pressedThisFrame = true;
+            ++pressCount_;
             applyTouch(0, TouchPhase::Began, pointer_);
             break;
         case Event::Move:
@@ -100,6 +101,7 @@ void Input::reset() {
     down_ = up_ = held_ = false;
     swallowed_ = pressOnButton_ = false;
     pointer_ = pressAt_ = releaseAt_ = {0, 0};
+    pressCount_ = 0;
     touches_.clear();
     keys_[0] = keys_[1] = false;
     keysDown_[0] = keysDown_[1] = false;

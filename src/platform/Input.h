@@ -40,6 +40,8 @@ public:
     static int touchCount() { return static_cast<int>(touches().size()); }
     static const Touch& GetTouch(int i) { return touches().at(static_cast<size_t>(i)); }
     static const std::vector<Touch>& touches() { return swallowed_ ? noTouches_ : touches_; }
+    // Presses of the primary pointer seen since the last reset (tools and tests count with it).
+    static long long pressCount() { return pressCount_; }
     static bool GetKey(KeyCode key);
     // Pressed this frame (a press and release within one frame still reads as pressed).
     static bool GetKeyDown(KeyCode key);
@@ -80,6 +82,7 @@ private:
     static inline Vector2 pointer_{0, 0};
     static inline Vector2 pressAt_{0, 0}, releaseAt_{0, 0};
     static inline bool pressOnButton_ = false;
+    static inline long long pressCount_ = 0;
     static inline std::vector<Touch> touches_;
     static inline const std::vector<Touch> noTouches_;
     static inline bool swallowed_ = false;

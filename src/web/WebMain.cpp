@@ -178,6 +178,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanerun_state() {
     const Vector3 p = player ? player->position() : Vector3(0, 0, 0);
     j["scene"] = engine.activeSceneName();
     j["frames"] = session->window->frames();
+    j["presses"] = Input::pressCount();
+    j["pointerAt"] = session->window->pointerAt();
     j["t"] = Time::time;
     j["x"] = p.x;
     j["y"] = p.y;

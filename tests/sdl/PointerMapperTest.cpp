@@ -1,4 +1,6 @@
-// Mouse and touch events of the window, as the game's pointer input. No window needed.
+// Mouse and touch events of the window and the page, as the game's pointer input. No window needed.
+#include "support/HeadlessGame.h"
+
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/sdl/PointerMapper.h"
@@ -106,6 +108,83 @@ TEST(PointerMapper, APressAndReleaseWithinOneFrameAreBothSeen) {
     Input::beginFrame();
     EXPECT_FALSE(Input::GetMouseButtonUp(0));
     EXPECT_FALSE(Input::GetMouseButton(0));
+}
+
+// The page's fingers, already in drawable pixels: pointer ids as the browser deals them.
+TEST(PointerMapper, OneFingerSteersAndTheOthersOnlyTouch) {
+    constexpr TouchPhase Began = TouchPhase::Began, Moved = TouchPhase::Moved, Ended = TouchPhase::Ended,
+                         Canceled = TouchPhase::Canceled;
+    struct Step {
+        std::int64_t id;
+        TouchPhase phase;
+        float x, y;
+        std::vector<F> want;
+    };
+    const std::vector<Step> steps = {
+        {7, Began, 100, 200, {{F::Down, 0, Began, 100, 200}}},
+        {8, Began, 300, 200, {{F::Touch, 1, Began, 300, 200}}},
+        {7, Began, 100, 200, {}},  // the primary finger again: no second press
+        {8, Moved, 310, 190, {{F::Touch, 1, Moved, 310, 190}}},
+        {8, Canceled, 0, 0, {{F::Touch, 1, Canceled, 0, 0}}},
+        {8, Moved, 320, 180, {}},  // gone with its cancel
+        {7, Moved, 150, 200, {{F::Move, 0, Moved, 150, 200}}},
+        // A cancelled press ends where the finger was last seen.
+        {7, Canceled, 0, 0, {{F::Up, 0, Ended, 150, 200}}},
+        {7, Ended, 160, 200, {}},
+        // The mouse waits for the finger's press to end; hovering does not move a finger's pointer.
+        {9, Began, 50, 60, {{F::Down, 0, Began, 50, 60}}},
+    };
+    PointerMapper m;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        EXPECT_EQ(m.finger(s.id, s.phase, s.x, s.y), s.want) << "step " << i;
+    }
+    EXPECT_TRUE(m.mouseButton(true, 1, 1).empty());
+    EXPECT_TRUE(m.mouseMove(1, 1).empty());
+    EXPECT_EQ(m.finger(9, Ended, 70, 60), (std::vector<F>{{F::Up, 0, Ended, 70, 60}}));
+    EXPECT_EQ(m.mouseButton(true, 1, 2), (std::vector<F>{{F::Down, 0, Began, 1, 2}}));
+    EXPECT_EQ(m.finger(10, Began, 5, 5), (std::vector<F>{{F::Touch, 1, Began, 5, 5}}));  // a finger beside the mouse
+}
+
+// The run's swipes from fingers as the page hands them over, at the start of a frame each.
+TEST(PointerMapper, ASwipeCountsWhereTheFingerLiftsAndASecondFingerLeavesItAlone) {
+    struct Case {
+        const char* name;
+        bool moveFirst;         // a move short of the threshold before the lift
+        bool secondFinger;      // another finger lands, moves and lifts while the first is down
+        bool liftInPressFrame;  // pressed and lifted before one frame has begun
+    };
+    const Case cases[] = {
+        {"lifted far, no move", false, false, false},
+        {"a short move, then lifted far", true, false, false},
+        {"pressed and lifted within one frame", false, false, true},
+        {"a second finger comes and goes", false, true, false},
+        {"a second finger, a short move, lifted far", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessGame game;
+        game.hover();
+        game.step();
+        PointerMapper m;
+        const Vector2 at = game.centre();
+        PointerMapper::feed(m.finger(1, TouchPhase::Began, at.x, at.y));
+        if (!c.liftInPressFrame) game.step();
+        if (c.secondFinger) {
+            PointerMapper::feed(m.finger(2, TouchPhase::Began, 100, 100));
+            game.step();
+            PointerMapper::feed(m.finger(2, TouchPhase::Moved, 900, 900));
+        }
+        if (c.moveFirst) PointerMapper::feed(m.finger(1, TouchPhase::Moved, at.x - 30, at.y));
+        if (c.secondFinger) {
+            game.step();
+            PointerMapper::feed(m.finger(2, TouchPhase::Ended, 900, 900));
+        }
+        PointerMapper::feed(m.finger(1, TouchPhase::Ended, at.x - 400, at.y));
+        game.step(3);
+        EXPECT_EQ(game.controller().curPosition, -2);
+        EXPECT_EQ(game.played("Swipe"), 1);
+    }
 }
 
 }  // namespace

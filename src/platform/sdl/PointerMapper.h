@@ -1,16 +1,19 @@
-// src/platform/sdl/PointerMapper.h: turns SDL's mouse and touch events into the game's pointer input.
+// src/platform/sdl/PointerMapper.h: turns mouse and touch events into the game's pointer input.
 //
 // The left mouse button or the first finger down is the primary pointer (press, move, release);
-// while one of them holds it, further fingers are extra touches with ids from 1. Positions become
-// drawable pixels with y up (SDL's y grows downwards; mouse positions are in window points, touch
-// positions fractions of the window). Mouse events SDL makes up from touches are dropped, so a
-// finger is never seen twice.
+// while one of them holds it, further fingers are extra touches with ids from 1, and a finger that
+// lifts or is cancelled ends only its own part. The desktop window maps SDL's events; the web page
+// reads the browser's pointer events itself and hands them over as mouse or finger events in
+// drawable pixels. SDL's positions become drawable pixels with y up (SDL's y grows downwards;
+// mouse positions are in window points, touch positions fractions of the window). Mouse events SDL
+// makes up from touches are dropped, so a finger is never seen twice.
 #pragma once
 
 #include "platform/Input.h"
 
 #include <SDL2/SDL_events.h>
 
+#include <cstdint>
 #include <vector>
 
 struct PointerFeed {
@@ -30,6 +33,11 @@ public:
 
     // What the event means to the game; nothing for events that are not pointer input.
     std::vector<PointerFeed> map(const SDL_Event& e, Size window, Size drawable);
+    // The same, for events already in drawable pixels with y up: the left mouse button pressed or
+    // released, the mouse moved (held or hovering), a finger's Began, Moved, Ended or Canceled.
+    std::vector<PointerFeed> mouseButton(bool down, float x, float y);
+    std::vector<PointerFeed> mouseMove(float x, float y);
+    std::vector<PointerFeed> finger(std::int64_t id, TouchPhase phase, float x, float y);
     // Ends every press, as when the window loses the focus (a release would never arrive).
     std::vector<PointerFeed> releaseAll();
     // Hands the feeds to Input for the next frame.
@@ -37,13 +45,13 @@ public:
 
 private:
     enum class Holder { None, Mouse, Finger };
-    int extraId(SDL_FingerID id, bool allocate);
+    int extraId(std::int64_t id, bool allocate);
 
     Holder holder_ = Holder::None;
-    SDL_FingerID primaryFinger_ = 0;
+    std::int64_t primaryFinger_ = 0;
     float lastX_ = 0, lastY_ = 0;
     struct Extra {
-        SDL_FingerID sdl;
+        std::int64_t source;
         int id;
         float x, y;
     };

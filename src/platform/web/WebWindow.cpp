@@ -12,9 +12,11 @@
 
 #include <SDL2/SDL.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -22,6 +24,26 @@ constexpr double kMaxFrame = 0.1;  // a longer frame (a tab in the background, a
 
 // Opens an address in a new tab, without giving that page a hold on this one.
 EM_JS(void, openInNewTab, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
+
+// The page's own reading of the pointer (web/input.js): it listens to the canvas from now on, and
+// each frame hands over what it queued, kPointerFields numbers an event.
+EM_JS(void, attachPagePointer, (), { Module.lanerunPointer.attach(Module.canvas); });
+EM_JS(int, pagePointerEvents, (double* out, int capacity),
+      { return Module.lanerunPointer.take(HEAPF64, out >> 3, capacity); });
+constexpr int kPointerFields = 5;  // kind, pointer id, x, y (CSS pixels on the canvas, y down), time (ms)
+enum PagePointer { MouseDown, MouseMove, MouseUp, FingerDown, FingerMove, FingerUp, FingerCancel };
+
+// SDL's own touch handling of the canvas goes: the page reads the fingers itself. (SDL reports a
+// lift where the finger last moved, so a swipe whose moves the browser did not deliver read as a
+// tap.) Its mouse handlers stay, keeping the browser's default actions off the canvas, but the
+// window reads the mouse from the page too.
+void dropSdlTouchHandlers() {
+    const char* canvas = "#canvas";
+    emscripten_set_touchstart_callback(canvas, nullptr, EM_FALSE, nullptr);
+    emscripten_set_touchmove_callback(canvas, nullptr, EM_FALSE, nullptr);
+    emscripten_set_touchend_callback(canvas, nullptr, EM_FALSE, nullptr);
+    emscripten_set_touchcancel_callback(canvas, nullptr, EM_FALSE, nullptr);
+}
 
 // The page's safe-area insets (a notch, a home bar) in CSS pixels, as the page's script measures
 // them: 0 left, 1 right, 2 top, 3 bottom.
@@ -87,6 +109,8 @@ std::unique_ptr<WebWindow> WebWindow::open(std::string& error) {
     }
     if (!makeRenderers(w->gl_, w->text_, w->ui_, error)) return nullptr;
     w->pointer_ = std::make_unique<PointerMapper>();
+    dropSdlTouchHandlers();
+    attachPagePointer();
     return w;
 }
 
@@ -123,6 +147,33 @@ void WebWindow::attach(Engine& engine) {
     last_ = emscripten_get_now() / 1000.0 - 1.0 / 60;
 }
 
+void WebWindow::takePagePointer(int cssWidth, int cssHeight, int drawWidth, int drawHeight) {
+    const float sx = float(drawWidth) / float(std::max(cssWidth, 1)), sy = float(drawHeight) / float(std::max(cssHeight, 1));
+    std::array<double, 64 * kPointerFields> events{};
+    int n = 0;
+    do {
+        n = pagePointerEvents(events.data(), int(events.size()) / kPointerFields);
+        for (int i = 0; i < n; ++i) {
+            const double* e = &events[size_t(i) * kPointerFields];
+            const int kind = int(e[0]);
+            const auto id = static_cast<std::int64_t>(e[1]);
+            // Drawing pixels with y up, as the game reads them.
+            const float x = float(e[2]) * sx, y = (float(cssHeight) - float(e[3])) * sy;
+            switch (kind) {
+            case MouseDown:
+            case MouseUp: PointerMapper::feed(pointer_->mouseButton(kind == MouseDown, x, y)); break;
+            case MouseMove: PointerMapper::feed(pointer_->mouseMove(x, y)); break;
+            case FingerDown: PointerMapper::feed(pointer_->finger(id, TouchPhase::Began, x, y)); break;
+            case FingerMove: PointerMapper::feed(pointer_->finger(id, TouchPhase::Moved, x, y)); break;
+            case FingerUp: PointerMapper::feed(pointer_->finger(id, TouchPhase::Ended, x, y)); break;
+            case FingerCancel: PointerMapper::feed(pointer_->finger(id, TouchPhase::Canceled, x, y)); break;
+            default: continue;  // no such kind
+            }
+            pointerAt_ = e[4];
+        }
+    } while (n == int(events.size()) / kPointerFields);
+}
+
 void WebWindow::setRenderScale(double fixed) { scale_ = RenderScaleController(fixed, scale_.minScale(), scale_.maxScale()); }
 
 void WebWindow::drawFrame(Engine& engine) {
@@ -152,6 +203,7 @@ void WebWindow::pumpEvents() {
     int ww = 1, wh = 1, dw = 1, dh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
     drawableSize(dw, dh);
+    takePagePointer(ww, wh, dw, dh);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -164,7 +216,7 @@ void WebWindow::pumpEvents() {
                 Input::keyUp(KeyCode::Escape);
             }
             break;
-        default: PointerMapper::feed(pointer_->map(e, {ww, wh}, {dw, dh})); break;
+        default: break;  // the pointer comes from the page (takePagePointer)
         }
     }
 }

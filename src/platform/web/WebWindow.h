@@ -34,6 +34,8 @@ public:
     // A point of the game's screen (drawing pixels, y up) in the canvas's CSS pixels (y down).
     void toCss(float x, float y, double& cssX, double& cssY) const;
     long long frames() const { return frames_; }
+    // The time of the newest pointer event a frame has taken (ms on the page's clock), 0 before any.
+    double pointerAt() const { return pointerAt_; }
 
     // The 3D scene's scale of the canvas: chosen from the frame times between one and two pixels a
     // CSS pixel (the UI is drawn at the canvas's full pixel ratio), or fixed there (above 0).
@@ -43,6 +45,7 @@ public:
 private:
     WebWindow() = default;
     void pumpEvents();
+    void takePagePointer(int cssWidth, int cssHeight, int drawWidth, int drawHeight);
     void drawableSize(int& width, int& height) const;
     void drawFrame(Engine& engine);
     // A frame's callback that started at `start` (ms): its work and interval choose the render scale.
@@ -57,6 +60,7 @@ private:
     SdlAudio* sound_ = nullptr;  // owned by the engine
     double last_ = 0;
     long long frames_ = 0;
+    double pointerAt_ = 0;
     std::unique_ptr<SceneTarget> sceneTarget_;
     RenderScaleController scale_;
     double lastStartMs_ = -1;
