@@ -3,6 +3,7 @@
 #include "meta/ProtectedPrefs.h"
 #include "meta/SavedKeys.h"
 #include "platform/DeviceId.h"
+#include "platform/NumberText.h"
 
 #include <unistd.h>
 #include <algorithm>
@@ -92,4 +93,12 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     if (path_.find("lanerun-") != std::string::npos) fs::remove_all(path_, ec);
+}
+
+void writeSavedValue(const std::string& key, SavedType type, const std::string& value) {
+    switch (type) {
+    case SavedType::Int: ProtectedPrefs::SetInt(key, *NumberText::parseInt(value)); break;
+    case SavedType::Float: ProtectedPrefs::SetFloat(key, *NumberText::parseFloat(value)); break;
+    case SavedType::Text: ProtectedPrefs::SetString(key, value); break;
+    }
 }

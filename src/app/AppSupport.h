@@ -1,6 +1,7 @@
 // src/app/AppSupport.h: what every subcommand needs around the game: settings and the data directory.
 #pragma once
 
+#include "meta/SavedKeys.h"
 #include "platform/GameService.h"
 #include "platform/Settings.h"
 #include "platform/SettingsStore.h"
@@ -8,6 +9,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+// Saves a value given as text as the type it is kept as; the text must read as that type.
+void writeSavedValue(const std::string& key, SavedType type, const std::string& value);
 
 // The settings file: --config, else settings.json beside the running binary.
 std::string settingsPath(const std::string& configOption);

@@ -6,6 +6,7 @@
 #include "platform/Time.h"
 #include "platform/UI.h"
 #include "run/RunState.h"
+#include "run/RunTuning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +16,10 @@ namespace {
 // ---- the runner as the run scene builds it ----
 
 constexpr float kFeetAboveObject = 0.35f;  // the runner's object stands this far below its feet
-constexpr float kGravity = 30;
-constexpr float kLaneFollow = 9;  // lane following closes this share of the gap per second
-constexpr float kLane = 2;
-constexpr float kRollLength = 0.55f;
+constexpr float kGravity = tuning::gravity;
+constexpr float kLaneFollow = tuning::laneFollowRate;  // lane following closes this share of the gap per second
+constexpr float kLane = tuning::laneWidth;
+constexpr float kRollLength = tuning::rollTime;
 constexpr float kRollingCentre = 0.9f;  // a capsule centre below this is the rolling one
 
 // The room the runner needs around its centre and above its feet: wider than the capsule by a
@@ -94,8 +95,8 @@ void settle(Body& b, float dt) {
         b.low = true;
         b.gPower = 1;
         b.rollTime = 0;
-    } else if (!b.grounded && b.gPower != 5) {
-        b.gPower = 5;
+    } else if (!b.grounded && b.gPower != tuning::fastDropGravity) {
+        b.gPower = tuning::fastDropGravity;
         b.rolling = false;
         return;
     }
@@ -189,7 +190,7 @@ Bot::Body Bot::observe(GameObject& player, float dt) {
             lane_ = std::clamp(std::round(p.x / kLane) * kLane, -kLane, kLane);
         }
         // In the air the fall shows the gravity the runner is under: five-fold after a fast drop.
-        if (!b.grounded && lastVy_ != 0) gPower_ = (b.vy - lastVy_) / lastDt_ < -3 * kGravity ? 5 : 1;
+        if (!b.grounded && lastVy_ != 0) gPower_ = (b.vy - lastVy_) / lastDt_ < -3 * kGravity ? tuning::fastDropGravity : 1;
     } else {
         lane_ = std::clamp(std::round(p.x / kLane) * kLane, -kLane, kLane);
     }

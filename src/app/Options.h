@@ -40,6 +40,9 @@ struct SimOptions {
     std::string audioOut;              // WAV file of what a player would hear
     bool audioParts = false;           // the mixdown keeps its parts for measuring (tools only)
     std::vector<std::string> keys;     // NAME@S
+    // Previews: the obstacle piece the street starts with, and saved values set before the scene starts.
+    std::string piece;               // --piece NAME
+    std::vector<std::string> prefs;  // --pref KEY=VALUE
     // A submitted run to replay (--run FILE, or in memory for the verifier): the run scene from the
     // run's seed, track, screen and saved values, fed its script, for its script's length.
     std::string runFile;

@@ -40,14 +40,6 @@ std::optional<std::string> readValue(const std::string& key, SavedType type) {
     return std::nullopt;
 }
 
-void writeValue(const std::string& key, SavedType type, const std::string& value) {
-    switch (type) {
-    case SavedType::Int: ProtectedPrefs::SetInt(key, *NumberText::parseInt(value)); break;
-    case SavedType::Float: ProtectedPrefs::SetFloat(key, *NumberText::parseFloat(value)); break;
-    case SavedType::Text: ProtectedPrefs::SetString(key, value); break;
-    }
-}
-
 // Checks what the command line asks for before anything is opened; the complaint, or nothing. A key
 // of the registry has its type there; any other key needs --type.
 std::optional<std::string> badRequest(const PrefsOptions& o, std::optional<SavedType>& type) {
@@ -125,7 +117,7 @@ int runPrefs(const PrefsOptions& o) {
         return saved();
     }
     if (o.command == "set") {
-        writeValue(o.key, *type, o.value);
+        writeSavedValue(o.key, *type, o.value);
         return saved();
     }
     if (!ProtectedPrefs::HasKey(o.key)) {

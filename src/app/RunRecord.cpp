@@ -1,7 +1,9 @@
 #include "app/RunRecord.h"
 
 #include "app/Session.h"
+#include "flow/GameFlags.h"
 #include "meta/SavedKeys.h"
+#include "run/RunState.h"
 
 #include <fmt/format.h>
 
@@ -88,6 +90,20 @@ void readSettings(RunRecord& r, const nlohmann::json& s, const RunLimits& limits
     }
 }
 
+void readCarried(RunRecord::Carried& c, const nlohmann::json& j) {
+    onlyFields(j, "\"carried\"", {"iRoll", "iJump", "coinIsVisible", "loadS"});
+    auto flag = [&](const char* name, bool& out) {
+        const auto f = j.find(name);
+        if (f == j.end()) return;
+        if (!f->is_boolean()) bad(fmt::format("\"carried.{}\" must be true or false", name));
+        out = f->get<bool>();
+    };
+    flag("iRoll", c.iRoll);
+    flag("iJump", c.iJump);
+    flag("coinIsVisible", c.coinIsVisible);
+    flag("loadS", c.loadS);
+}
+
 // The script's length as the replay runs it: up to its last frame, each frame lasting what its line
 // says (at most what a session allows) or the default.
 void readScript(RunRecord& r, const RunLimits& limits) {
@@ -121,8 +137,19 @@ void readScript(RunRecord& r, const RunLimits& limits) {
 
 double roundedDistance(double d) { return std::round(d * 1e6) / 1e6; }
 
+RunRecord::Carried RunRecord::Carried::now() {
+    return {RunState::iRoll, RunState::iJump, RunState::coinIsVisible, GameFlags::loadS};
+}
+
+void RunRecord::Carried::apply() const {
+    RunState::iRoll = iRoll;
+    RunState::iJump = iJump;
+    RunState::coinIsVisible = coinIsVisible;
+    GameFlags::loadS = loadS;
+}
+
 RunRecord RunRecord::fromJson(const nlohmann::json& j, const RunLimits& limits) {
-    onlyFields(j, "the run", {"format", "build", "seed", "settings", "script", "claim"});
+    onlyFields(j, "the run", {"format", "build", "seed", "settings", "carried", "script", "claim"});
     if (whole(field(j, "format"), "format", 0, 1'000'000) != kFormat) bad(fmt::format("\"format\" must be {}", kFormat));
 
     RunRecord r;
@@ -138,6 +165,7 @@ RunRecord RunRecord::fromJson(const nlohmann::json& j, const RunLimits& limits) 
         bad("\"build\" may hold letters, digits, '-', '.' and '_' only");
     r.seed = std::uint32_t(whole(field(j, "seed"), "seed", 0, std::numeric_limits<std::uint32_t>::max()));
     if (const auto s = j.find("settings"); s != j.end()) readSettings(r, *s, limits);
+    if (const auto c = j.find("carried"); c != j.end()) readCarried(r.carried, *c);
 
     const auto& script = field(j, "script");
     if (!script.is_string()) bad("\"script\" must be a text of JSON lines");
@@ -163,6 +191,10 @@ nlohmann::ordered_json RunRecord::toJson() const {
     j["build"] = build;
     j["seed"] = seed;
     j["settings"] = {{"track", track}, {"screen", {screenWidth, screenHeight}}, {"saved", saved}};
+    j["carried"] = {{"iRoll", carried.iRoll},
+                    {"iJump", carried.iJump},
+                    {"coinIsVisible", carried.coinIsVisible},
+                    {"loadS", carried.loadS}};
     j["script"] = scriptText;
     j["claim"] = {{"distance", claimDistance}, {"coins", claimCoins}};
     return j;

@@ -9,6 +9,7 @@
 // The JSON form (docs/server.md has the whole contract):
 //   {"format": 1, "build": "...", "seed": N,
 //    "settings": {"track": "normal", "screen": [1080, 1920], "saved": {"Potatos": 1, "m_LvL": 2, ...}},
+//    "carried": {"iRoll": false, "iJump": false, "coinIsVisible": false, "loadS": false},
 //    "script": "<JSON lines>", "claim": {"distance": 163.769928, "coins": 764}}
 // Parsing is strict: an unknown field, a wrong type or a value out of range refuses the run.
 #pragma once
@@ -45,6 +46,18 @@ struct RunRecord {
     // Saved values present in the store when the run starts, by their saved key; a key that is not
     // here is absent, as in a fresh store.
     std::map<std::string, std::variant<std::int32_t, float, std::string>> saved;
+    // The run state that a run's start does not reset and so carries over from the run before (a run
+    // that ended mid-roll starts with a roll, one that ended mid-jump refuses jumps until it lands).
+    // Absent in a run: all false, as in a fresh process.
+    struct Carried {
+        bool iRoll = false;
+        bool iJump = false;
+        bool coinIsVisible = false;
+        bool loadS = false;
+
+        static Carried now();  // as the class-wide state holds them
+        void apply() const;    // into the class-wide state
+    } carried;
     std::string scriptText;  // the JSON lines, as submitted
     PointerScript script;    // the same, parsed
     long long frames = 0;    // the script's last frame: the run's length

@@ -36,12 +36,15 @@ constexpr std::size_t kMaxScript = 12u << 20;  // what the server takes; a longe
 
 const char* kindName(int kind) { return kind == 0 ? "down" : kind == 2 ? "up" : "move"; }
 
-// A run starts from a fresh process's class-wide state, as its replay does: what a run left behind
-// (a ride's timers, double coins) must not reach the next one.
-void freshRunState() {
+// A run starts from a fresh process's class-wide state, as its replay does, but for what a run's
+// start leaves as the run before left it (a roll or a jump under way, the air coins shown, the
+// second chance's flag): those carry over, and the run's record says what they were.
+RunRecord::Carried freshRunState(const RunRecord::Carried& carried) {
     RunState::resetClassState();
     GameControll::resetFlags();
     PickupState::resetClassState();
+    carried.apply();
+    return carried;
 }
 
 }  // namespace
@@ -97,9 +100,9 @@ void RunSession::pointer(int kind, float x, float y) {
 // ---- recording ----
 
 void RunSession::startRun() {
-    freshRunState();
-    engine_.restartClock();
     auto r = std::make_unique<Recording>();
+    r->run.carried = freshRunState(RunRecord::Carried::now());
+    engine_.restartClock();
     r->run.build = buildId();
     r->run.seed = config_.nextSeed();
     Random::InitState(r->run.seed);
@@ -169,7 +172,7 @@ void RunSession::onBuild(const BuildEntry& entry) {
         AdsConfig off = w.playerAds;
         off.enabled = false;
         engine_.ads().configure(off);
-        freshRunState();
+        freshRunState(w.run.carried);
         engine_.restartClock();
         Random::InitState(w.run.seed);
         w.started = true;

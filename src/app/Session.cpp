@@ -9,13 +9,16 @@
 #include "content/BuildList.h"
 #include "content/SaveNotice.h"
 #include "content/SplashScene.h"
+#include "content/TrackPieces.h"
 #include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
+#include "meta/SavedKeys.h"
 #include "pickups/PickupState.h"
 #include "pickups/itemAbsorb.h"
 #include "platform/AdsService.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
+#include "platform/NumberText.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
 #include "platform/Stats.h"
@@ -50,6 +53,37 @@ const char* pointerName(PointerEvent::Kind k) {
 }
 
 [[noreturn]] void bad(const std::string& message) { throw SessionError(message, 2); }
+
+// A --pref KEY=VALUE, checked: a key of the saved-key registry and a value its type reads.
+struct SavedValue {
+    std::string key;
+    SavedType type;
+    std::string value;
+};
+
+SavedValue parsePref(const std::string& given) {
+    const size_t eq = given.find('=');
+    if (eq == std::string::npos || eq == 0) bad(fmt::format("--pref {}: expected KEY=VALUE", given));
+    SavedValue v{given.substr(0, eq), SavedType::Text, given.substr(eq + 1)};
+    const SavedKey* known = SavedKeys::find(v.key);
+    if (!known)
+        bad(fmt::format("--pref {}: {} is not one of the game's saved keys (lanerun prefs list shows them)", given, v.key));
+    v.type = known->type;
+    if (v.type == SavedType::Int && !NumberText::parseInt(v.value))
+        bad(fmt::format("--pref {}: {} is saved as a 32-bit integer", given, v.key));
+    if (v.type == SavedType::Float && !NumberText::parseFloat(v.value))
+        bad(fmt::format("--pref {}: {} is saved as a number (\".\" as decimal point)", given, v.key));
+    return v;
+}
+
+// The --piece name, checked against the street's obstacle pieces.
+void checkPiece(const std::string& name) {
+    const auto names = track::obstaclePieceNames(track::makeStreetLook());
+    if (std::find(names.begin(), names.end(), name) != names.end()) return;
+    std::string all;
+    for (const std::string& n : names) all += (all.empty() ? "" : ", ") + n;
+    bad(fmt::format("--piece {}: no such obstacle piece; the pieces are {}", name, all));
+}
 
 std::optional<KeyCode> keyCodeNamed(const std::string& name) {
     if (name == "Escape") return KeyCode::Escape;
@@ -125,6 +159,9 @@ Session::Session(const SimOptions& options) : options_(options) {
         keys_.push_back({*key, named.at});
     }
     std::stable_sort(keys_.begin(), keys_.end(), [](const TimedKey& a, const TimedKey& b) { return a.at < b.at; });
+    std::vector<SavedValue> prefs;
+    for (const auto& p : options_.prefs) prefs.push_back(parsePref(p));
+    if (!options_.piece.empty()) checkPiece(options_.piece);
     auto byTime = [](const TimedName& a, const TimedName& b) { return a.at < b.at; };
     std::stable_sort(presses_.begin(), presses_.end(), byTime);
     std::stable_sort(gives_.begin(), gives_.end(), byTime);
@@ -161,17 +198,19 @@ Session::Session(const SimOptions& options) : options_(options) {
     SaveNotice::shown = false;
     GameFlags::resetFlags();
     PickupState::resetClassState();
+    if (options_.run) options_.run->carried.apply();  // what the run's own start found left over
     Stats::reset();
 
     engine_ = std::make_unique<Engine>();
     const Track track = options_.track == "flat" ? Track::Flat : Track::Normal;
-    engine_->setBuildList(gameBuildList({.track = track}));
+    engine_->setBuildList(gameBuildList({.track = track, .firstPiece = options_.piece}));
     Screen::width = options_.screenWidth;
     Screen::height = options_.screenHeight;
     Random::InitState(options_.seed);
 
     if (options_.potatoes) ProtectedPrefs::SetInt("Potatos", *options_.potatoes);
     if (options_.run) putSaved(*options_.run);
+    for (const SavedValue& v : prefs) writeSavedValue(v.key, v.type, v.value);  // previews: what the scene is to find saved
     // The local date and time the game sees.
     if (!options_.now.empty()) {
         const auto now = DateTime::parseIso(options_.now);

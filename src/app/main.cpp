@@ -47,6 +47,9 @@ void addSimOptions(CLI::App& app, SimOptions& o, bool withScreen) {
     app.add_option("--give", o.gives, "TAG@S: a pickup with that tag reaches the player at S seconds");
     app.add_option("--audio-out", o.audioOut, "Write what a player would hear to a WAV file (48 kHz stereo)");
     app.add_option("--key", o.keys, "NAME@S: press and release the key NAME (Escape or F3) at S seconds");
+    app.add_option("--piece", o.piece, "NAME: the street starts with this obstacle piece (after its floor)");
+    app.add_option("--pref", o.prefs,
+                   "KEY=VALUE: a saved value set before the scene starts (a key of the registry, such as Player=8)");
     app.add_option("--run", o.runFile,
                    "Replay a submitted run (JSON: seed, settings, script) in the run scene, for its script's length");
 }

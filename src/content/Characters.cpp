@@ -602,43 +602,43 @@ std::array<Vector3, kJointCount> jointPivots(const FigureStyle& style) {
 
 kit::PixelRect swatch(Swatch s) { return {(int(s) % 16) * 8, (int(s) / 16) * 8, 8, 8}; }
 
-const std::vector<Look>& characterLooks() {
+const std::vector<Character>& characterTable() {
     using H = Look::HairStyle;
     using T = Look::Top;
     using E = Look::Emblem;
-    static const std::vector<Look> looks = [] {
-        std::vector<Look> v;
+    static const std::vector<Character> table = [] {
+        std::vector<Character> v;
         Look l{};
         // 1: the starter: a red tee with a white band, jeans, white trainers.
         l = {"Dash", hex(0xF1C27D), hex(0x5A3A22), H::Short, T::Tee, hex(0xE8412C), hex(0xFFFFFF), E::Band};
         l.trousers = hex(0x2F5DA8);
         l.shoes = hex(0xF4F4F4);
         l.soles = hex(0xE8412C);
-        v.push_back(l);
+        v.push_back({l, {}});
         // 2: a blue tracksuit, blond spikes.
         l = {"Bolt", hex(0xF5CBA7), hex(0xF0C850), H::Spiky, T::Tracksuit, hex(0x1E6FD9), hex(0xFFFFFF)};
         l.trousers = hex(0x1A5CB8);
         l.shoes = hex(0x23252B);
         l.soles = hex(0xFFFFFF);
-        v.push_back(l);
+        v.push_back({l, {.price = 10000}});
         // 3: a green tee with a yellow star, khaki shorts.
         l = {"Leaf", hex(0x8D5524), hex(0x1E1A18), H::Curly, T::Tee, hex(0x3DBB4F), hex(0xFFD23F), E::Star};
         l.trousers = hex(0xC8A96B);
         l.shorts = true;
         l.socks = hex(0xFFFFFF);
         l.shoes = hex(0xFF8C1A);
-        v.push_back(l);
+        v.push_back({l, {.price = 25000}});
         // 4: a yellow hoodie, ginger fringe.
         l = {"Sunny", hex(0xFFD9B3), hex(0xD2691E), H::Fringe, T::Hoodie, hex(0xFFC927), hex(0xF0A81C)};
         l.trousers = hex(0x2A2A33);
         l.shoes = hex(0xD7263D);
         l.eyes = hex(0x3B6E3B);
-        v.push_back(l);
+        v.push_back({l, {.price = 35000}});
         // 5: a purple tee with a lime bolt, pink spikes.
         l = {"Punk", hex(0xF1C27D), hex(0xFF5FA8), H::Spiky, T::Tee, hex(0x7B3FC4), hex(0xB6F23A), E::Bolt};
         l.trousers = hex(0x6B6F7A);
         l.shoes = hex(0x1F1F24);
-        v.push_back(l);
+        v.push_back({l, {.price = 50000}});
         // 6: the striker: red and white stripes, number 10, red socks.
         l = {"Striker", hex(0xC68642), hex(0x1B1B1B), H::Short, T::Jersey, hex(0xD7262E), hex(0xFFFFFF)};
         l.number = 10;
@@ -647,14 +647,14 @@ const std::vector<Look>& characterLooks() {
         l.socks = hex(0xD7262E);
         l.shoes = hex(0x9BE22D);
         l.soles = hex(0x1B1B22);
-        v.push_back(l);
+        v.push_back({l, {.price = 70000}});
         // 7: the ninja: black cloth, red sash and headband.
         l = {"Shadow", hex(0xE0AC69), hex(0x23242C), H::Short, T::Ninja, hex(0x2B2D38), hex(0xD62828)};
         l.mask = true;
         l.trousers = hex(0x2B2D38);
         l.shoes = hex(0x1A1B22);
         l.soles = hex(0x3A3C48);
-        v.push_back(l);
+        v.push_back({l, {.price = 90000}});
         // 8: grandpa: a tweed waistcoat, white moustache; wears the flat cap and the cane.
         l = {"Gramps", hex(0xF0C8A8), hex(0xEDEDED), H::Bald, T::Vest, hex(0x8A5A32), hex(0xF5F2E8)};
         l.longSleeves = true;
@@ -666,33 +666,33 @@ const std::vector<Look>& characterLooks() {
         l.capBrim = hex(0x66543F);
         l.wood = hex(0x6B4226);
         l.eyes = hex(0x3A5A8C);
-        v.push_back(l);
+        v.push_back({l, {.price = 100000, .kruk = true, .cap = true}});
         // 9: the brain: an argyle vest, round glasses.
         l = {"Brainy", hex(0xFFE0BD), hex(0x6B3E1E), H::Curly, T::Argyle, hex(0x2A9D8F), hex(0xFFF3B0)};
         l.trousers = hex(0xD9C49A);
         l.shoes = hex(0xC0392B);
         l.frame = hex(0x1E1E24);
         l.lens = hex(0xBFE6FF);
-        v.push_back(l);
+        v.push_back({l, {.price = 115000, .spectacles = true}});
         // 10: the firefighter: orange coat with reflective bands.
         l = {"Blaze", hex(0xE0AC69), hex(0x2B1B12), H::Short, T::Jacket, hex(0xE2491B), hex(0xF7E43A)};
         l.trousers = hex(0x34343A);
         l.shoes = hex(0x1C1C1C);
         l.soles = hex(0xF7E43A);
-        v.push_back(l);
+        v.push_back({l, {.price = 125000}});
         // 11: the medic: a white coat over blue scrubs.
         l = {"Medic", hex(0xF3D0B5), hex(0x8C3B22), H::Fringe, T::Coat, hex(0xF2F6F8), hex(0x5FB4D9)};
         l.trousers = hex(0x5FB4D9);
         l.shoes = hex(0xF4F4F4);
         l.soles = hex(0x5FB4D9);
-        v.push_back(l);
+        v.push_back({l, {.price = 135000}});
         // 12: the ranger: a denim shirt with a gold star, brown trousers.
         l = {"Ranger", hex(0xD9A066), hex(0x4A2E1A), H::Short, T::Tee, hex(0x4F7FB5), hex(0x3C6592), E::Badge};
         l.longSleeves = true;
         l.trousers = hex(0x7B4A2A);
         l.shoes = hex(0x5A3418);
         l.soles = hex(0x2A1A10);
-        v.push_back(l);
+        v.push_back({l, {.price = 150000}});
         // 13: pink tee with a heart, long blonde hair.
         l = {"Rosie", hex(0xFFE0D0), hex(0xF6D365), H::Long, T::Tee, hex(0xFF7AB8), hex(0xFFFFFF), E::Heart};
         l.trousers = hex(0x9AD1F5);
@@ -701,7 +701,7 @@ const std::vector<Look>& characterLooks() {
         l.frame = hex(0xFF4F9A);
         l.lens = hex(0x7A2E55);
         l.eyes = hex(0x2E6DB4);
-        v.push_back(l);
+        v.push_back({l, {.price = 199000, .hair = true, .plainSpectaclesInMenu = true}});
         // 14: the agent: black suit, red tie, dark glasses.
         l = {"Agent", hex(0xE8B98A), hex(0x141414), H::Slick, T::Suit, hex(0x1C1F26), hex(0xC0392B)};
         l.trousers = hex(0x1C1F26);
@@ -709,7 +709,7 @@ const std::vector<Look>& characterLooks() {
         l.soles = hex(0x2A2A2E);
         l.frame = hex(0x0E0E10);
         l.lens = hex(0x15171C);
-        v.push_back(l);
+        v.push_back({l, {.price = 199000, .plainSpectaclesInMenu = true}});
         // 15: the rocker: leather jacket, ripped jeans, long red hair.
         l = {"Rocker", hex(0xF0C8A0), hex(0xC62D2D), H::Long, T::Leather, hex(0x2B2B2B), hex(0xD8D8D8)};
         l.trousers = hex(0x3A5A8C);
@@ -717,10 +717,25 @@ const std::vector<Look>& characterLooks() {
         l.soles = hex(0x454545);
         l.frame = hex(0xC62D2D);
         l.lens = hex(0x1E1E22);
-        v.push_back(l);
+        v.push_back({l, {.price = 199000, .hair = true, .plainSpectaclesInMenu = true}});
+        return v;
+    }();
+    return table;
+}
+
+const std::vector<Look>& characterLooks() {
+    static const std::vector<Look> looks = [] {
+        std::vector<Look> v;
+        for (const Character& c : characterTable()) v.push_back(c.look);
         return v;
     }();
     return looks;
+}
+
+std::vector<CharacterOffer> characterOffers() {
+    std::vector<CharacterOffer> v;
+    for (const Character& c : characterTable()) v.push_back(c.offer);
+    return v;
 }
 
 std::shared_ptr<Texture> paintSkin(const Look& l, const std::string& name) {

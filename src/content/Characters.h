@@ -1,4 +1,4 @@
-// src/content/Characters.h: the runner's jointed body, its 15 skins and its extra parts, made in code.
+// src/content/Characters.h: the runner's jointed body, its skins and its extra parts, made in code.
 //
 // The body is a tree of joints below a model root named "Runner": every joint is a child object
 // whose origin is the joint's pivot, carrying its own part's renderer (each with a material of its
@@ -13,6 +13,7 @@
 #pragma once
 
 #include "content/ModelKit.h"
+#include "meta/CharacterOffer.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 
@@ -24,7 +25,6 @@
 namespace characters {
 
 inline constexpr int kSkinSize = 128;
-inline constexpr int kCharacterCount = 15;
 inline constexpr const char* kRunnerRoot = "Runner";
 
 // ---- joints ----
@@ -108,11 +108,20 @@ struct Look {
     Color eyes{0.16f, 0.12f, 0.1f, 1};
 };
 
-// The 15 characters' looks, in the shop's order (character k is entry k - 1).
+// One row per character, in the shop's order (character k is entry k - 1): what its skin paints and its
+// name, its price and the extra parts it wears. The shop, its skins and the menu's runner card count
+// the characters from here.
+struct Character {
+    Look look;
+    CharacterOffer offer;
+};
+const std::vector<Character>& characterTable();
+// The same rows' looks, and the offers the shop is given.
 const std::vector<Look>& characterLooks();
+std::vector<CharacterOffer> characterOffers();
 // Paints one skin atlas.
 std::shared_ptr<Texture> paintSkin(const Look& look, const std::string& name);
-// The 15 skins in the shop's order; made once and shared.
+// The characters' skins in the shop's order; made once and shared.
 std::vector<std::shared_ptr<Texture>> characterSkins();
 
 // ---- the body ----

@@ -221,6 +221,7 @@ void buildMenuScene(Scene& s) {
     menu.bAudio = music;
     ShopMenu& shop = menuObj.add<ShopMenu>();
     shop.skins = characters::characterSkins();
+    shop.characters = characters::characterOffers();
     shop.PlayerMesh = model;
     shop.PlayerMeshMenu = model;
     shop.krukMenu = extras.krukMenu;
@@ -475,13 +476,13 @@ void buildMenuScene(Scene& s) {
             56)
             .back = true;
         menucoins::makeBuyButton(
-            buyBtn, [&shop]() -> std::optional<std::int32_t> { return ShopMenu::characterPrice(shop.numb + 1); }, notice,
+            buyBtn, [&shop]() -> std::optional<std::int32_t> { return shop.characterPrice(shop.numb + 1); }, notice,
             [&shop, confirmLayer, &question, pending](std::function<void()> buy) {
                 const std::int32_t k = shop.numb + 1;
-                if (ShopMenu::characterPrice(k) <= 10000) return false;
+                if (shop.characterPrice(k) <= 10000) return false;
                 const auto& looks = characters::characterLooks();
                 const std::string name = k >= 1 && size_t(k) <= looks.size() ? looks[size_t(k - 1)].name : "this runner";
-                question.text = "Buy " + name + " for\n" + ShopMenu::characterPriceLabel(k) + " coins?";
+                question.text = "Buy " + name + " for\n" + ShopMenu::priceLabel(shop.characterPrice(k)) + " coins?";
                 *pending = std::move(buy);
                 confirmLayer->setActive(true);
                 return true;

@@ -2,47 +2,14 @@
 
 #include "content/PickupPictures.h"
 #include "content/UiKit.h"
+#include "pickups/Catalogue.h"
 #include "pickups/MissionsList.h"
 #include "platform/UI.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct Line {
-    Ref<Text> MissionsList::*text;
-    const char* tag;  // the kind's picture
-    const char* caption;
-};
-
-// In the order the missions are listed.
-const std::array<Line, 23> kLines{{
-    {&MissionsList::sword, "Sword", "Swords"},
-    {&MissionsList::pig, "Pig", "Pigs"},
-    {&MissionsList::book, "Book", "Books"},
-    {&MissionsList::emerald, "Emerald", "Emeralds"},
-    {&MissionsList::korz, "Korz", "Baskets"},
-    {&MissionsList::arbuz, "Arbuz", "Watermelons"},
-    {&MissionsList::bomb, "Bomb", "Bombs"},
-    {&MissionsList::bow, "Bow", "Bows"},
-    {&MissionsList::butl, "Butl", "Bottles"},
-    {&MissionsList::cake, "Cake", "Cakes"},
-    {&MissionsList::cleaver, "Cleaver", "Cleavers"},
-    {&MissionsList::duck, "Duck", "Ducks"},
-    {&MissionsList::egg, "Egg", "Eggs"},
-    {&MissionsList::wood, "Firewood", "Firewood"},
-    {&MissionsList::key, "Key", "Keys"},
-    {&MissionsList::kirpa, "Kirpa", "Pickaxes"},
-    {&MissionsList::mallet, "Mallet", "Mallets"},
-    {&MissionsList::meat, "Meat", "Meat"},
-    {&MissionsList::motyka, "Motyka", "Hoes"},
-    {&MissionsList::r1, "Rub1", "Red gems"},
-    {&MissionsList::r2, "Rub2", "Blue gems"},
-    {&MissionsList::r3, "Rub3", "Violet gems"},
-    {&MissionsList::shovel, "Shovel", "Shovels"},
-}};
 
 // Shows the lines of reached missions, which name their reward instead of a count, in green.
 class ReachedMark : public Behaviour {
@@ -72,11 +39,14 @@ MissionsList& buildMissionsPanel(Scene& scene, GameObject* parent) {
     ReachedMark& mark = panel.add<ReachedMark>();
 
     // Rows of a picture on a light badge, the kind's name and its progress or reward: two columns
-    // upright, four on its side, filled column by column; the cell left over holds a hint.
+    // upright, four on its side, filled column by column, as many rows as the missions need; the cell
+    // after the last holds a hint.
+    const auto& lines = ::missions();
     struct Grid {
         int columns, rows;
     };
-    const Grid upright{2, 12}, onItsSide{4, 6};
+    const auto grid = [&](int columns) { return Grid{columns, (int(lines.size()) + columns) / columns}; };
+    const Grid upright = grid(2), onItsSide = grid(4);
     const auto cell = [&](size_t i, Grid g, Vector2 inset) {
         const float w = 1.0f / float(g.columns), h = 1.0f / float(g.rows);
         const size_t column = i / size_t(g.rows), row = i % size_t(g.rows);
@@ -84,20 +54,20 @@ MissionsList& buildMissionsPanel(Scene& scene, GameObject* parent) {
         return ui::Place::box({x0, top - h}, {x0 + w, top}, inset, -inset);
     };
     const auto place = [&](size_t i, Vector2 inset) { return cell(i, upright, inset).wide(cell(i, onItsSide, inset)); };
-    for (size_t i = 0; i < kLines.size(); ++i) {
-        const Line& line = kLines[i];
-        GameObject& row = ui::card(scene, panel, line.caption, place(i, {7, 4}), 24);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PickupType& kind = *lines[i];
+        GameObject& row = ui::card(scene, panel, kind.caption, place(i, {7, 4}), 24);
         GameObject& badge = ui::panel(scene, row, "Badge", {{0, 0.5f}, {0, 0.5f}, {8, -38}, {84, 38}},
                                       {0.98f, 0.96f, 0.86f, 1}, 38);
-        ui::picture(scene, badge, "Picture", ui::Place::inset(6), pickupPicture(line.tag));
-        ui::label(scene, row, "Caption", line.caption, {{0, 0.5f}, {1, 1}, {96, -6}, {-8, 2}}, ui::kSmallText,
+        ui::picture(scene, badge, "Picture", ui::Place::inset(6), pickupPicture(kind.tag));
+        ui::label(scene, row, "Caption", kind.caption, {{0, 0.5f}, {1, 1}, {96, -6}, {-8, 2}}, ui::kSmallText,
                   ui::palette::dim, TextAnchor::MiddleLeft)
             .bold = false;
         Text& progress = ui::raisedLabel(scene, row, "Progress", "", {{0, 0}, {1, 0.5f}, {96, -2}, {-8, 6}}, 40,
                                          ui::palette::accent, TextAnchor::MiddleLeft);
-        missions.*line.text = progress;
+        missions.lines[kind.tag] = progress;
         mark.lines.emplace_back(&progress);
     }
-    ui::label(scene, panel, "Hint", "Paid once each!", place(kLines.size(), {14, 4}), ui::kSmallText, ui::palette::dim);
+    ui::label(scene, panel, "Hint", "Paid once each!", place(lines.size(), {14, 4}), ui::kSmallText, ui::palette::dim);
     return missions;
 }

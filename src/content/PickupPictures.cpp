@@ -1,6 +1,7 @@
 #include "content/PickupPictures.h"
 
 #include "content/Pictures.h"
+#include "pickups/Catalogue.h"
 #include "pickups/itemAbsorb.h"
 
 #include <map>
@@ -29,33 +30,9 @@ void preparePickupPictures() {
 }
 
 void assignPickupPictures(itemAbsorb& a) {
-    using pictures::itemPicture;
     using pictures::powerUpPicture;
-    a.bagGold = itemPicture("bagGold");
-    a.bookEffectIco = itemPicture("bookEffectIco");
-    a.arbuzEffectIco = itemPicture("arbuzEffectIco");
-    a.bombEffectIco = itemPicture("bombEffectIco");
-    a.bowEffectIco = itemPicture("bowEffectIco");
-    a.bultEffectIco = itemPicture("bultEffectIco");
-    a.cakeEffectIco = itemPicture("cakeEffectIco");
-    a.cleaverEffectIco = itemPicture("cleaverEffectIco");
-    a.duckEffectIco = itemPicture("duckEffectIco");
-    a.eggEffectIco = itemPicture("eggEffectIco");
-    a.emeraldEffectIco = itemPicture("emeraldEffectIco");
-    a.firewoodEffectIco = itemPicture("firewoodEffectIco");
-    a.keyEffectIco = itemPicture("keyEffectIco");
-    a.kirkaEffectIco = itemPicture("kirkaEffectIco");
-    a.korzEffectIco = itemPicture("korzEffectIco");
-    a.lifeEffectIco = itemPicture("lifeEffectIco");
-    a.malletEffectIco = itemPicture("malletEffectIco");
-    a.meatEffectIco = itemPicture("meatEffectIco");
-    a.motykaEffectIco = itemPicture("motykaEffectIco");
-    a.pigEffectIco = itemPicture("pigEffectIco");
-    a.rub1EffectIco = itemPicture("rub1EffectIco");
-    a.rub2EffectIco = itemPicture("rub2EffectIco");
-    a.rub3EffectIco = itemPicture("rub3EffectIco");
-    a.shovelEffectIco = itemPicture("shovelEffectIco");
-    a.swordEffectIco = itemPicture("swordEffectIco");
+    for (const PickupType& row : pickupTypes())
+        if (auto picture = pictures::pictureForTag(row.tag)) a.pictures[row.tag] = picture;
     a.magnetIco = powerUpPicture("magnetIco");
     a.koverIco = powerUpPicture("koverIco");
     a.botIco = powerUpPicture("botIco");

@@ -13,7 +13,7 @@ class itemAbsorb;
 // "starLoad"). Made once and shared; an unknown name gives nothing.
 std::shared_ptr<Texture> pickupPicture(const std::string& name);
 
-// Gives the component its 25 item pictures and 8 power-up HUD pictures.
+// Gives the component the picture of every pickup kind that has one, by tag, and the 8 power-up HUD pictures.
 void assignPickupPictures(itemAbsorb& absorb);
 // Draws those pictures ahead, so that assigning them finds them made. Safe on a thread of its own.
 void preparePickupPictures();

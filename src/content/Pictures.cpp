@@ -4,6 +4,7 @@
 #include "content/Pictures.h"
 
 #include "content/Raster.h"
+#include "pickups/Catalogue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -800,6 +801,11 @@ std::shared_ptr<Texture> picture(const std::string& name) {
     return t;
 }
 
+// The life, the bag and the collectibles have their picture among the items; the power-ups among the HUD's.
+bool hasItemPicture(const PickupType& row) {
+    return row.kind == PickupClass::Life || row.kind == PickupClass::Bag || row.kind == PickupClass::Collectible;
+}
+
 bool listed(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -807,13 +813,13 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
 }  // namespace
 
 const std::vector<std::string>& itemFieldNames() {
-    static const std::vector<std::string> names{"bookEffectIco",  "arbuzEffectIco",   "bombEffectIco",     "bowEffectIco",
-                                                "bultEffectIco",  "cakeEffectIco",    "cleaverEffectIco",  "duckEffectIco",
-                                                "eggEffectIco",   "emeraldEffectIco", "firewoodEffectIco", "keyEffectIco",
-                                                "kirkaEffectIco", "korzEffectIco",    "lifeEffectIco",     "malletEffectIco",
-                                                "meatEffectIco",  "motykaEffectIco",  "pigEffectIco",      "rub1EffectIco",
-                                                "rub2EffectIco",  "rub3EffectIco",    "shovelEffectIco",   "swordEffectIco",
-                                                "bagGold"};
+    // The pictures of the life, the bag of gold and the collectibles, as the pickup table names them.
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (const PickupType& row : pickupTypes())
+            if (hasItemPicture(row)) v.emplace_back(row.picture);
+        return v;
+    }();
     return names;
 }
 
@@ -853,33 +859,16 @@ std::shared_ptr<Texture> itemPicture(const std::string& fieldName) {
 }
 
 std::shared_ptr<Texture> pictureForTag(const std::string& tag) {
-    static const std::map<std::string, std::string> fields{{"Sword", "swordEffectIco"},
-                                                           {"Pig", "pigEffectIco"},
-                                                           {"Korz", "korzEffectIco"},
-                                                           {"Emerald", "emeraldEffectIco"},
-                                                           {"Book", "bookEffectIco"},
-                                                           {"Bomb", "bombEffectIco"},
-                                                           {"Bow", "bowEffectIco"},
-                                                           {"Butl", "bultEffectIco"},
-                                                           {"Cake", "cakeEffectIco"},
-                                                           {"Cleaver", "cleaverEffectIco"},
-                                                           {"Duck", "duckEffectIco"},
-                                                           {"Egg", "eggEffectIco"},
-                                                           {"Firewood", "firewoodEffectIco"},
-                                                           {"Key", "keyEffectIco"},
-                                                           {"Kirpa", "kirkaEffectIco"},
-                                                           {"Mallet", "malletEffectIco"},
-                                                           {"Meat", "meatEffectIco"},
-                                                           {"Motyka", "motykaEffectIco"},
-                                                           {"Rub1", "rub1EffectIco"},
-                                                           {"Rub2", "rub2EffectIco"},
-                                                           {"Rub3", "rub3EffectIco"},
-                                                           {"Shovel", "shovelEffectIco"},
-                                                           {"Arbuz", "arbuzEffectIco"},
-                                                           {"Potato", "lifeEffectIco"},
-                                                           {"GoldPack", "bagGold"}};
-    const auto it = fields.find(tag);
-    return it == fields.end() ? nullptr : picture(it->second);
+    const PickupType* row = findPickup(tag);
+    return row && hasItemPicture(*row) ? picture(row->picture) : nullptr;
+}
+
+bool isDrawn(const std::string& name) { return drawings().count(name) > 0; }
+
+std::vector<std::string> drawingNames() {
+    std::vector<std::string> v;
+    for (const auto& [name, _] : drawings()) v.push_back(name);
+    return v;
 }
 
 std::shared_ptr<Texture> powerUpPicture(const std::string& fieldName) {

@@ -15,8 +15,8 @@ namespace pictures {
 
 inline constexpr int kSize = 128;
 
-// The collectibles by the name of their picture field ("bookEffectIco" ... "swordEffectIco") and the
-// bag of gold ("bagGold").
+// The pictures of the pickup table's life, bag of gold and collectibles, by the name the table gives
+// ("bookEffectIco" ... "swordEffectIco", "lifeEffectIco", "bagGold").
 std::shared_ptr<Texture> itemPicture(const std::string& fieldName);
 // The same pictures by pickup tag: "Sword", "Pig", ..., "Potato", "GoldPack".
 std::shared_ptr<Texture> pictureForTag(const std::string& tag);
@@ -38,6 +38,10 @@ void releaseDrawnPixels();
 
 // Any of the pictures above by its name, drawn afresh (for checking and for tools).
 std::shared_ptr<Texture> draw(const std::string& name);
+// Whether a drawing of that name is registered (in drawings(), Pictures.cpp).
+bool isDrawn(const std::string& name);
+// Every registered drawing's name.
+std::vector<std::string> drawingNames();
 
 // The names each of the lookups above knows, in declaration order.
 const std::vector<std::string>& itemFieldNames();

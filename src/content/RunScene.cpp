@@ -113,6 +113,7 @@ GameObject& buildPlayer(Scene& scene) {
     ShopMenu& look = player.add<ShopMenu>();
     look.noMenu = true;
     look.skins = characters::characterSkins();
+    look.characters = characters::characterOffers();
     look.PlayerMesh = model;
     look.kruk = extras.kruk;
     look.cap = extras.cap;
@@ -168,7 +169,7 @@ void buildRunScene(Scene& scene, const RunSceneOptions& options) {
     setLighting();
     GameObject& player = buildPlayer(scene);
     // ---- World: street, zombie, camera rig and shader driver. ----
-    addWorld(scene, player, {.flat = options.track == Track::Flat});
+    addWorld(scene, player, {.flat = options.track == Track::Flat, .firstPiece = options.firstPiece});
     // ---- Game flow: HUD, pause, second chance and game over. ----
     const RunHud hud = addRunHud(scene);
     // The back key pauses the run and, on the pause panel, continues it.

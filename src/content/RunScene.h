@@ -3,11 +3,14 @@
 
 #include "platform/Scene.h"
 
+#include <string>
+
 // normal: buildings and obstacle pieces; flat: obstacle pieces are floor pieces only.
 enum class Track { Flat, Normal };
 
 struct RunSceneOptions {
     Track track = Track::Normal;
+    std::string firstPiece{};  // the obstacle piece the street starts with, by name; "": as drawn
 };
 
 void buildRunScene(Scene& scene, const RunSceneOptions& options = {});

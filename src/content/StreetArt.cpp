@@ -6,6 +6,7 @@
 
 #include "content/Pictures.h"
 #include "content/Raster.h"
+#include "pickups/Catalogue.h"
 
 #include <algorithm>
 #include <array>
@@ -33,10 +34,9 @@ const DiscTone kTones[kKinds] = {
     {rgb(255, 252, 228), rgb(255, 188, 52)},
 };
 
-Kind kindOf(const std::string& tag) {
-    static const std::array<const char*, 5> powerUps{"Magnet", "Fly", "Plane", "Bots", "Star"};
-    if (std::find(powerUps.begin(), powerUps.end(), tag) != powerUps.end()) return kPowerUp;
-    if (tag == "Potato" || tag == "GoldPack") return kSpecial;
+Kind kindOf(const PickupType& row) {
+    if (row.kind == PickupClass::PowerUp) return kPowerUp;
+    if (row.kind == PickupClass::Life || row.kind == PickupClass::Bag) return kSpecial;
     return kCollectible;
 }
 
@@ -105,20 +105,20 @@ float smoothstep(float a, float b, float x) {
 }  // namespace
 
 const std::vector<std::string>& pickupTags() {
-    static const std::vector<std::string> tags{"Magnet",   "Fly",      "Plane", "Bots",  "Star",    "Potato",
-                                               "GoldPack", "Sword",    "Pig",   "Korz",  "Emerald", "Book",
-                                               "Bomb",     "Bow",      "Butl",  "Cake",  "Cleaver", "Duck",
-                                               "Egg",      "Firewood", "Key",   "Kirpa", "Mallet",  "Meat",
-                                               "Motyka",   "Rub1",     "Rub2",  "Rub3",  "Shovel",  "Arbuz"};
+    // Every kind of the pickup table with a picture, in the table's order.
+    static const std::vector<std::string> tags = [] {
+        std::vector<std::string> v;
+        for (const PickupType& row : pickupTypes())
+            if (*row.picture) v.emplace_back(row.tag);
+        return v;
+    }();
     return tags;
 }
 
 std::shared_ptr<Texture> pickupPicture(const std::string& tag) {
-    if (tag == "Magnet") return pictures::powerUpPicture("magnetIco");
-    if (tag == "Fly") return pictures::powerUpPicture("koverIco");
-    if (tag == "Plane") return pictures::powerUpPicture("planeIco");
-    if (tag == "Bots") return pictures::powerUpPicture("botIco");
-    if (tag == "Star") return pictures::powerUpPicture("starIco");
+    const PickupType* row = findPickup(tag);
+    if (!row || !*row->picture) return nullptr;
+    if (row->kind == PickupClass::PowerUp) return pictures::powerUpPicture(row->picture);
     return pictures::pictureForTag(tag);
 }
 
@@ -131,7 +131,6 @@ namespace {
 
 PickupAtlas drawAtlas() {
     constexpr int kWidth = kAtlasColumns * kCell, kHeight = kAtlasRows * kCell;
-    static_assert(kAtlasColumns * kAtlasRows >= 30, "a cell for every pickup tag");
     PickupAtlas atlas;
     std::vector<std::uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
     std::array<std::shared_ptr<Texture>, kKinds> backs;
@@ -142,7 +141,7 @@ PickupAtlas drawAtlas() {
         if (!picture || i >= kAtlasColumns * kAtlasRows) continue;
         const int col = i % kAtlasColumns, row = i / kAtlasColumns;
         ++i;
-        putCard(pixels, kWidth, col * kCell, row * kCell, *backs[size_t(kindOf(tag))], *picture);
+        putCard(pixels, kWidth, col * kCell, row * kCell, *backs[size_t(kindOf(pickupType(tag)))], *picture);
         atlas.cells[tag] = {float(col) / kAtlasColumns, float(row) / kAtlasRows, 1.0f / kAtlasColumns, 1.0f / kAtlasRows};
     }
     atlas.texture = Texture::fromPixels("pickupAtlas", kWidth, kHeight, std::move(pixels));

@@ -5,6 +5,7 @@
 #include "content/Creatures.h"
 #include "content/ModelKit.h"
 #include "content/StreetArt.h"
+#include "pickups/Catalogue.h"
 #include "platform/Physics.h"
 #include "platform/PortableMath.h"
 #include "world/AnimPl.h"
@@ -1118,15 +1119,12 @@ Template boomGatesPiece(const Look& look, const std::vector<std::string>& slots)
 // ---- power-up slots ----
 
 const std::vector<SlotKind>& slotKinds() {
-    // Power-ups, lives and the bag of gold, then the collectibles: the kinds a mission wants many
-    // of come twice as often as the others.
-    static const std::vector<SlotKind> kinds = {
-        {"Magnet", 4},   {"Star", 4},     {"Bots", 3},    {"Fly", 2},    {"Potato", 2}, {"Plane", 1},
-        {"GoldPack", 1}, {"Sword", 2},    {"Rub1", 2},    {"Rub2", 2},   {"Rub3", 2},   {"Cake", 2},
-        {"Butl", 2},     {"Firewood", 2}, {"Kirpa", 2},   {"Mallet", 2}, {"Bow", 2},    {"Key", 2},
-        {"Book", 1},     {"Cleaver", 1},  {"Arbuz", 1},   {"Bomb", 1},   {"Shovel", 1}, {"Korz", 1},
-        {"Egg", 1},      {"Pig", 1},      {"Emerald", 1}, {"Motyka", 1}, {"Meat", 1},   {"Duck", 1},
-    };
+    // The pickup table's kinds that have slots, in the order of their turns.
+    static const std::vector<SlotKind> kinds = [] {
+        std::vector<SlotKind> v;
+        for (const PickupType* row : slotted()) v.push_back({row->tag, row->slots.weight});
+        return v;
+    }();
     return kinds;
 }
 
@@ -1148,6 +1146,23 @@ std::vector<Template> obstaclePieces(const Look& look) {
     std::vector<Template> out;
     for (size_t i = 0; i < std::size(makers); ++i) out.push_back(makers[i](look, slots[i]));
     return out;
+}
+
+std::vector<std::string> obstaclePieceNames(const Look& look) {
+    // A copy in a scene of its own, never started, tells the name (nothing in a piece draws a random
+    // number before it starts).
+    Scene scratch;
+    std::vector<std::string> names;
+    for (const Template& t : obstaclePieces(look)) names.push_back(scratch.spawn(t).name());
+    return names;
+}
+
+Template obstaclePieceNamed(const Look& look, const std::string& name) {
+    const auto pieces = obstaclePieces(look);
+    const auto names = obstaclePieceNames(look);
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (names[i] == name) return pieces[i];
+    return nullptr;
 }
 
 // ---- effects ----

@@ -9,6 +9,7 @@
 #include "platform/Animation.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
+#include "run/RunTuning.h"
 
 #include <map>
 #include <memory>
@@ -19,15 +20,15 @@ namespace track {
 
 inline constexpr float kObstacleLength = 16.85f;
 inline constexpr float kBuildingLength = 16.8f;
-inline constexpr float kLaneX[3] = {-2, 0, 2};
+inline constexpr float kLaneX[3] = {-tuning::laneWidth, 0, tuning::laneWidth};
 inline constexpr float kStreetHalfWidth = 3;
 inline constexpr float kSidewalkOuter = 5;
 // The runner's object stands this far below its capsule's bottom (capsule centre 1.1, height 1.5).
 inline constexpr float kFeetAboveOrigin = 0.35f;
 // Coins hang at the runner's middle: this high above the road, or above its feet in flight.
 inline constexpr float kCoinHeight = 0.8f;
-// The runner cruises with its object at y = 11 during rides.
-inline constexpr float kCruiseY = 11;
+// The runner cruises with its object at this height during rides.
+inline constexpr float kCruiseY = tuning::cruiseHeight;
 inline constexpr float kAirCoinY = kCruiseY + kFeetAboveOrigin + kCoinHeight;
 // A pickup's card: its edge, and how high it bobs above the pickup's middle at coin height.
 inline constexpr float kCardSize = 1.4f;
@@ -98,6 +99,10 @@ Template crossingPiece(const Look& look, const std::vector<std::string>& slots);
 Template boomGatesPiece(const Look& look, const std::vector<std::string>& slots);  // boom gates drop over the side lanes
 // All of them, with the power-up slots dealt out over them.
 std::vector<Template> obstaclePieces(const Look& look);
+// Their names ("BarrierPiece", ...), in the same order: the name of each one's root object.
+std::vector<std::string> obstaclePieceNames(const Look& look);
+// The obstacle piece of that name, or nothing.
+Template obstaclePieceNamed(const Look& look, const std::string& name);
 
 // What the power-up slots offer: every pickup tag, and how many slots carry it across the obstacle
 // pieces (the rare ones fewer).

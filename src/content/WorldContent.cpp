@@ -18,6 +18,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <memory>
+#include <stdexcept>
+
 namespace {
 
 // The bend of the curved world and the fog it fades into.
@@ -39,6 +42,19 @@ void buildStreet(Scene& scene, const track::Look& look, const WorldOptions& opti
     generation.buildPrefs = track::buildingPieces(look);
     generation.floorPref = track::floorPiece(look);
     generation.obstraclePrefs = options.flat ? std::vector<Template>{track::floorPiece(look)} : track::obstaclePieces(look);
+    if (!options.firstPiece.empty()) {
+        // A preview: the first obstacle piece drawn is this one, whichever the draw chose; the street
+        // goes on as it would have after it.
+        const Template first = track::obstaclePieceNamed(look, options.firstPiece);
+        if (!first) throw std::invalid_argument("no track piece \"" + options.firstPiece + "\"");
+        auto pending = std::make_shared<bool>(true);
+        for (Template& t : generation.obstraclePrefs)
+            t = [drawn = t, first, pending](Scene& s) -> GameObject& {
+                if (!*pending) return drawn(s);
+                *pending = false;
+                return first(s);
+            };
+    }
     GameObject& behind = scene.spawn(track::roadLook(look), {0, 0, -track::kObstacleLength});
     RoadBehind& road = behind.add<RoadBehind>();
     road.generation = &generation;

@@ -4,8 +4,11 @@
 
 #include "platform/Scene.h"
 
+#include <string>
+
 struct WorldOptions {
-    bool flat = false;  // obstacle pieces are plain floor pieces only
+    bool flat = false;         // obstacle pieces are plain floor pieces only
+    std::string firstPiece{};  // the name of the obstacle piece the street starts with (after its floor), or ""
 };
 
 // Adds the world to a run scene whose player object is `player` (tagged "Player"); the world's

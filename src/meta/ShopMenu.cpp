@@ -10,30 +10,6 @@
 
 namespace {
 
-struct CharacterRow {
-    std::int32_t price;
-    const char* label;
-};
-
-// Characters 1 to 15. Character 1 is owned from the start.
-constexpr CharacterRow kCharacters[15] = {
-    {0, ""},
-    {10000, "10 000"},
-    {25000, "25 000"},
-    {35000, "35 000"},
-    {50000, "50 000"},
-    {70000, "70 000"},
-    {90000, "90 000"},
-    {100000, "100 000"},
-    {115000, "115 000"},
-    {125000, "125 000"},
-    {135000, "135 000"},
-    {150000, "150 000"},
-    {199000, "199 000"},
-    {199000, "199 000"},
-    {199000, "199 000"},
-};
-
 std::string ownershipKey(std::int32_t k) { return "Character" + std::to_string(k); }
 
 void show(const Ref<GameObject>& o, bool on) {
@@ -42,8 +18,27 @@ void show(const Ref<GameObject>& o, bool on) {
 
 }  // namespace
 
-std::int32_t ShopMenu::characterPrice(std::int32_t k) { return k >= 1 && k <= 15 ? kCharacters[k - 1].price : 0; }
-const char* ShopMenu::characterPriceLabel(std::int32_t k) { return k >= 1 && k <= 15 ? kCharacters[k - 1].label : ""; }
+std::int32_t ShopMenu::characterCount() const { return static_cast<std::int32_t>(characters.size()); }
+
+const CharacterOffer* ShopMenu::offer(std::int32_t k) const {
+    return k >= 1 && k <= characterCount() ? &characters[size_t(k - 1)] : nullptr;
+}
+
+std::int32_t ShopMenu::characterPrice(std::int32_t k) const {
+    const CharacterOffer* o = offer(k);
+    return o ? o->price : 0;
+}
+
+std::string ShopMenu::priceLabel(std::int32_t price) {
+    if (price <= 0) return "";
+    const std::string digits = std::to_string(price);
+    std::string label;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) label += ' ';
+        label += digits[i];
+    }
+    return label;
+}
 
 bool ShopMenu::isExtraPart(const GameObject* obj) const {
     for (const Ref<GameObject>* p : {&kruk, &cap, &spectate, &krukMenu, &capMenu, &spectMenu, &hair, &sword})
@@ -68,7 +63,7 @@ void ShopMenu::Start() {
     isMenu = false;
     doit = false;
     if (!ProtectedPrefs::HasKey("Player")) {
-        for (std::int32_t k = 1; k <= 15; ++k)
+        for (std::int32_t k = 1; k <= characterCount(); ++k)
             if (!ProtectedPrefs::HasKey(ownershipKey(k))) ProtectedPrefs::SetInt(ownershipKey(k), k == 1 ? 1 : 0);
         ProtectedPrefs::SetInt("Player", 1);
     }
@@ -82,8 +77,12 @@ void ShopMenu::Start() {
 void ShopMenu::Check() {
     const std::int32_t P = ProtectedPrefs::GetInt("Player");
     show(sword, ProtectedPrefs::GetInt("Swords") >= 100);
-    const std::int32_t index = P >= 2 && P <= 15 ? P - 1 : 0;
+    // A saved value outside the characters is dressed as character 1.
+    const CharacterOffer* o = offer(P);
+    const std::int32_t index = o ? P - 1 : 0;
+    if (!o) o = offer(1);
     const auto skin = skinAt(index);
+    const CharacterOffer wears = o ? *o : CharacterOffer{};
 
     // A part is shown with the character's skin, or hidden.
     auto part = [&](const Ref<GameObject>& o, bool on, bool skinned = true) {
@@ -93,22 +92,21 @@ void ShopMenu::Check() {
 
     if (noMenu) {
         laySkin(PlayerMesh.get(), skin);
-        part(kruk, P == 8);
-        part(cap, P == 8);
-        part(spectate, P == 9);
-        part(hair, P == 13 || P == 15);
+        part(kruk, wears.kruk);
+        part(cap, wears.cap);
+        part(spectate, wears.spectacles);
+        part(hair, wears.hair);
         return;
     }
     laySkin(PlayerMesh.get(), skin);
     laySkin(PlayerMeshMenu.get(), skin);
-    const bool hairChar = P == 13 || P == 15;
-    part(kruk, P == 8);
-    part(cap, P == 8);
-    part(krukMenu, P == 8);
-    part(capMenu, P == 8);
-    part(spectate, P == 9 || hairChar || P == 14, P == 9);  // 13 to 15 wear it unskinned
-    part(spectMenu, P == 9);
-    part(hair, hairChar);
+    part(kruk, wears.kruk);
+    part(cap, wears.cap);
+    part(krukMenu, wears.kruk);
+    part(capMenu, wears.cap);
+    part(spectate, wears.spectacles || wears.plainSpectaclesInMenu, wears.spectacles);
+    part(spectMenu, wears.spectacles);
+    part(hair, wears.hair);
 }
 
 void ShopMenu::Update() {
@@ -123,7 +121,7 @@ void ShopMenu::Update() {
     if (numb > top) numb = top < 0 ? 0 : top;
     laySkin(PlayerMesh.get(), skinAt(numb));
 
-    if (numb >= 0 && numb <= 14) {
+    if (const CharacterOffer* shown = offer(numb + 1)) {
         const std::int32_t k = numb + 1;
         if (SkinName) SkinName->text.clear();
         const auto skin = skinAt(numb);
@@ -131,10 +129,10 @@ void ShopMenu::Update() {
             show(o, on);
             if (on) laySkin(o.get(), skin);
         };
-        part(krukMenu, k == 8);
-        part(capMenu, k == 8);
-        part(spectMenu, k == 9);
-        part(hair, k == 13 || k == 15);
+        part(krukMenu, shown->kruk);
+        part(capMenu, shown->cap);
+        part(spectMenu, shown->spectacles);
+        part(hair, shown->hair);
         if (ProtectedPrefs::GetInt(ownershipKey(k)) == 1) {
             show(buyBtn, false);
             show(selectBtn, true);
@@ -142,7 +140,7 @@ void ShopMenu::Update() {
         } else if (k >= 2) {
             show(buyBtn, true);
             show(selectBtn, false);
-            if (price) price->text = characterPriceLabel(k);
+            if (price) price->text = priceLabel(shown->price);
         }
     }
     doit = true;
@@ -170,8 +168,8 @@ void ShopMenu::isMenuOff() {
 
 void ShopMenu::BuyButton() {
     doit = false;
-    if (numb < 0 || numb > 14) return;
     const std::int32_t k = numb + 1;
+    if (!offer(k)) return;
     // Buying what is already owned would only take coins: the owner keeps the character for free.
     if (ProtectedPrefs::GetInt(ownershipKey(k)) == 1) return;
     const std::int32_t cost = characterPrice(k);
@@ -183,7 +181,7 @@ void ShopMenu::BuyButton() {
 
 void ShopMenu::SelectButton() {
     doit = false;
-    const std::int32_t k = numb >= 0 && numb <= 14 ? numb + 1 : 1;
+    const std::int32_t k = offer(numb + 1) ? numb + 1 : 1;
     // Only an owned character can be selected.
     if (ProtectedPrefs::GetInt(ownershipKey(k)) != 1) return;
     ProtectedPrefs::SetInt("Player", k);

@@ -9,7 +9,7 @@ void CoinRotation::OnTriggerEnter(Collider& other) {
     GameObject& p = other.gameObject();
     if (p.compareTag("Coin")) {
         if (auto* spin = p.get<Animation>()) spin->Play();
-    } else if (const Collectible* kind = findCollectible(p.tag())) {
+    } else if (const PickupType* kind = findCollectible(p.tag())) {
         if (ProtectedPrefs::GetInt(kind->flagKey) == 1) p.setActive(false);  // hidden, not destroyed
     }
 }

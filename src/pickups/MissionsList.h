@@ -2,16 +2,22 @@
 //
 // On a first start of the game it creates the saved collection keys (and one extra life). Each time it
 // starts it shows every mission's progress ("12 / 35") or, once reached, its reward, and pays each reward
-// the first time it finds the target reached.
+// the first time it finds the target reached. The missions are the collectibles of the pickup table.
 #pragma once
 
 #include "platform/GameObject.h"
 #include "platform/UI.h"
 
+#include <map>
+#include <string>
+#include <string_view>
+
 class MissionsList : public Behaviour {
 public:
-    Ref<Text> sword, pig, book, emerald, korz, arbuz, bomb, bow, butl, cake, cleaver, duck, egg, wood, key, kirpa, mallet,
-        meat, motyka, r1, r2, r3, shovel;
+    // The line of each mission by its kind's tag ("Sword", "Pig", ...), set by the scene.
+    std::map<std::string, Ref<Text>, std::less<>> lines;
+    // The line of a kind, or nothing.
+    Text* line(std::string_view tag) const;
 
 protected:
     void Awake() override;

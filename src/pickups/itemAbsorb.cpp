@@ -9,48 +9,12 @@
 #include "platform/Stats.h"
 #include "platform/Time.h"
 #include "run/RunState.h"
+#include "run/RunTuning.h"
 
 #include <array>
 #include <string>
 
 namespace {
-
-using Picture = std::shared_ptr<Texture> itemAbsorb::*;
-
-struct Popup {
-    const char* text;
-    Picture picture;
-};
-
-// The pop-ups by id (1 to 24). Each collectible kind shows its own picture on pickup as well.
-const std::array<Popup, 24> kPopups{{
-    {"COMPLETED!\n YOUR BONUS: 10K GOLD.", &itemAbsorb::eggEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 35K GOLD.", &itemAbsorb::bombEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 30K GOLD.", &itemAbsorb::arbuzEffectIco},
-    {"COMPLETED!\n YOUR BONUS: SWORD.", &itemAbsorb::swordEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 50K GOLD.", &itemAbsorb::keyEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 70K GOLD.", &itemAbsorb::cakeEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 10K GOLD.", &itemAbsorb::duckEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 75K GOLD.", &itemAbsorb::kirkaEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 80K GOLD.", &itemAbsorb::bowEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 50K GOLD.", &itemAbsorb::bultEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 65K GOLD.", &itemAbsorb::cleaverEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 110K GOLD.", &itemAbsorb::firewoodEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 60K GOLD.", &itemAbsorb::malletEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 30K GOLD.", &itemAbsorb::meatEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 10K GOLD.", &itemAbsorb::motykaEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 100K GOLD.", &itemAbsorb::rub1EffectIco},
-    {"COMPLETED!\n YOUR BONUS: 100K GOLD.", &itemAbsorb::rub2EffectIco},
-    {"COMPLETED!\n YOUR BONUS: 100K GOLD.", &itemAbsorb::rub3EffectIco},
-    {"COMPLETED!\n YOUR BONUS: 45K GOLD.", &itemAbsorb::shovelEffectIco},
-    {"YAHOO-H!\n BAG +150 GOLD.", &itemAbsorb::bagGold},
-    {"COMPLETED!\n YOUR BONUS: 50K GOLD.", &itemAbsorb::bookEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 18K GOLD.", &itemAbsorb::emeraldEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 50K GOLD.", &itemAbsorb::korzEffectIco},
-    {"COMPLETED!\n YOUR BONUS: 20K GOLD.", &itemAbsorb::pigEffectIco},
-}};
-
-const Popup* findPopup(std::int32_t id) { return id >= 1 && id <= 24 ? &kPopups[std::size_t(id - 1)] : nullptr; }
 
 // The kinds whose last read count is kept in a field.
 struct CounterField {
@@ -65,8 +29,8 @@ constexpr std::array<CounterField, 5> kCounterFields{{
     {"Book", &itemAbsorb::bookCount},
 }};
 
-void play(const std::string& sound) {
-    if (AudiosManager::instance) AudiosManager::instance->PlayingSound(sound);
+void play(const char* sound) {
+    if (*sound && AudiosManager::instance) AudiosManager::instance->PlayingSound(sound);
 }
 
 // A sprite of the whole texture, or none without a texture.
@@ -94,33 +58,36 @@ void itemAbsorb::Start() {
     cointimer = 0;
 }
 
+const std::shared_ptr<Texture>& itemAbsorb::pictureOf(std::string_view tag) const {
+    static const std::shared_ptr<Texture> none;
+    const auto it = pictures.find(tag);
+    return it == pictures.end() ? none : it->second;
+}
+
 void itemAbsorb::OnTriggerEnter(Collider& other) {
     GameObject& p = other.gameObject();
     if (p.destroyPending()) return;  // taken already: a second collider of it must not pay again
-    const std::string& tag = p.tag();
+    const PickupType* kind = findPickup(p.tag());
+    if (!kind) return;  // not a pickup
 
-    if (tag == "Coin") {
+    switch (kind->kind) {
+    case PickupClass::Coin:
         spawnEffect(prefCoinDie, {1.2f, 4, 7});
-        addCoins(doubleCoin ? 2 : 1);
-        play("Coin");
+        addCoins(doubleCoin ? 2 * tuning::coinValue : tuning::coinValue);
+        play(kind->sound);
         scene().destroy(&p);
-    } else if (takePowerUp(p)) {
-        // switched on or lengthened
-    } else if (tag == "Potato") {
-        takePotato(p);
-    } else if (const Collectible* kind = findCollectible(tag)) {
-        takeCollectible(*kind, p);
-    } else if (tag == "GoldPack") {
-        addCoins(doubleCoin ? 300 : 150);
-        scene().destroy(&p);
-        startRoutine(GetAchievement(20));  // every bag, with no flag
-    } else {
-        return;  // not a pickup
+        break;
+    case PickupClass::PowerUp:
+        if (!takePowerUp(*kind, p)) return;
+        break;
+    case PickupClass::Life: takePotato(*kind, p); break;
+    case PickupClass::Collectible: takeCollectible(*kind, p); break;
+    case PickupClass::Bag: takeBag(*kind, p); break;
     }
-    Stats::count("pickup." + tag);
+    Stats::count("pickup." + p.tag());
 }
 
-bool itemAbsorb::takePowerUp(GameObject& pickup) {
+bool itemAbsorb::takePowerUp(const PickupType& kind, GameObject& pickup) {
     static const PowerUpPickup rows[] = {
         {"Magnet", &itemAbsorb::prefmagnetDie, &RunState::iMagnet, &itemAbsorb::mg, &RunState::cM, &RunState::magnetTime},
         {"Fly", nullptr, &RunState::iFly, &itemAbsorb::kv, &RunState::cF, &RunState::flyTime},
@@ -141,14 +108,14 @@ bool itemAbsorb::takePowerUp(GameObject& pickup) {
     } else if (row.elapsed) {
         *row.elapsed -= *row.duration;  // one more full duration, with no upper limit
     }
-    play("Power");
+    play(kind.sound);
     scene().destroy(&pickup);
     return true;
 }
 
-void itemAbsorb::takeCollectible(const Collectible& kind, GameObject& pickup) {
-    showItemEffect(this->*findPopup(kind.popup)->picture);
-    play("Item");
+void itemAbsorb::takeCollectible(const PickupType& kind, GameObject& pickup) {
+    showItemEffect(pictureOf(kind.tag));
+    play(kind.sound);
     const std::int32_t before = ProtectedPrefs::GetInt(kind.countKey);
     for (const CounterField& c : kCounterFields)
         if (pickup.tag() == c.tag) this->*c.field = before;
@@ -159,13 +126,20 @@ void itemAbsorb::takeCollectible(const Collectible& kind, GameObject& pickup) {
         startRoutine(GetAchievement(kind.popup));
 }
 
-void itemAbsorb::takePotato(GameObject& pickup) {
-    showItemEffect(lifeEffectIco);
+void itemAbsorb::takePotato(const PickupType& kind, GameObject& pickup) {
+    showItemEffect(pictureOf(kind.tag));
     potatoCount = ProtectedPrefs::GetInt("Potatos");
-    play("Life");
+    play(kind.sound);
     ProtectedPrefs::SetInt("Potatos", satAdd(potatoCount, 1));
     scene().destroy(&pickup);
     getPotato = true;
+}
+
+void itemAbsorb::takeBag(const PickupType& kind, GameObject& pickup) {
+    addCoins(doubleCoin ? satAdd(kind.reward.coins, kind.reward.coins) : kind.reward.coins);
+    play(kind.sound);
+    scene().destroy(&pickup);
+    startRoutine(GetAchievement(kind.popup));  // every bag, with no flag
 }
 
 void itemAbsorb::showItemEffect(const std::shared_ptr<Texture>& picture) {
@@ -237,9 +211,9 @@ void itemAbsorb::showTimer(bool on, float elapsed, float divisor, Ref<Image>& ov
 // ---- completion pop-up ----
 
 Routine itemAbsorb::GetAchievement(std::int32_t id) {
-    const Popup* row = findPopup(id);
-    if (infoText) infoText->text = row ? row->text : "";
-    if (infoImage) infoImage->sprite = row ? wholeSprite(this->*row->picture, {0.5f, 0.5f}, 100) : nullptr;
+    const PickupType* row = findPopup(id);
+    if (infoText) infoText->text = row ? popupText(*row) : "";
+    if (infoImage) infoImage->sprite = row ? wholeSprite(pictureOf(row->tag), {0.5f, 0.5f}, 100) : nullptr;
     // Pop-ups share the window: a later one overwrites it, the first to end hides it.
     if (infoWindow) infoWindow->setActive(true);
     play("Push");

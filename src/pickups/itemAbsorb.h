@@ -14,9 +14,12 @@
 #include "platform/UI.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
-struct Collectible;
+struct PickupType;
 
 class itemAbsorb : public Behaviour, public PickupState {
 public:
@@ -47,23 +50,21 @@ public:
     Template itemEffectObject;
     std::shared_ptr<Material> itemEffectMaterial;
 
-    // Pictures of the bag of gold and of each kind, for the pickup effect and the pop-up.
-    std::shared_ptr<Texture> bagGold;
-    std::shared_ptr<Texture> bookEffectIco, arbuzEffectIco, bombEffectIco, bowEffectIco, bultEffectIco, cakeEffectIco,
-        cleaverEffectIco, duckEffectIco, eggEffectIco, emeraldEffectIco, firewoodEffectIco, keyEffectIco, kirkaEffectIco,
-        korzEffectIco, lifeEffectIco, malletEffectIco, meatEffectIco, motykaEffectIco, pigEffectIco, rub1EffectIco,
-        rub2EffectIco, rub3EffectIco, shovelEffectIco, swordEffectIco;
+    // The picture of each kind by its tag (the bag of gold's, the life's and every collectible's), for
+    // the pickup effect and the pop-up; the scene fills it from the pickup table.
+    std::map<std::string, std::shared_ptr<Texture>, std::less<>> pictures;
+    const std::shared_ptr<Texture>& pictureOf(std::string_view tag) const;
 
     // The pop-up window.
     Ref<GameObject> infoWindow;
     Ref<Image> infoImage;
     Ref<Text> infoText;
 
-    // Opening operations: each adds the HUD entry of its power-up (magnet, fly ride, boots, double coins).
-    void mg();
-    void kv();
-    void bt();
-    void dc();
+    // Opening operations: each adds the HUD entry of its power-up.
+    void mg();  // the magnet
+    void kv();  // the fly ride
+    void bt();  // the boots
+    void dc();  // double coins
 
     // The pop-up routine: shows pop-up `id` for 5 seconds. Start it on this component.
     Routine GetAchievement(std::int32_t id);
@@ -75,9 +76,10 @@ protected:
 
 private:
     struct PowerUpPickup;
-    bool takePowerUp(GameObject& pickup);  // false: not a power-up
-    void takeCollectible(const Collectible& kind, GameObject& pickup);
-    void takePotato(GameObject& pickup);
+    bool takePowerUp(const PickupType& kind, GameObject& pickup);
+    void takeCollectible(const PickupType& kind, GameObject& pickup);
+    void takePotato(const PickupType& kind, GameObject& pickup);
+    void takeBag(const PickupType& kind, GameObject& pickup);
     void showItemEffect(const std::shared_ptr<Texture>& picture);
     void spawnEffect(const Template& effect, const Vector3& offset);
     void openEntry(Ref<GameObject>& panel, Ref<Image>& overlay, Ref<Image>& picture,

@@ -49,7 +49,7 @@ void Controller::setAnimation(void (AnimationManager::*state)()) {
 
 void Controller::Start() {
     Distance = 0;
-    speed = 3.5f;
+    speed = tuning::startSpeed;
     zombieFollow = true;
 
     show(dieEffect, false);
@@ -126,15 +126,15 @@ void Controller::Update() {
     moveDirection.y -= gravity * dt * float(gPower);
     if (controller) controller->Move(moveDirection * dt);
     const Vector3 pos = gameObject().position();
-    gameObject().setPosition(mathf::lerp(pos, Vector3(curPosition, pos.y, pos.z), 9 * dt));
+    gameObject().setPosition(mathf::lerp(pos, Vector3(curPosition, pos.y, pos.z), tuning::laneFollowRate * dt));
 
     if (GameFlags::pause || iDie) return;
 
     if (probeHits({0, 0, 1}, 0.5f, "Obstracles") && !GameFlags::SaveMe) Dead();
 
-    speedBonus = (iFly || iPlane) ? 2 : 1;
+    speedBonus = (iFly || iPlane) ? tuning::rideBonus : 1;
 
-    Distance += dt * (speed * 0.5f * float(speedBonus) / 3);
+    Distance += tuning::distanceGained(speed, speedBonus, dt);
     if (Distance > speedAddDistance) AddSpeed();
 
     if (iJump) {
@@ -156,9 +156,9 @@ void Controller::Update() {
 }
 
 void Controller::AddSpeed() {
-    speed += 0.4f;
+    speed += tuning::speedStep;
     speedAddDistance = 2 * speedAddDistance;
-    if (speed > 30) speed = 30;
+    if (speed > tuning::topSpeed) speed = tuning::topSpeed;
 }
 
 // ---- every physics step ----
@@ -390,12 +390,12 @@ void Controller::PlaneAnim() {
 
 void Controller::Rides() {
     const float dt = Time::deltaTime;
-    // Up there the runner cruises at height 11, where the air coins hang.
+    // Up there the runner cruises, where the air coins hang.
     auto cruise = [this] {
         const Vector3 p = gameObject().position();
-        if (p.y >= 10) {
+        if (p.y >= tuning::levelOffHeight) {
             coinIsVisible = true;
-            gameObject().setPosition({p.x, 11, p.z});
+            gameObject().setPosition({p.x, tuning::cruiseHeight, p.z});
         }
     };
 
@@ -404,14 +404,14 @@ void Controller::Rides() {
         if (!flyAnimation) FlyAnim();
         cF += dt;
         cruise();
-        if (cF >= flyTime + 3) {
+        if (cF >= flyTime + tuning::flyDescent) {
             coinIsVisible = false;
             show(jpuckObject, false);
-            gravity = 30;
+            gravity = tuning::gravity;
             flyAnimation = false;
-            moveDirection.y += dt * -30;
+            moveDirection.y += dt * -tuning::gravity;
         }
-        if (cF >= flyTime + 3.1f) {
+        if (cF >= flyTime + tuning::flyEnd) {
             iFly = false;
             cF = 0;
             setGrav = true;
@@ -422,14 +422,14 @@ void Controller::Rides() {
         if (!planeAnimation) PlaneAnim();
         pl += dt;
         cruise();
-        if (pl >= 18) {
+        if (pl >= tuning::planeDescent) {
             coinIsVisible = false;
             show(planeObject, false);
-            gravity = 22;
+            gravity = tuning::planeLandingGravity;
             planeAnimation = false;
-            moveDirection.y += dt * -22;
+            moveDirection.y += dt * -tuning::planeLandingGravity;
         }
-        if (pl >= 18.1f) {
+        if (pl >= tuning::planeEnd) {
             iPlane = false;
             pl = 0;
             setGrav = true;
@@ -437,7 +437,7 @@ void Controller::Rides() {
         }
     } else if (setGrav && grounded()) {
         setGrav = false;
-        gravity = 30;
+        gravity = tuning::gravity;
     }
 }
 
@@ -465,16 +465,16 @@ void Controller::RollStep() {
         gPower = 1;
         if (ShadowPlane) ShadowPlane->setLocalScale(kRollShadow);
         playSound("Swipe");
-    } else if (!grounded() && !iFly && !iPlane && gPower != 5) {
+    } else if (!grounded() && !iFly && !iPlane && gPower != tuning::fastDropGravity) {
         // A roll asked for in the air pulls the runner down fast.
-        gPower = 5;
+        gPower = tuning::fastDropGravity;
         playSound("Swipe");
         iRoll = false;
         return;
     }
 
     rollTime += Time::deltaTime;
-    if (rollTime >= 0.55f) {
+    if (rollTime >= tuning::rollTime) {
         // The roll is over: a roll asked for on the next frame is a new one.
         iRoll = false;
         rollTime = 0;

@@ -5,6 +5,7 @@
 #include "platform/Math.h"
 #include "platform/Physics.h"
 #include "run/RunState.h"
+#include "run/RunTuning.h"
 
 #include <cstdint>
 
@@ -31,24 +32,24 @@ public:
     Ref<GameObject> magnetObject;                  // prop of the magnet
     Ref<GameObject> lTap, rTap;                    // props of the boots
     Ref<GameObject> planeObject;                   // prop of the plane ride
-    float swipeDistance = 2;                       // lane spacing: the lanes are at -swipeDistance, 0, +swipeDistance
-    float speedAddDistance = 2.5f;                 // Distance of the next speed step; doubles at each step
+    float swipeDistance = tuning::laneWidth;       // lane spacing: the lanes are at -swipeDistance, 0, +swipeDistance
+    float speedAddDistance = tuning::firstStep;    // Distance of the next speed step; doubles at each step
     Ref<GameObject> raycast;                       // origin of the ray probes, a point inside the capsule
     bool setGrav = false;                          // a ride has ended: normal gravity again on the ground
     bool canControl = false;                       // input gate
     bool flyAnimation = false;                     // the fly ride's take-off animation is set
     bool planeAnimation = false;                   // the plane ride's take-off animation is set
-    float gravity = 30;
-    float timeJumping = 0.3f;        // jump guard: counts down while jumping, never reset
-    float savingTime = 0;            // seconds into the shield period
-    float curPosition = 0;           // target lane as an x coordinate
-    int gPower = 1;                  // gravity multiplier: 5 after a fast drop
-    int jumpUsed = 0;                // jumps since the last landing
-    int speedBonus = 0;              // forward-speed multiplier: 2 during a ride
-    Vector3 moveDirection{0, 0, 0};  // velocity, units per second
-    bool animPlaySaving = false;     // the run animation is set for this shield period
-    float zt = 0;                    // chaser timer
-    Ref<GameObject> ShadowPlane;     // the child "ShadowPlane"
+    float gravity = tuning::gravity;
+    float timeJumping = tuning::jumpGuard;  // jump guard: counts down while jumping, never reset
+    float savingTime = 0;                   // seconds into the shield period
+    float curPosition = 0;                  // target lane as an x coordinate
+    int gPower = 1;                         // gravity multiplier: 5 after a fast drop
+    int jumpUsed = 0;                       // jumps since the last landing
+    int speedBonus = 0;                     // forward-speed multiplier: 2 during a ride
+    Vector3 moveDirection{0, 0, 0};         // velocity, units per second
+    bool animPlaySaving = false;            // the run animation is set for this shield period
+    float zt = 0;                           // chaser timer
+    Ref<GameObject> ShadowPlane;            // the child "ShadowPlane"
     Ref<GameObject> dieEffect;
     Ref<GameObject> shieldEffect;
 
@@ -99,5 +100,6 @@ private:
     bool rightContact = false, leftContact = false, lavaContact = false;
     unsigned swipesMade = 0;  // bits 1 << direction of the swipes acted on since the run's start
     bool rolling = false;     // a roll has started (capsule lowered) and has neither ended nor been cut short
-    std::int32_t mgn = 0, kvr = 0, bts = 0, x2t = 0;  // upgrade levels read at start
+    // Upgrade levels read at start: magnet, fly ride, boots, double coins.
+    std::int32_t mgn = 0, kvr = 0, bts = 0, x2t = 0;
 };

@@ -7,10 +7,12 @@
 // controller's code changes.
 #pragma once
 
+#include "run/RunTuning.h"
+
 struct RunState {
-    static inline float speed = 0;        // run speed factor; forward velocity is 2 x speed x bonus
-    static inline float Distance = 0;     // the run's distance score
-    static inline float jumpHeight = 10;  // jump velocity and ride climb velocity
+    static inline float speed = 0;                          // run speed factor; forward velocity is 2 x speed x bonus
+    static inline float Distance = 0;                       // the run's distance score
+    static inline float jumpHeight = tuning::jumpVelocity;  // jump velocity and ride climb velocity
     static inline bool iRoll = false;
     static inline bool iFly = false;
     static inline bool iPlane = false;
@@ -33,7 +35,7 @@ struct RunState {
     // Back to the values a fresh process starts with (tests use it; the game never does).
     static void resetClassState() {
         speed = Distance = 0;
-        jumpHeight = 10;
+        jumpHeight = tuning::jumpVelocity;
         iRoll = iFly = iPlane = iDie = iJump = iMagnet = doubleJump = coinIsVisible = false;
         zombieFollow = true;
         rollTime = pl = cF = cJ = cM = 0;

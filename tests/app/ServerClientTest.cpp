@@ -31,6 +31,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -239,6 +240,52 @@ TEST(RunSession, ARunWithAnAdvertOverItsPauseReplaysToItsClaim) {
     Input::pointerObserver = nullptr;
     ASSERT_TRUE(run);
     EXPECT_TRUE(advertSeen);
+    const Verdict v = verifyRun(run);
+    EXPECT_TRUE(v.ranked) << v.reason << ": claimed " << run->claimDistance << " and " << run->claimCoins << ", replayed "
+                          << v.replay.distance << " and " << v.replay.coins;
+}
+
+// What a run's start does not reset carries over from the run before: a run left mid-roll makes the
+// next one start with the roll asked for (the runner is still landing on the run's first frame, so it
+// is taken as a fast drop). The record says so, and its replay starts the same way.
+TEST(RunSession, ARollLeftOverFromTheRunBeforeReachesTheNextRunAndItsReplay) {
+    SimOptions o;
+    o.scene = "start";
+    o.seed = 5;
+    o.ads = "off";
+    o.frames = 60 * 8;
+    o.presses = {"PlayButton@1", "PauseButton@4", "MainMenuButton@4.5"};
+    Session session(o);
+    RunSession runs(session.engine(), {.nextSeed = [] { return 99u; }});
+    Input::pointerObserver = [&](int kind, float x, float y) { runs.pointer(kind, x, y); };
+    RunState::iRoll = true;  // as a run that ended during a roll leaves it
+    std::optional<bool> rollAtTheRunsStart;
+    session.beforeEngineStep = [&](float dt) {
+        if (session.player() && !rollAtTheRunsStart) rollAtTheRunsStart = RunState::iRoll;
+        return runs.beforeStep(dt);
+    };
+    std::shared_ptr<RunRecord> run;
+    runs.onRun = [&](const RunRecord& r) { run = std::make_shared<RunRecord>(RunRecord::fromJson(r.toJson())); };
+    while (!run && session.step()) {}
+    Input::pointerObserver = nullptr;
+    ASSERT_TRUE(run);
+    EXPECT_EQ(rollAtTheRunsStart, true);
+    EXPECT_TRUE(run->carried.iRoll);
+    EXPECT_FALSE(run->carried.iJump);
+
+    // Whether the replay's run starts with a roll asked for, taken on its first frame.
+    auto rollTakenAtItsStart = [](std::shared_ptr<const RunRecord> r) {
+        SimOptions replay;
+        replay.run = std::move(r);
+        Session s(replay);
+        const bool asked = RunState::iRoll;
+        s.step();
+        return asked && !RunState::iRoll;
+    };
+    EXPECT_TRUE(rollTakenAtItsStart(run));
+    auto fresh = std::make_shared<RunRecord>(*run);
+    fresh->carried = {};
+    EXPECT_FALSE(rollTakenAtItsStart(fresh));
     const Verdict v = verifyRun(run);
     EXPECT_TRUE(v.ranked) << v.reason << ": claimed " << run->claimDistance << " and " << run->claimCoins << ", replayed "
                           << v.replay.distance << " and " << v.replay.coins;

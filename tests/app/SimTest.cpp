@@ -3,6 +3,7 @@
 #include "app/Session.h"
 #include "flow/GameFlags.h"
 #include "platform/Stats.h"
+#include "run/RunTuning.h"
 #include "support/HeadlessGame.h"
 
 #include <fmt/format.h>
@@ -196,8 +197,8 @@ TEST(Session, GivesAPickupAtThePlayerAndSetsPotatoesBeforeTheRun) {
     while (session.step()) {}
     EXPECT_EQ(session.frame(), 60);
     // It reached the pickup volume and was credited like any coin.
-    EXPECT_EQ(GameFlags::coin, 1);
     EXPECT_EQ(Stats::get("pickup.Coin"), 1);
+    EXPECT_EQ(GameFlags::coin, tuning::coinValue);
     EXPECT_EQ(session.engine().scene().findWithTag("Coin"), nullptr);
 }
 

@@ -222,7 +222,7 @@ TEST(Characters, ModelStandsOnItsFeetWithARendererAndMaterialOfItsOwnPerJoint) {
 
 TEST(Characters, FifteenSkinsToldApartWithTheSameWhiteSwatchForTheProps) {
     const auto skins = characterSkins();
-    ASSERT_EQ(skins.size(), size_t(kCharacterCount));
+    ASSERT_EQ(skins.size(), characterTable().size());
     std::set<const Texture*> distinct;
     for (const auto& s : skins) {
         ASSERT_TRUE(s);
@@ -233,7 +233,7 @@ TEST(Characters, FifteenSkinsToldApartWithTheSameWhiteSwatchForTheProps) {
         for (int y = w.y; y < w.y + w.h; ++y)
             for (int x = w.x; x < w.x + w.w; ++x) ASSERT_EQ(s->getPixel(x, y), Color::white()) << s->name;
     }
-    EXPECT_EQ(distinct.size(), size_t(kCharacterCount));
+    EXPECT_EQ(distinct.size(), characterTable().size());
     // On the shop's preview the chest, the hair and the legs show most: their colours together
     // differ clearly between any two characters.
     auto mean = [](const Texture& t, int x0, int y0, int w, int h) {

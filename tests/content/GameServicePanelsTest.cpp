@@ -1,6 +1,7 @@
 // The game service's buttons as the player meets them, and the buttons that change with what is
 // on offer: the shop's arrows at its ends, rows that close up, an address that cannot be opened.
 #include "app/Session.h"
+#include "content/Characters.h"
 #include "content/GameServicePanels.h"
 #include "content/UiBehaviours.h"
 #include "meta/ProtectedPrefs.h"
@@ -113,7 +114,8 @@ TEST(GameServicePanels, TheShopsArrowsHideAtItsEnds) {
         int nexts;
         bool prev, next;
     };
-    for (const Case c : {Case{0, false, true}, Case{1, true, true}, Case{14, true, false}}) {
+    const int last = int(characters::characterTable().size()) - 1;  // nexts from the first runner to the last
+    for (const Case c : {Case{0, false, true}, Case{1, true, true}, Case{last, true, false}}) {
         std::vector<std::string> presses{"ShopButton@0.5"};
         for (int i = 0; i < c.nexts; ++i) presses.push_back("NextRunner@" + std::to_string(0.6 + 0.05 * i));
         Session s(menu(presses, 1.6));

@@ -1,21 +1,38 @@
 // Every obstacle piece leaves a way through at every speed a run reaches: the bot runs a street made
-// of that one piece, copy after copy, at each speed from the start's to the one at distance 5000; and
-// a street of every piece after every other, at the slowest and the fastest of them.
+// of that one piece, copy after copy, at each speed of the run's ramp, from the start's to the last a
+// run can reach; and a street of every piece after every other, at the slowest and the fastest of them.
 #include "content/TrackPieces.h"
 #include "run/Controller.h"
+#include "run/RunTuning.h"
 #include "support/BotDrive.h"
 #include "world/Generation.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-// 3.5 at the start and 0.4 more each time the distance passes 2.5, 5, 10, 20, ...
-std::vector<float> runSpeedsUpTo(float distance) {
-    std::vector<float> speeds{3.5f};
-    for (float d = 2.5f; d < distance; d *= 2) speeds.push_back(speeds.back() + 0.4f);
+// The window counts no frame as longer than this: the frame in which Distance grows the most.
+constexpr float kLongestFrame = 0.1f;
+
+// The speeds of the ramp, stepped as the controller steps them, for as long as a run's Distance still
+// grows: on a ride, in the longest frames, it grows in the largest steps and so counts the furthest
+// before a step is too small to change it. Each speed once, the top speed last if it is reached.
+std::vector<float> reachableSpeeds() {
+    std::vector<float> speeds{tuning::startSpeed};
+    float distance = 0, nextStep = tuning::firstStep, speed = tuning::startSpeed;
+    while (speed < tuning::topSpeed) {
+        const float before = distance;
+        distance += tuning::distanceGained(speed, tuning::rideBonus, kLongestFrame);
+        if (distance == before) break;
+        if (distance > nextStep) {
+            speed = std::min(speed + tuning::speedStep, tuning::topSpeed);
+            nextStep *= 2;
+            speeds.push_back(speed);
+        }
+    }
     return speeds;
 }
 
@@ -75,10 +92,11 @@ protected:
 
 }  // namespace
 
-TEST(RunSpeeds, StepUpToTheSpeedAtDistance5000) {
-    const auto speeds = runSpeedsUpTo(5000);
-    ASSERT_EQ(speeds.size(), 12u);  // steps at 2.5, 5, ..., 2560
-    EXPECT_NEAR(speeds.back(), 7.9f, 1e-4);
+TEST(RunSpeeds, TheRampStepsUpUntilTheDistanceStopsCounting) {
+    const auto speeds = reachableSpeeds();
+    ASSERT_GE(speeds.size(), 12u);  // at least the steps at 2.5, 5, ..., 2560
+    for (size_t i = 1; i < speeds.size(); ++i) EXPECT_NEAR(speeds[i] - speeds[i - 1], tuning::speedStep, 1e-4);
+    EXPECT_LE(speeds.back(), tuning::topSpeed);
     const auto seq = everyPairOnce(4);
     EXPECT_EQ(seq.size(), 17u);
 }
@@ -86,7 +104,7 @@ TEST(RunSpeeds, StepUpToTheSpeedAtDistance5000) {
 // Under the sanitizers a run costs many times more: they check the slowest, a middle and the fastest
 // speed, and the normal build checks every one.
 static std::vector<float> speedsToCheck() {
-    auto all = runSpeedsUpTo(5000);
+    auto all = reachableSpeeds();
 #if defined(__SANITIZE_ADDRESS__)
     return {all.front(), all[all.size() / 2], all.back()};
 #else
@@ -112,7 +130,7 @@ TEST_F(Passability, TheBotPassesEveryPieceAfterEveryOther) {
     const auto all = track::obstaclePieces(look);
     Street street{"every pair", {}};
     for (int i : everyPairOnce(int(all.size()))) street.pieces.push_back(all[size_t(i)]);
-    for (float speed : {3.5f, 7.9f}) {
+    for (float speed : {reachableSpeeds().front(), reachableSpeeds().back()}) {
         const std::string failure = runStreet(street, speed, street.pieces.size());
         EXPECT_TRUE(failure.empty()) << failure;
     }

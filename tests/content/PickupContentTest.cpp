@@ -1,5 +1,6 @@
 #include "content/PickupContent.h"
 #include "content/PickupPictures.h"
+#include "pickups/Catalogue.h"
 #include "pickups/CoinRotation.h"
 #include "pickups/Magnet.h"
 #include "pickups/itemAbsorb.h"
@@ -61,39 +62,13 @@ TEST(PickupContent, EveryPictureIsPresentAndDistinct) {
     GameObject& o = e.scene().create("Absorb");
     itemAbsorb& a = o.add<itemAbsorb>();
     assignPickupPictures(a);
-    const std::vector<std::shared_ptr<Texture>> all{a.bagGold,
-                                                    a.bookEffectIco,
-                                                    a.arbuzEffectIco,
-                                                    a.bombEffectIco,
-                                                    a.bowEffectIco,
-                                                    a.bultEffectIco,
-                                                    a.cakeEffectIco,
-                                                    a.cleaverEffectIco,
-                                                    a.duckEffectIco,
-                                                    a.eggEffectIco,
-                                                    a.emeraldEffectIco,
-                                                    a.firewoodEffectIco,
-                                                    a.keyEffectIco,
-                                                    a.kirkaEffectIco,
-                                                    a.korzEffectIco,
-                                                    a.lifeEffectIco,
-                                                    a.malletEffectIco,
-                                                    a.meatEffectIco,
-                                                    a.motykaEffectIco,
-                                                    a.pigEffectIco,
-                                                    a.rub1EffectIco,
-                                                    a.rub2EffectIco,
-                                                    a.rub3EffectIco,
-                                                    a.shovelEffectIco,
-                                                    a.swordEffectIco,
-                                                    a.magnetIco,
-                                                    a.koverIco,
-                                                    a.botIco,
-                                                    a.starIco,
-                                                    a.mLoad,
-                                                    a.kvLoad,
-                                                    a.bLoad,
-                                                    a.sLoad};
+    std::vector<std::shared_ptr<Texture>> all{a.magnetIco, a.koverIco, a.botIco, a.starIco,
+                                              a.mLoad,     a.kvLoad,   a.bLoad,  a.sLoad};
+    for (const PickupType& row : pickupTypes()) {
+        if (row.kind == PickupClass::Coin || row.kind == PickupClass::PowerUp) continue;
+        EXPECT_TRUE(a.pictureOf(row.tag)) << row.tag << " has no picture";
+        all.push_back(a.pictureOf(row.tag));
+    }
     std::set<std::vector<std::uint8_t>> looks;
     for (const auto& t : all) {
         ASSERT_TRUE(t);

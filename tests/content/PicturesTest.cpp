@@ -4,6 +4,7 @@
 // writes docs/pictures/*.png (or into $LANERUN_SHEET_DIR).
 #include "content/Pictures.h"
 #include "content/Raster.h"
+#include "pickups/Catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +219,8 @@ TEST(Pictures, EveryNameGivesItsOwnCutOutPicture) {
         EXPECT_TRUE(fresh) << name << " looks exactly like " << it->second;
         EXPECT_EQ(anyPicture(name), t) << name << " is made once and shared";
     }
-    EXPECT_EQ(pictures::itemFieldNames().size(), 25u);
+    // One for the life, the bag and each collectible of the pickup table.
+    EXPECT_EQ(pictures::itemFieldNames().size(), collectibles().size() + 2);
     EXPECT_EQ(pictures::powerUpFieldNames().size(), 9u);
 }
 

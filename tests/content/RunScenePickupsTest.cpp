@@ -1,8 +1,11 @@
 // Pickups in the run scene, with the real controller, its timers and the sound manager.
 #include "support/HeadlessGame.h"
 
+#include "pickups/Catalogue.h"
 #include "pickups/itemAbsorb.h"
 #include "platform/Animation.h"
+#include "platform/Stats.h"
+#include "run/RunTuning.h"
 
 namespace {
 
@@ -75,7 +78,8 @@ TEST(RunScenePickups, EachKindPlaysItsSound) {
     game.give("Egg");
     game.give("GoldPack");  // no sound of its own, only the pop-up's
     EXPECT_EQ(game.played("Push"), pushes + 2);
-    EXPECT_EQ(GameFlags::coin, 151);
+    // The coin and the bag.
+    EXPECT_EQ(GameFlags::coin, tuning::coinValue + pickupType("GoldPack").reward.coins);
 }
 
 TEST(RunScenePickups, ARepeatMagnetLengthensTheControllersTimerAndItsEntryGoesWithIt) {
@@ -117,8 +121,8 @@ TEST(RunScenePickups, TheRunnerTakesTheCoinsOfItsOwnLaneAndSpinsEveryCoinAhead) 
     game.stepUntil([&] { return game.player().position().z > 24; }, seconds(10));
     EXPECT_FALSE(own);
     EXPECT_TRUE(next);
-    EXPECT_EQ(GameFlags::coin, 1);
-    EXPECT_EQ(Stats::get("pickup.Coin"), 1);
+    EXPECT_EQ(Stats::get("pickup.Coin"), 1);  // one coin taken
+    EXPECT_EQ(GameFlags::coin, tuning::coinValue);
     EXPECT_EQ(ProtectedPrefs::GetInt("Pigs"), 0);
     EXPECT_EQ(ProtectedPrefs::GetInt("Eggs"), 1);
 }
@@ -132,5 +136,6 @@ TEST(RunScenePickups, TheMagnetBringsACoinOfTheNextLaneWithinReach) {
     Ref<GameObject> coin = placeCoin(game.scene(), {2, 0.8f, 30});
     game.stepUntil([&] { return game.player().position().z > 34; }, seconds(10));
     EXPECT_FALSE(coin);
-    EXPECT_EQ(GameFlags::coin, 1);
+    EXPECT_EQ(Stats::get("pickup.Coin"), 1);  // one coin taken
+    EXPECT_EQ(GameFlags::coin, tuning::coinValue);
 }

@@ -7,6 +7,7 @@
 #include "meta/DailyGift.h"
 #include "meta/Menu.h"
 #include "meta/ShopMenu.h"
+#include "pickups/Catalogue.h"
 #include "pickups/MissionsList.h"
 #include "pickups/itemAbsorb.h"
 #include "platform/UI.h"
@@ -126,10 +127,8 @@ Samples menuSamples(Session& session) {
         if (GameObject* place = o->find("Place/Text")) s[place->get<Text>()] = {"15 / 15"};
     }
     MissionsList& m = find<MissionsList>(session);
-    for (const Ref<Text>* line : {&m.sword,  &m.pig,  &m.book,    &m.emerald, &m.korz, &m.arbuz, &m.bomb,  &m.bow,
-                                  &m.butl,   &m.cake, &m.cleaver, &m.duck,    &m.egg,  &m.wood,  &m.key,   &m.kirpa,
-                                  &m.mallet, &m.meat, &m.motyka,  &m.r1,      &m.r2,   &m.r3,    &m.shovel})
-        add(s, *line, {"119 / 120", "99 / 100", "110K gold", "SWORD ADD"});
+    EXPECT_EQ(m.lines.size(), missions().size());
+    for (const auto& [tag, line] : m.lines) add(s, line, {"119 / 120", "99 / 100", "110K gold", "SWORD ADD"});
     return s;
 }
 

@@ -3,6 +3,7 @@
 // openssl enc -des-cbc from the constants below.
 #include "meta/ProtectedPrefs.h"
 #include "meta/SavedKeys.h"
+#include "pickups/Catalogue.h"
 #include "platform/Crypto.h"
 #include "platform/DeviceId.h"
 #include "platform/Settings.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
@@ -308,7 +310,12 @@ TEST(SavedKeys, EveryKeyOnceWithItsType) {
         EXPECT_EQ(SavedKeys::parseType(SavedKeys::typeName(k.type)), k.type);
         ints += k.type == SavedType::Int;
     }
-    EXPECT_EQ(seen.size(), 27u + 2 * 23);  // economy, progress, settings, hints; a counter and a flag per item
+    // The settings, the hints, an ownership flag per character (held against the character table by the
+    // content's check), a counter and a flag per item.
+    const auto owned = std::count_if(seen.begin(), seen.end(),
+                                     [](std::string_view k) { return k.starts_with("Character"); });
+    EXPECT_GE(owned, 15);
+    EXPECT_EQ(seen.size(), 12u + size_t(owned) + 2 * collectibles().size());
     EXPECT_EQ(ints, static_cast<int>(seen.size()) - 2);
     EXPECT_EQ(SavedKeys::find("HighScore")->type, SavedType::Float);
     EXPECT_EQ(SavedKeys::find("LastGiftDateTime")->type, SavedType::Text);

@@ -1,4 +1,5 @@
 // The character shop: first start, browsing, buying, selecting, dressing, and the drag to turn.
+#include "content/Characters.h"
 #include "meta/CharRotate.h"
 #include "meta/ProtectedPrefs.h"
 #include "meta/ShopMenu.h"
@@ -10,6 +11,8 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
+// The characters of the game's table.
+const int kCount = int(characters::characterTable().size());
 
 struct ShopFixture : ::testing::Test {
     Engine engine;
@@ -28,8 +31,9 @@ struct ShopFixture : ::testing::Test {
     void build(bool noMenu = false) {
         auto& obj = engine.scene().create("Shop");
         shop = &obj.add<ShopMenu>();
-        for (int i = 0; i < 15; ++i) skins.push_back(Texture::make("skin" + std::to_string(i + 1), 2, 2));
+        for (int i = 0; i < kCount; ++i) skins.push_back(Texture::make("skin" + std::to_string(i + 1), 2, 2));
         shop->skins = skins;
+        shop->characters = characters::characterOffers();
         shop->noMenu = noMenu;
         auto& mesh = part("PlayerMesh");
         previewBody = mesh.get<MeshRenderer>();
@@ -66,7 +70,7 @@ TEST_F(ShopFixture, FirstStartOwnsAndSelectsCharacterOne) {
     build();
     EXPECT_EQ(ProtectedPrefs::GetInt("Player"), 1);
     EXPECT_EQ(ProtectedPrefs::GetInt("Character1"), 1);
-    for (int k = 2; k <= 15; ++k) EXPECT_EQ(ProtectedPrefs::GetInt("Character" + std::to_string(k), -1), 0);
+    for (int k = 2; k <= kCount; ++k) EXPECT_EQ(ProtectedPrefs::GetInt("Character" + std::to_string(k), -1), 0);
     browseTo(0);
     EXPECT_EQ(shop->selectButtonText->text, "Selected");
     EXPECT_TRUE(shop->selectBtn->activeSelf());
@@ -110,17 +114,40 @@ TEST_F(ShopFixture, OwnedCharactersCostNothingMoreAndOnlyOwnedOnesCanBeSelected)
     EXPECT_EQ(ProtectedPrefs::GetInt("Player"), 3);
 }
 
+// The prices and their labels are the game's own.
+TEST_F(ShopFixture, EachRunnerShowsItsPriceLabelAndCostsItsPrice) {
+    const std::pair<int, const char*> prices[] = {{10000, "10 000"},   {25000, "25 000"},   {35000, "35 000"},
+                                                  {50000, "50 000"},   {70000, "70 000"},   {90000, "90 000"},
+                                                  {100000, "100 000"}, {115000, "115 000"}, {125000, "125 000"},
+                                                  {135000, "135 000"}, {150000, "150 000"}, {199000, "199 000"},
+                                                  {199000, "199 000"}, {199000, "199 000"}};
+    build();
+    ASSERT_GE(kCount, 15);
+    for (int k = 2; k <= 15; ++k) {
+        SCOPED_TRACE(k);
+        const auto& [cost, label] = prices[k - 2];
+        ProtectedPrefs::SetInt("Coins", 500000);
+        browseTo(k - 1);
+        EXPECT_EQ(shop->price->text, label);
+        shop->BuyButton();
+        EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 500000 - cost);
+    }
+    EXPECT_EQ(ShopMenu::priceLabel(0), "");
+    EXPECT_EQ(ShopMenu::priceLabel(999), "999");
+    EXPECT_EQ(ShopMenu::priceLabel(1234567), "1 234 567");
+}
+
 TEST_F(ShopFixture, BrowsingStopsAtBothEnds) {
     build();
     browseTo(0);
     shop->lRow();
     engine.step(kFrame);
     EXPECT_EQ(shop->numb, 0);
-    browseTo(14);
+    browseTo(kCount - 1);
     shop->rRow();
     engine.step(kFrame);
-    EXPECT_EQ(shop->numb, 14);
-    EXPECT_EQ(previewBody->material->mainTexture, skins[14]);
+    EXPECT_EQ(shop->numb, kCount - 1);
+    EXPECT_EQ(previewBody->material->mainTexture, skins.back());
 }
 
 TEST_F(ShopFixture, SelectedLookDressesPartsAndTheSword) {

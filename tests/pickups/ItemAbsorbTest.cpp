@@ -1,6 +1,8 @@
 #include "PickupFixture.h"
 
+#include "pickups/Catalogue.h"
 #include "platform/Animation.h"
+#include "run/RunTuning.h"
 
 #include <climits>
 
@@ -12,8 +14,9 @@ TEST_F(Pickups, CoinsAndBagsCreditTheRunOnce) {
         bool doubleCoins;
         int credit;
     };
-    for (const Case& c : {Case{"Coin", false, 1}, Case{"Coin", true, 2}, Case{"GoldPack", false, 150},
-                          Case{"GoldPack", true, 300}, Case{"Obstracles", false, 0}}) {
+    const int bag = pickupType("GoldPack").reward.coins;
+    for (const Case& c : {Case{"Coin", false, tuning::coinValue}, Case{"Coin", true, 2 * tuning::coinValue},
+                          Case{"GoldPack", false, bag}, Case{"GoldPack", true, 2 * bag}, Case{"Obstracles", false, 0}}) {
         SCOPED_TRACE(std::string(c.tag) + (c.doubleCoins ? " double" : ""));
         GameFlags::coin = 10;
         itemAbsorb::doubleCoin = c.doubleCoins;
@@ -112,11 +115,12 @@ TEST_F(Pickups, EffectsAppearAtTheirOffsetsFromThePlayer) {
 
 TEST_F(Pickups, ItemEffectShowsThePictureOfTheKindTaken) {
     give("Sword");
-    EXPECT_EQ(absorb->itemEffectMaterial->mainTexture, absorb->swordEffectIco);
+    EXPECT_EQ(absorb->itemEffectMaterial->mainTexture, absorb->pictureOf("Sword"));
     give("Potato");
-    EXPECT_EQ(absorb->itemEffectMaterial->mainTexture, absorb->lifeEffectIco);
+    EXPECT_EQ(absorb->itemEffectMaterial->mainTexture, absorb->pictureOf("Potato"));
     give("Kirpa");
-    EXPECT_EQ(absorb->itemEffectMaterial->mainTexture, absorb->kirkaEffectIco);
+    EXPECT_EQ(absorb->itemEffectMaterial->mainTexture, absorb->pictureOf("Kirpa"));
+    EXPECT_NE(absorb->pictureOf("Kirpa"), absorb->pictureOf("Sword"));
 }
 
 TEST_F(Pickups, ACountLandingExactlyOnItsUnpaidTargetStartsItsPopUp) {
@@ -149,14 +153,13 @@ TEST_F(Pickups, EachKindCountsUnderItsOwnKeyAndAnnouncesItsOwnPopUp) {
         const char* flag;
         int target;
         const char* text;
-        std::shared_ptr<Texture> itemAbsorb::*picture;
     };
     const Case cases[] = {
-        {"Pig", "Pigs", "pg", 35, "COMPLETED!\n YOUR BONUS: 20K GOLD.", &itemAbsorb::pigEffectIco},
-        {"Firewood", "Firewoods", "wd", 90, "COMPLETED!\n YOUR BONUS: 110K GOLD.", &itemAbsorb::firewoodEffectIco},
-        {"Meat", "Meats", "mat", 20, "COMPLETED!\n YOUR BONUS: 30K GOLD.", &itemAbsorb::meatEffectIco},
-        {"Egg", "Eggs", "eg", 40, "COMPLETED!\n YOUR BONUS: 10K GOLD.", &itemAbsorb::eggEffectIco},
-        {"Emerald", "Emeralds", "em", 30, "COMPLETED!\n YOUR BONUS: 18K GOLD.", &itemAbsorb::emeraldEffectIco},
+        {"Pig", "Pigs", "pg", 35, "COMPLETED!\n YOUR BONUS: 20K GOLD."},
+        {"Firewood", "Firewoods", "wd", 90, "COMPLETED!\n YOUR BONUS: 110K GOLD."},
+        {"Meat", "Meats", "mat", 20, "COMPLETED!\n YOUR BONUS: 30K GOLD."},
+        {"Egg", "Eggs", "eg", 40, "COMPLETED!\n YOUR BONUS: 10K GOLD."},
+        {"Emerald", "Emeralds", "em", 30, "COMPLETED!\n YOUR BONUS: 18K GOLD."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -165,7 +168,7 @@ TEST_F(Pickups, EachKindCountsUnderItsOwnKeyAndAnnouncesItsOwnPopUp) {
         EXPECT_EQ(ProtectedPrefs::GetInt(c.key), c.target);
         EXPECT_EQ(absorb->infoText->text, c.text);
         ASSERT_TRUE(absorb->infoImage->sprite);
-        EXPECT_EQ(absorb->infoImage->sprite->texture, absorb->*c.picture);
+        EXPECT_EQ(absorb->infoImage->sprite->texture, absorb->pictureOf(c.tag));
         EXPECT_FALSE(ProtectedPrefs::HasKey(c.flag));  // only read here
         run(5);
     }
@@ -209,13 +212,13 @@ TEST_F(Pickups, OverlappingPopUpsShareTheWindowWhichClosesWithTheFirst) {
     ProtectedPrefs::SetInt("Ducks", 14);
     give("Duck");
     EXPECT_EQ(absorb->infoText->text, "COMPLETED!\n YOUR BONUS: 10K GOLD.");
-    EXPECT_EQ(absorb->infoImage->sprite->texture, absorb->duckEffectIco);
+    EXPECT_EQ(absorb->infoImage->sprite->texture, absorb->pictureOf("Duck"));
     give("GoldPack");  // the last one started shows
     EXPECT_EQ(absorb->infoText->text, "YAHOO-H!\n BAG +150 GOLD.");
-    EXPECT_EQ(absorb->infoImage->sprite->texture, absorb->bagGold);
+    EXPECT_EQ(absorb->infoImage->sprite->texture, absorb->pictureOf("GoldPack"));
     EXPECT_EQ(absorb->infoImage->sprite->pivot, Vector2(0.5f, 0.5f));
     EXPECT_EQ(absorb->infoImage->sprite->pixelsPerUnit, 100);
-    EXPECT_EQ(GameFlags::coin, 600);
+    EXPECT_EQ(GameFlags::coin, 2 * 2 * pickupType("GoldPack").reward.coins);  // two bags under double coins
     run(2.75f);
     EXPECT_TRUE(absorb->infoWindow->activeSelf());
     run(0.25f);  // 5 s after the first bag
@@ -225,8 +228,10 @@ TEST_F(Pickups, OverlappingPopUpsShareTheWindowWhichClosesWithTheFirst) {
 }
 
 TEST_F(Pickups, AnUnknownPopUpShowsAnEmptyWindow) {
+    std::int32_t unknown = 1;
+    while (findPopup(unknown)) ++unknown;
     absorb->startRoutine(absorb->GetAchievement(20));
-    absorb->startRoutine(absorb->GetAchievement(25));
+    absorb->startRoutine(absorb->GetAchievement(unknown));
     EXPECT_TRUE(absorb->infoWindow->activeSelf());
     EXPECT_EQ(absorb->infoText->text, "");
     EXPECT_EQ(absorb->infoImage->sprite, nullptr);

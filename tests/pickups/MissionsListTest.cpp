@@ -26,19 +26,22 @@ protected:
 
 TEST_F(Missions, AFirstStartCreatesTheCollectionKeysAndOneLife) {
     MissionsList& m = open();
-    for (const Collectible& kind : collectibles()) {
-        SCOPED_TRACE(kind.tag);
-        EXPECT_TRUE(ProtectedPrefs::HasKey(kind.flagKey));
-        EXPECT_EQ(ProtectedPrefs::GetInt(kind.flagKey, -1), 0);
+    for (const PickupType* kind : collectibles()) {
+        SCOPED_TRACE(kind->tag);
+        EXPECT_TRUE(ProtectedPrefs::HasKey(kind->flagKey));
+        EXPECT_EQ(ProtectedPrefs::GetInt(kind->flagKey, -1), 0);
         // Every count but the swords', which reads 0 while missing.
-        EXPECT_EQ(ProtectedPrefs::HasKey(kind.countKey), std::string(kind.tag) != "Sword");
-        EXPECT_EQ(ProtectedPrefs::GetInt(kind.countKey, -1), std::string(kind.tag) == "Sword" ? -1 : 0);
+        EXPECT_EQ(ProtectedPrefs::HasKey(kind->countKey), std::string(kind->tag) != "Sword");
+        EXPECT_EQ(ProtectedPrefs::GetInt(kind->countKey, -1), std::string(kind->tag) == "Sword" ? -1 : 0);
+        // Every mission has its line on the panel.
+        ASSERT_NE(m.line(kind->tag), nullptr);
+        EXPECT_EQ(m.line(kind->tag)->text, "0 / " + std::to_string(kind->target));
     }
     EXPECT_EQ(ProtectedPrefs::GetInt("Potatos"), 1);
-    EXPECT_EQ(m.sword->text, "0 / 100");
-    EXPECT_EQ(m.pig->text, "0 / 35");
-    EXPECT_EQ(m.cake->text, "0 / 120");
-    EXPECT_EQ(m.shovel->text, "0 / 50");
+    EXPECT_EQ(m.line("Sword")->text, "0 / 100");
+    EXPECT_EQ(m.line("Pig")->text, "0 / 35");
+    EXPECT_EQ(m.line("Cake")->text, "0 / 120");
+    EXPECT_EQ(m.line("Shovel")->text, "0 / 50");
     EXPECT_FALSE(ProtectedPrefs::HasKey("Coins"));
 }
 
@@ -58,21 +61,21 @@ TEST_F(Missions, EachLineShowsProgressOrItsRewardAndPaysOnce) {
         int count;
         const char* flagKey;
         int flag;
-        Ref<Text> MissionsList::*line;
+        const char* tag;
         const char* text;
         int paid;
     };
     const Case cases[] = {
-        {"Pigs", 34, "pg", 0, &MissionsList::pig, "34 / 35", 0},
-        {"Pigs", 35, "pg", 0, &MissionsList::pig, "20K gold", 20000},
-        {"Pigs", 60, "pg", 0, &MissionsList::pig, "20K gold", 20000},
-        {"Pigs", 35, "pg", 1, &MissionsList::pig, "20K gold", 0},
-        {"Pigs", -3, "pg", 0, &MissionsList::pig, "-3 / 35", 0},
-        {"Swords", 100, "sw", 0, &MissionsList::sword, "SWORD ADD", 0},
-        {"Firewoods", 90, "wd", 0, &MissionsList::wood, "110K gold", 110000},
-        {"Meats", 19, "mat", 0, &MissionsList::meat, "19 / 20", 0},
-        {"Rub3s", 100, "r3", 0, &MissionsList::r3, "100K gold", 100000},
-        {"Emeralds", 30, "em", 0, &MissionsList::emerald, "18K gold", 18000},
+        {"Pigs", 34, "pg", 0, "Pig", "34 / 35", 0},
+        {"Pigs", 35, "pg", 0, "Pig", "20K gold", 20000},
+        {"Pigs", 60, "pg", 0, "Pig", "20K gold", 20000},
+        {"Pigs", 35, "pg", 1, "Pig", "20K gold", 0},
+        {"Pigs", -3, "pg", 0, "Pig", "-3 / 35", 0},
+        {"Swords", 100, "sw", 0, "Sword", "SWORD ADD", 0},
+        {"Firewoods", 90, "wd", 0, "Firewood", "110K gold", 110000},
+        {"Meats", 19, "mat", 0, "Meat", "19 / 20", 0},
+        {"Rub3s", 100, "r3", 0, "Rub3", "100K gold", 100000},
+        {"Emeralds", 30, "em", 0, "Emerald", "18K gold", 18000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.countKey) + " " + std::to_string(c.count));
@@ -82,13 +85,13 @@ TEST_F(Missions, EachLineShowsProgressOrItsRewardAndPaysOnce) {
         ProtectedPrefs::SetInt(c.countKey, c.count);
         ProtectedPrefs::SetInt(c.flagKey, c.flag);
         MissionsList& first = open();
-        EXPECT_EQ((first.*c.line)->text, c.text);
+        EXPECT_EQ(first.line(c.tag)->text, c.text);
         EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 500 + c.paid);
         const bool reached = std::string(c.text).find(" / ") == std::string::npos;
         EXPECT_EQ(ProtectedPrefs::GetInt(c.flagKey), reached ? 1 : 0);
         // The next visit shows the same and pays nothing.
         MissionsList& second = open();
-        EXPECT_EQ((second.*c.line)->text, c.text);
+        EXPECT_EQ(second.line(c.tag)->text, c.text);
         EXPECT_EQ(ProtectedPrefs::GetInt("Coins"), 500 + c.paid);
     }
 }

@@ -2,6 +2,7 @@
 // timer, the shield, probes, lane changes, jumps and death.
 #include "flow/GameControll.h"
 #include "run/Controller.h"
+#include "run/RunTuning.h"
 #include "support/HeadlessGame.h"
 
 #include <optional>
@@ -59,7 +60,7 @@ TEST(Controller, RunStartResetsTheRunButKeepsJumpRollAndAirCoins) {
     game.step();
 
     EXPECT_EQ(Controller::Distance, 0);
-    EXPECT_EQ(Controller::speed, 3.5f);
+    EXPECT_EQ(Controller::speed, tuning::startSpeed);
     EXPECT_TRUE(Controller::zombieFollow);
     EXPECT_FALSE(Controller::doubleJump || Controller::iMagnet || Controller::iDie || Controller::iFly ||
                  Controller::iPlane);
@@ -67,7 +68,7 @@ TEST(Controller, RunStartResetsTheRunButKeepsJumpRollAndAirCoins) {
     EXPECT_TRUE(Controller::iRoll);
     EXPECT_TRUE(Controller::iJump);
     EXPECT_TRUE(Controller::coinIsVisible);
-    EXPECT_EQ(Controller::jumpHeight, 10);
+    EXPECT_EQ(Controller::jumpHeight, tuning::jumpVelocity);
     EXPECT_FALSE(game.controller().dieEffect->activeSelf());
     EXPECT_FALSE(game.controller().shieldEffect->activeSelf());
 }
@@ -78,7 +79,7 @@ TEST(Controller, FirstFrameDoesNotAdvanceThenRunsAtTwiceTheSpeed) {
     game.step();
     EXPECT_EQ(game.player().position().z, 0);
     game.step();
-    EXPECT_NEAR(game.player().position().z, 2 * 3.5f * game.dt(), 1e-5);
+    EXPECT_NEAR(game.player().position().z, 2 * tuning::startSpeed * game.dt(), 1e-5);
 }
 
 TEST(Controller, DistanceIsATwelfthOfTheRunAfterSixtySeconds) {
@@ -86,17 +87,18 @@ TEST(Controller, DistanceIsATwelfthOfTheRunAfterSixtySeconds) {
     game.hover();
     game.controller().speedAddDistance = 1e9f;  // no speed steps
     game.run(seconds(60));
-    EXPECT_NEAR(Controller::Distance, 35, 1e-3);
-    EXPECT_EQ(Controller::speed, 3.5f);
+    EXPECT_NEAR(Controller::Distance, 60 * 2 * tuning::startSpeed / 12, 1e-3);  // 35
+    EXPECT_EQ(Controller::speed, tuning::startSpeed);
     EXPECT_FALSE(Controller::iDie);
 }
 
 TEST(Controller, SpeedStepsOnTheFirstFrameTheDistancePassesEachDoubling) {
     HeadlessGame game;
     game.hover();
-    const float thresholds[] = {2.5f, 5, 10, 20, 40};
+    const float thresholds[] = {tuning::firstStep, 2 * tuning::firstStep, 4 * tuning::firstStep, 8 * tuning::firstStep,
+                                16 * tuning::firstStep};  // 2.5, 5, 10, 20, 40
     size_t steps = 0;
-    float lastSpeed = 3.5f;
+    float lastSpeed = tuning::startSpeed;
     game.step();
     for (int i = 0; i < 60 * 60; ++i) {
         const float before = Controller::Distance;
@@ -105,22 +107,22 @@ TEST(Controller, SpeedStepsOnTheFirstFrameTheDistancePassesEachDoubling) {
         ASSERT_LT(steps, std::size(thresholds));
         EXPECT_LE(before, thresholds[steps]) << "late";
         EXPECT_GT(Controller::Distance, thresholds[steps]) << "early";
-        EXPECT_NEAR(Controller::speed, lastSpeed + 0.4f, 1e-5);
+        EXPECT_NEAR(Controller::speed, lastSpeed + tuning::speedStep, 1e-5);
         lastSpeed = Controller::speed;
         ++steps;
     }
     EXPECT_EQ(steps, std::size(thresholds));
-    EXPECT_NEAR(Controller::speed, 3.5f + 0.4f * 5, 1e-4);
-    EXPECT_EQ(game.controller().speedAddDistance, 80);
+    EXPECT_NEAR(Controller::speed, tuning::startSpeed + tuning::speedStep * 5, 1e-4);
+    EXPECT_EQ(game.controller().speedAddDistance, 32 * tuning::firstStep);  // 80
 
     // Exactly at the next step's distance is not past it.
-    Controller::Distance = 80;
+    Controller::Distance = 32 * tuning::firstStep;
     Time::timeScale = 0;  // a frame that adds nothing
     game.step();
-    EXPECT_NEAR(Controller::speed, 5.5f, 1e-4);
+    EXPECT_NEAR(Controller::speed, tuning::startSpeed + tuning::speedStep * 5, 1e-4);
     Time::timeScale = 1;
     game.step();
-    EXPECT_NEAR(Controller::speed, 5.9f, 1e-4);
+    EXPECT_NEAR(Controller::speed, tuning::startSpeed + tuning::speedStep * 6, 1e-4);
 }
 
 TEST(Controller, ChaserClearsOnTheFirstFrameItsTimerPassesFiveSeconds) {
@@ -325,7 +327,7 @@ TEST(Controller, AGroundJumpRisesOnceAndLandsAfterTheGuard) {
         },
         seconds(2));
     ASSERT_GT(frames, 0);
-    EXPECT_NEAR(top - ground, 10.0f * 10.0f / (2 * 30), 0.2f);  // about 1.67 up
+    EXPECT_NEAR(top - ground, tuning::jumpVelocity * tuning::jumpVelocity / (2 * tuning::gravity), 0.2f);  // 1.67 up
     EXPECT_EQ(game.controller().jumpUsed, 0);
     EXPECT_LT(game.controller().timeJumping, 0);
     game.step(2);

@@ -1,5 +1,6 @@
 // Rides, the magnet and boots timers, the roll with its fast drop, and the blob shadow.
 #include "run/Controller.h"
+#include "run/RunTuning.h"
 #include "support/HeadlessGame.h"
 
 namespace {
@@ -28,17 +29,18 @@ TEST(Rides, FlyRideAtLevelTwoClimbsCruisesAndLandsShielded) {
 
     // Up at cruising height, at twice the speed.
     game.run(seconds(3));
-    EXPECT_FLOAT_EQ(game.player().position().y, 11);
+    EXPECT_FLOAT_EQ(game.player().position().y, tuning::cruiseHeight);
     EXPECT_TRUE(Controller::coinIsVisible);
-    EXPECT_EQ(c.speedBonus, 2);
+    EXPECT_EQ(c.speedBonus, tuning::rideBonus);
     const float distance = Controller::Distance, speed = Controller::speed;
     game.step();
-    EXPECT_NEAR(Controller::Distance - distance, game.dt() * speed * 2 / 6, 1e-5);
+    EXPECT_NEAR(Controller::Distance - distance, game.dt() * speed * tuning::rideBonus / 6, 1e-5);
 
-    EXPECT_NEAR(timeWhen(game, pickedUp, [&] { return !c.jpuckObject->activeSelf(); }), 23, game.dt() * 1.01);
+    EXPECT_NEAR(timeWhen(game, pickedUp, [&] { return !c.jpuckObject->activeSelf(); }), 20 + tuning::flyDescent,
+                game.dt() * 1.01);
     EXPECT_TRUE(Controller::iFly);
     EXPECT_FALSE(Controller::coinIsVisible);
-    EXPECT_NEAR(timeWhen(game, pickedUp, [] { return !Controller::iFly; }), 23.1, game.dt() * 1.01);
+    EXPECT_NEAR(timeWhen(game, pickedUp, [] { return !Controller::iFly; }), 20 + tuning::flyEnd, game.dt() * 1.01);
     EXPECT_EQ(Controller::cF, 0);
     EXPECT_TRUE(c.setGrav);
     EXPECT_TRUE(GameFlags::SaveMe);
@@ -58,9 +60,10 @@ TEST(Rides, PlaneRideLasts18Point1SecondsWhateverTheUpgradesAndRepeats) {
     game.run(seconds(5));
     Controller::iPlane = true;  // a second "Plane" pickup changes nothing
 
-    EXPECT_NEAR(timeWhen(game, pickedUp, [&] { return !c.planeObject->activeSelf(); }), 18, game.dt() * 1.01);
-    EXPECT_EQ(c.gravity, 22);
-    EXPECT_NEAR(timeWhen(game, pickedUp, [] { return !Controller::iPlane; }), 18.1, game.dt() * 1.01);
+    EXPECT_NEAR(timeWhen(game, pickedUp, [&] { return !c.planeObject->activeSelf(); }), tuning::planeDescent,
+                game.dt() * 1.01);
+    EXPECT_EQ(c.gravity, tuning::planeLandingGravity);
+    EXPECT_NEAR(timeWhen(game, pickedUp, [] { return !Controller::iPlane; }), tuning::planeEnd, game.dt() * 1.01);
     EXPECT_TRUE(GameFlags::SaveMe);
 }
 
@@ -83,10 +86,10 @@ TEST(Rides, AfterARideGravityComesBackOnTheGroundAndTheShadowHidesWhileFalling) 
     game.stepUntil([] { return !Controller::iPlane; });
     game.step();
     EXPECT_FALSE(c.ShadowPlane->activeSelf());
-    EXPECT_EQ(c.gravity, 22);
+    EXPECT_EQ(c.gravity, tuning::planeLandingGravity);
     game.stepUntil([&] { return game.mover().isGrounded(); }, seconds(3));
     game.step();
-    EXPECT_EQ(c.gravity, 30);
+    EXPECT_EQ(c.gravity, tuning::gravity);
     EXPECT_FALSE(c.setGrav);
     EXPECT_FALSE(Controller::iDie);  // shielded landing
 }
@@ -114,7 +117,7 @@ TEST(Rides, ADeathDuringTheClimbEndsItAndARevivePutsTheRideBack) {
     Controller::iDie = false;
     GameFlags::SaveMe = true;
     game.run(seconds(2));
-    EXPECT_FLOAT_EQ(game.player().position().y, 11);
+    EXPECT_FLOAT_EQ(game.player().position().y, tuning::cruiseHeight);
 }
 
 // ---- magnet and boots ----
@@ -179,7 +182,7 @@ TEST(Rides, RollLowersTheCapsuleForHalfASecond) {
     game.swipe({0, -200}, 1);
     EXPECT_EQ(game.played("Swipe"), 1);
 
-    EXPECT_NEAR(timeWhen(game, rollStart, [] { return !Controller::iRoll; }), 0.55, game.dt() * 1.01);
+    EXPECT_NEAR(timeWhen(game, rollStart, [] { return !Controller::iRoll; }), tuning::rollTime, game.dt() * 1.01);
     EXPECT_EQ(Controller::rollTime, 0);
     game.step();
     EXPECT_EQ(game.mover().center, Vector3(0, 1.1f, 0));
@@ -209,7 +212,7 @@ TEST(Rides, ARollAfterARollCutShortByAJumpIsAWholeRoll) {
     EXPECT_EQ(game.mover().height, 0);
     EXPECT_EQ(game.played("Swipe"), 2);
     game.release();
-    EXPECT_NEAR(timeWhen(game, rollStart, [] { return !Controller::iRoll; }), 0.55, game.dt() * 1.01);
+    EXPECT_NEAR(timeWhen(game, rollStart, [] { return !Controller::iRoll; }), tuning::rollTime, game.dt() * 1.01);
 }
 
 // A roll asked for on the very frame after the last one ended is a new roll of its own.
@@ -232,7 +235,7 @@ TEST(Rides, ARollRightAfterARollEndsIsAWholeRoll) {
     EXPECT_EQ(game.mover().center, Vector3(0, 0.6f, 0));
     EXPECT_NEAR(Controller::rollTime, game.dt(), 1e-6);
     game.release();
-    EXPECT_NEAR(timeWhen(game, rollStart, [] { return !Controller::iRoll; }), 0.55, game.dt() * 1.01);
+    EXPECT_NEAR(timeWhen(game, rollStart, [] { return !Controller::iRoll; }), tuning::rollTime, game.dt() * 1.01);
     game.step();
     EXPECT_EQ(game.mover().height, 1.5f);
 }
@@ -283,7 +286,7 @@ TEST(Rides, ShadowLiesUnderTheRunnerAndDropsBelowItInAJump) {
     EXPECT_TRUE(c.ShadowPlane->activeSelf());
     EXPECT_NEAR(c.ShadowPlane->position().y, 0.1f, 1e-4);
     // Placed in the last physics step, so it trails the runner by at most a frame.
-    EXPECT_NEAR(c.ShadowPlane->position().z, p.z - 0.35f, 2 * 3.5f * game.dt() + 1e-3);
+    EXPECT_NEAR(c.ShadowPlane->position().z, p.z - 0.35f, 2 * tuning::startSpeed * game.dt() + 1e-3);
 
     game.swipe({0, 200}, 1);
     game.run(seconds(0.1));

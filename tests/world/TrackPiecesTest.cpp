@@ -5,6 +5,7 @@
 #include "content/StreetArt.h"
 
 #include "WorldTestSupport.h"
+#include "pickups/Catalogue.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "world/AnimPl.h"
@@ -60,11 +61,16 @@ Collider::Bounds drawnBounds(const MeshRenderer& r) {
     return b;
 }
 
-const std::set<std::string> kAllPickupTags = {
-    "Magnet",  "Fly",   "Plane",  "Bots", "Star",   "Potato", "GoldPack", "Sword", "Pig",    "Korz",
-    "Emerald", "Book",  "Bomb",   "Bow",  "Butl",   "Cake",   "Cleaver",  "Duck",  "Egg",    "Firewood",
-    "Key",     "Kirpa", "Mallet", "Meat", "Motyka", "Rub1",   "Rub2",     "Rub3",  "Shovel", "Arbuz",
-};
+// Every kind of the pickup table but the coin, which lies on the coin lines.
+const std::set<std::string>& allPickupTags() {
+    static const std::set<std::string> tags = [] {
+        std::set<std::string> t;
+        for (const PickupType& row : pickupTypes())
+            if (row.kind != PickupClass::Coin) t.insert(row.tag);
+        return t;
+    }();
+    return tags;
+}
 
 // Whether a runner can get from the start of the piece to its end: in every slice along the track a
 // lane is free of obstacles it can neither jump (top at most 1.0) nor roll under (underside at
@@ -188,7 +194,7 @@ TEST_F(TrackPiecesTest, CoinsAndPickupsHangHiddenOutsideEverySolid) {
         for (GameObject* coin : dressing->airCoin->children()) EXPECT_NEAR(coin->position().y, track::kAirCoinY, 1e-4);
         for (const auto& p : dressing->powerUp) {
             EXPECT_FALSE(p->activeSelf());
-            EXPECT_TRUE(kAllPickupTags.count(p->tag())) << p->tag();
+            EXPECT_TRUE(allPickupTags().count(p->tag())) << p->tag();
             checkTrigger(*p);
         }
     }
@@ -245,7 +251,7 @@ TEST_F(TrackPiecesTest, TheSlotsOfferEveryPickupTheRareOnesInFewerSlots) {
     std::multiset<std::string> offered;
     for (const Template& t : track::obstaclePieces(look))
         for (const auto& p : spawn(t).get<ObRandom>()->powerUp) offered.insert(p->tag());
-    EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()), kAllPickupTags);
+    EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()), allPickupTags());
     EXPECT_LT(offered.count("Plane"), offered.count("Magnet"));
     EXPECT_LT(offered.count("GoldPack"), offered.count("Star"));
     EXPECT_LT(offered.count("Duck"), offered.count("Sword"));
@@ -399,8 +405,8 @@ TEST_F(TrackPiecesTest, EveryPickupShowsItsOwnCellOfTheOneAtlasOnACardFacingTheR
             EXPECT_LT(track::kCardSize, 2.0f);  // within its lane
             EXPECT_GT(b.min.y, 0.0f) << "above the road";
         }
-    EXPECT_EQ(seen, kAllPickupTags);
-    for (const std::string& tag : kAllPickupTags) EXPECT_NE(atlas.cell(tag), nullptr) << tag;
+    EXPECT_EQ(seen, allPickupTags());
+    for (const std::string& tag : allPickupTags()) EXPECT_NE(atlas.cell(tag), nullptr) << tag;
 }
 
 TEST_F(TrackPiecesTest, APickupsCardBobsWhileItsVolumeStandsStill) {
