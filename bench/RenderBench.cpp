@@ -5,10 +5,10 @@
 #include "app/Session.h"
 #include "content/RunScene.h"
 #include "meta/Menu.h"
-#include "platform/Engine.h"
-#include "platform/FrameTiming.h"
-#include "platform/SceneManager.h"
-#include "platform/sdl/SdlWindow.h"
+#include "platform/core/FrameTiming.h"
+#include "platform/desktop/SdlWindow.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/SceneManager.h"
 
 #include <benchmark/benchmark.h>
 

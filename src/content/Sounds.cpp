@@ -5,7 +5,7 @@
 
 #include "content/Music.h"
 #include "content/SoundKit.h"
-#include "platform/Synth.h"
+#include "platform/sound/Synth.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "flow/AudiosManager.h"
-#include "platform/Audio.h"
+#include "platform/sound/Audio.h"
 
 #include <memory>
 #include <string>

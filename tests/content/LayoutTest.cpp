@@ -6,9 +6,9 @@
 #include "content/UiKit.h"
 #include "meta/Menu.h"
 #include "meta/ServerClient.h"
-#include "platform/AdsService.h"
-#include "platform/GameService.h"
-#include "platform/UI.h"
+#include "platform/runtime/UI.h"
+#include "platform/services/AdsService.h"
+#include "platform/services/GameService.h"
 #include "support/HeadlessGame.h"
 
 #include <fmt/format.h>

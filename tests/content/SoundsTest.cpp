@@ -3,8 +3,8 @@
 // writes into $LANERUN_WAV_DIR (default /tmp/lanerun-sounds).
 #include "content/Music.h"
 #include "content/Sounds.h"
-#include "platform/Synth.h"
-#include "platform/sdl/MixFormat.h"
+#include "platform/sound/MixFormat.h"
+#include "platform/sound/Synth.h"
 
 #include <gtest/gtest.h>
 

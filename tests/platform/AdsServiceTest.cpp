@@ -1,11 +1,11 @@
-#include "platform/AdsService.h"
+#include "platform/services/AdsService.h"
 
-#include "platform/Engine.h"
-#include "platform/FirstDay.h"
-#include "platform/Input.h"
-#include "platform/Settings.h"
-#include "platform/Time.h"
-#include "platform/UI.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/Time.h"
+#include "platform/runtime/UI.h"
+#include "platform/services/FirstDay.h"
+#include "platform/store/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The clip player: normalised time under each wrap mode, the play rules, freezing, and posing parts.
-#include "platform/Animation.h"
-#include "platform/Engine.h"
-#include "platform/Time.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Animation.h"
+#include "platform/runtime/Time.h"
 
 #include <gtest/gtest.h>
 

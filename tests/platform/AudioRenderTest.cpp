@@ -1,9 +1,9 @@
 // Sound sources and the headless recorder, synthesised sound, and the renderer's conventions:
 // which camera draws, how meshes face and wear their textures, and per-renderer materials.
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Render.h"
-#include "platform/Synth.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Render.h"
+#include "platform/sound/Audio.h"
+#include "platform/sound/Synth.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Dates in the process's locale, and the background HTTP GET.
-#include "platform/Clock.h"
-#include "platform/Http.h"
+#include "platform/services/Clock.h"
+#include "platform/services/Http.h"
 
 #include "support/LocalHttpServer.h"
 

@@ -1,8 +1,8 @@
 // What a run's outcome is made of must come out the same in every build: the desktop's (GCC,
 // libstdc++, glibc) and the web's (clang, libc++, musl, WebAssembly). These tests run in both (the web
 // build runs them under node), so a fixed expectation here is checked against both.
-#include "platform/PortableMath.h"
-#include "platform/Random.h"
+#include "platform/core/PortableMath.h"
+#include "platform/core/Random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The engine semantics the game relies on: lifecycle order, deferred destroy, routines, delayed calls,
 // the physics step count, scene loading and random numbers.
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/SceneManager.h"
-#include "platform/Time.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/SceneManager.h"
+#include "platform/runtime/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The frame loop's time keeping, on a clock the tests move themselves.
-#include "platform/FrameTiming.h"
+#include "platform/core/FrameTiming.h"
 
 #include <gtest/gtest.h>
 

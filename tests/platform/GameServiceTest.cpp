@@ -1,6 +1,6 @@
 // The local game service: the best ten runs of a board, unlocks with their dates, sign-in, and the
 // file in the data dir that keeps them.
-#include "platform/GameService.h"
+#include "platform/services/GameService.h"
 
 #include "support/SmallMount.h"
 

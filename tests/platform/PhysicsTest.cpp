@@ -1,5 +1,5 @@
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // its store in a rollback journal with a hook after each commit. These tests run in the desktop
 // tests and under node in the web build.
 #include "app/AppSupport.h"
-#include "platform/Clock.h"
-#include "platform/Crypto.h"
-#include "platform/NumberText.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/NumberText.h"
+#include "platform/services/Clock.h"
+#include "platform/store/Crypto.h"
+#include "platform/store/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

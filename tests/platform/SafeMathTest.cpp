@@ -1,4 +1,4 @@
-#include "platform/SafeMath.h"
+#include "platform/core/SafeMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A problem the store's owner sees below the file (the web page's copy to IndexedDB failing, another
 // tab writing): the store reports it until the owner clears it, whatever its own commits do.
 #include "app/AppSupport.h"
-#include "platform/SettingsStore.h"
+#include "platform/store/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

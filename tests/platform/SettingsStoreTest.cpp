@@ -1,8 +1,8 @@
 // The settings store on its file: write-through, damaged and unusable files, transient write errors,
 // crashes of the writer, and the modes of the data directory.
 #include "app/AppSupport.h"
-#include "platform/Engine.h"
-#include "platform/SettingsStore.h"
+#include "platform/engine/Engine.h"
+#include "platform/store/SettingsStore.h"
 #include "support/FaultyVfs.h"
 #include "support/SmallMount.h"
 

@@ -1,5 +1,5 @@
 // The settings file: a syntax error says where, never what stands there.
-#include "platform/Settings.h"
+#include "platform/store/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The canvas: layout at several screen sizes, the fill amount's range, and how taps reach buttons.
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/UI.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/UI.h"
 
 #include <gtest/gtest.h>
 

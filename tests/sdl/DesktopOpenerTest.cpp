@@ -1,5 +1,5 @@
 // Opening an address hands it to the opener as one argument, with no shell in between.
-#include "platform/sdl/DesktopOpener.h"
+#include "platform/desktop/DesktopOpener.h"
 
 #include <gtest/gtest.h>
 

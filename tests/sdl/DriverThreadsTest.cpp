@@ -1,5 +1,5 @@
 // The software driver's drawing threads, a core each where the cores are few.
-#include "platform/sdl/DriverThreads.h"
+#include "platform/desktop/DriverThreads.h"
 
 #include <gtest/gtest.h>
 

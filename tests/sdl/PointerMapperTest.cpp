@@ -2,8 +2,8 @@
 #include "run/Controller.h"
 #include "support/HeadlessGame.h"
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Input.h"
 #include "platform/sdl/PointerMapper.h"
 
 #include <SDL2/SDL.h>

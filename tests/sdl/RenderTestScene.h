@@ -4,9 +4,9 @@
 // barriers, a runner with a blob shadow, and a HUD with texts, a draining dial and a bar.
 #pragma once
 
-#include "platform/Engine.h"
-#include "platform/Render.h"
-#include "platform/UI.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Render.h"
+#include "platform/runtime/UI.h"
 
 #include <memory>
 #include <string>

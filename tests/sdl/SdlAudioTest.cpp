@@ -1,7 +1,7 @@
 // Sound through SDL's audio on its silent "dummy" device, and without any device.
-#include "platform/Audio.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sound/Audio.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // muted source fading out over its fade, no DC, no mirror image of the clips' rate, true peaks under
 // the ceiling, families of clips held to their limit, and scores played by their notes and layers.
 #include "app/AppSupport.h"
-#include "platform/Engine.h"
-#include "platform/Synth.h"
-#include "platform/sdl/MasterBus.h"
+#include "platform/engine/Engine.h"
 #include "platform/sdl/SdlAudio.h"
-#include "platform/sdl/SdlMixdown.h"
+#include "platform/sound/MasterBus.h"
+#include "platform/sound/SdlMixdown.h"
+#include "platform/sound/Synth.h"
 
 #include <gtest/gtest.h>
 

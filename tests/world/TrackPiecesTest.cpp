@@ -6,8 +6,8 @@
 
 #include "WorldTestSupport.h"
 #include "pickups/Catalogue.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 #include "world/AnimPl.h"
 #include "world/ObRandom.h"
 
