@@ -690,6 +690,12 @@ const std::vector<std::string>& names() {
     return all;
 }
 
+std::vector<std::string> madeNames() {
+    std::vector<std::string> out;
+    for (const auto& [name, made] : makers()) out.push_back(name);
+    return out;
+}
+
 bool isLoop(const std::string& name) {
     const auto it = makers().find(name);
     return it != makers().end() && it->second.loop;
