@@ -55,7 +55,9 @@ void writeWav(const std::string& path, const AudioClip& c) {
 TEST(Sounds, TheTableHoldsEveryNameTheGamePlaysWithCopFifth) {
     const auto table = sounds::table();
     const std::vector<std::string> expected{"Coin", "Power", "Item", "Life", "Cop", "Swipe", "Jump", "Hit", "Zomb", "Push"};
-    ASSERT_EQ(table.size(), expected.size());
+    std::vector<std::string> names;
+    for (const auto& row : table) names.push_back(row.soundName);
+    ASSERT_EQ(names, expected) << "the sound manager's table: the first kTableNames of names() in Sounds.cpp";
     std::set<const AudioClip*> clips;
     for (size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(table[i].soundName, expected[i]);
