@@ -1,7 +1,7 @@
 // Frames per second of a run-like scene in the window, under a private Xvfb with Mesa's software
 // renderer: the whole frame (game step, scene, canvas, buffer swap) at two phone sizes.
-#include "../tests/sdl/RenderTestScene.h"
-#include "../tests/sdl/XvfbDisplay.h"
+#include "../tests/support/RenderTestScene.h"
+#include "../tests/support/XvfbDisplay.h"
 #include "app/Session.h"
 #include "content/RunScene.h"
 #include "meta/Menu.h"

@@ -96,8 +96,8 @@ add_custom_target(lanerun_page ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/page.stam
 
 # The unit tests that run under node: the store and its texts, where the web build has its own code, and
 # the numbers a run is made of, which must be the same bits as the desktop's.
-add_executable(lanerun_node_tests tests/platform/PortableTextTest.cpp tests/meta/ProtectedPrefsTest.cpp
-  tests/platform/DeterminismTest.cpp src/app/AppSupport.cpp)
+add_executable(lanerun_node_tests tests/platform/store/PortableTextTest.cpp tests/meta/ProtectedPrefsTest.cpp
+  tests/platform/core/DeterminismTest.cpp src/app/AppSupport.cpp)
 target_include_directories(lanerun_node_tests PRIVATE tests)
 target_compile_definitions(lanerun_node_tests PRIVATE LANERUN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 target_link_libraries(lanerun_node_tests PRIVATE lanerun_game ${DEPS}/lib/libgtest_main.a ${DEPS}/lib/libgtest.a

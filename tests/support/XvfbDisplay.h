@@ -1,4 +1,4 @@
-// tests/sdl/XvfbDisplay.h: a private X server for tests and benchmarks that draw.
+// tests/support/XvfbDisplay.h: a private X server for tests and benchmarks that draw.
 //
 // Starts Xvfb on a display it picks itself (-displayfd), points DISPLAY at it and asks for Mesa's
 // software renderer, so the pictures do not depend on the machine's GPU or desktop. Where Xvfb

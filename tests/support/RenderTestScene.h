@@ -1,4 +1,4 @@
-// tests/sdl/RenderTestScene.h: a run-like scene for the renderer's tests and benchmark.
+// tests/support/RenderTestScene.h: a run-like scene for the renderer's tests and benchmark.
 //
 // A street of curved floor pieces with houses on both sides, coins in the three lanes, a few
 // barriers, a runner with a blob shadow, and a HUD with texts, a draining dial and a bar.

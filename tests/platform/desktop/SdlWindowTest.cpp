@@ -11,8 +11,8 @@
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/UiRenderer.h"
 #include "platform/sound/Audio.h"
-#include "sdl/RenderTestScene.h"
-#include "sdl/XvfbDisplay.h"
+#include "support/RenderTestScene.h"
+#include "support/XvfbDisplay.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
