@@ -207,6 +207,9 @@ float RunSession::beforeStep(float dt) {
         }
     }
     if (watch_) return watchFrame(dt);
+    // With nobody to take the runs (no server, no hook) a run still starts afresh, but its frames
+    // are not written down: a long run would hold up to the server's limit for nothing.
+    if (recording_ && !onRun && !ServerClient::current()) recording_.reset();
     if (recording_) {
         Recording& r = *recording_;
         const long long frame = ++r.frames;

@@ -1,5 +1,6 @@
 // src/app/RunSession.h: the runs of a play session (the window, the web page, or a sim that asks for
-// it), recorded so that the game's server can replay them, and runs of others watched.
+// it), recorded so that the game's server can replay them (when there is one), and runs of others
+// watched.
 //
 // Recording. Right before the run scene is built, each run starts as the server's replay starts
 // one: the run's class-wide state back to a fresh process's, the frame clock afresh (time 0, the
@@ -55,7 +56,8 @@ public:
     // run (a watched run's own). Also polls the server client.
     float beforeStep(float dt);
 
-    // A finished run; by default it goes to ServerClient::current(), when there is one.
+    // A finished run; by default it goes to ServerClient::current(), when there is one. With neither
+    // (no server configured) runs still start afresh but are not recorded.
     std::function<void(const RunRecord&)> onRun;
 
     // Starts watching a downloaded run from the next frame; false (and why) when it cannot be.

@@ -11,6 +11,7 @@
 #include "meta/ProtectedPrefs.h"
 #include "meta/ServerClient.h"
 #include "platform/runtime/Input.h"
+#include "platform/runtime/Time.h"
 #include "platform/runtime/UI.h"
 #include "platform/services/AdsService.h"
 #include "platform/services/Clock.h"
@@ -243,6 +244,22 @@ TEST(RunSession, ARunWithAnAdvertOverItsPauseReplaysToItsClaim) {
     const Verdict v = verifyRun(run);
     EXPECT_TRUE(v.ranked) << v.reason << ": claimed " << run->claimDistance << " and " << run->claimCoins << ", replayed "
                           << v.replay.distance << " and " << v.replay.coins;
+}
+
+// With no server and no hook to take them, runs start afresh (the clock from 0) but nothing of them is
+// written down: a long run would otherwise hold its whole script in memory for nobody.
+TEST(RunSession, ARunNobodyTakesStartsAfreshButIsNotRecorded) {
+    Play p("");
+    std::optional<double> clockAtTheRunsStart;
+    auto step = p.session->beforeEngineStep;
+    p.session->beforeEngineStep = [&](float dt) {
+        if (p.session->player() && !clockAtTheRunsStart) clockAtTheRunsStart = Time::time;
+        return step(dt);
+    };
+    p.until([&] { return p.session->engine().activeSceneName() == "start" && clockAtTheRunsStart; });
+    ASSERT_TRUE(clockAtTheRunsStart);
+    EXPECT_LT(*clockAtTheRunsStart, 0.1);  // about a second into the session, the run's clock starts at 0
+    EXPECT_EQ(p.runs->runsRecorded(), 0);
 }
 
 // What a run's start does not reset carries over from the run before: a run left mid-roll makes the

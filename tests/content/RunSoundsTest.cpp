@@ -83,7 +83,7 @@ TEST(RunSounds, ALaneChangeWhooshesTowardsItsLaneAndARollLow) {
     const auto roll = voiced("Swipe");  // the lane stays: a roll or a drop
     EXPECT_EQ(roll.clip, sounds::clip("Roll"));
     EXPECT_FLOAT_EQ(roll.volume, sounds::volumeOf("Roll"));
-    // Played for real, the name stays the Parts' "Swipe"; the clip changes.
+    // Played for real, the name stays the sound manager's "Swipe"; the clip changes.
     const size_t before = game.engine.audio().played.size();
     game.sound().PlayingSound("Swipe");
     ASSERT_EQ(game.engine.audio().played.size(), before + 1);
