@@ -5,7 +5,7 @@
 #include "content/Props.h"
 #include "content/RigidSkin.h"
 #include "content/RunnerClips.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 #include <benchmark/benchmark.h>
 

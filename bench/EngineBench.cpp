@@ -1,5 +1,5 @@
 // The cost of the frame loop itself.
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 #include "content/SplashScene.h"
 #include "run/RunState.h"
 
-#include "platform/AdsService.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/AdsService.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // The cost of clip players and of a tap reaching a button in a full scene.
-#include "platform/Animation.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Render.h"
-#include "platform/UI.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Animation.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/Render.h"
+#include "platform/runtime/UI.h"
 
 #include <benchmark/benchmark.h>
 

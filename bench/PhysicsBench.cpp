@@ -1,8 +1,8 @@
 // The collision world on a run-like scene: nine track pieces with floor, walls and obstacles,
 // about 300 coin triggers (a line of each piece hidden), the player's capsule and four trigger
 // volumes that travel with it.
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 #include "pickups/Magnet.h"
 #include "pickups/PickupState.h"
 #include "pickups/itemAbsorb.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 #include "run/RunState.h"
 
 #include <benchmark/benchmark.h>

@@ -1,14 +1,14 @@
 // Frames per second of a run-like scene in the window, under a private Xvfb with Mesa's software
 // renderer: the whole frame (game step, scene, canvas, buffer swap) at two phone sizes.
-#include "../tests/sdl/RenderTestScene.h"
-#include "../tests/sdl/XvfbDisplay.h"
+#include "../tests/support/RenderTestScene.h"
+#include "../tests/support/XvfbDisplay.h"
 #include "app/Session.h"
 #include "content/RunScene.h"
 #include "meta/Menu.h"
-#include "platform/Engine.h"
-#include "platform/FrameTiming.h"
-#include "platform/SceneManager.h"
-#include "platform/sdl/SdlWindow.h"
+#include "platform/core/FrameTiming.h"
+#include "platform/desktop/SdlWindow.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/SceneManager.h"
 
 #include <benchmark/benchmark.h>
 

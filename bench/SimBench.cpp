@@ -1,7 +1,7 @@
 // The cost of a run played by the autoplay bot, as lanerun sim --bot runs it: a whole frame (the
 // bot's look and plan, then the game's frame), and the bot's part alone.
 #include "app/Session.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // music alone, its score's notes, room and echo.
 #include "content/Music.h"
 #include "content/Sounds.h"
-#include "platform/Engine.h"
-#include "platform/sdl/SdlMixdown.h"
+#include "platform/engine/Engine.h"
+#include "platform/sound/SdlMixdown.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The cost of the streamed street: making one piece, and a frame of the world under a running player.
 #include "content/TrackPieces.h"
 #include "content/WorldContent.h"
-#include "platform/Engine.h"
-#include "platform/Stats.h"
+#include "platform/core/Stats.h"
+#include "platform/engine/Engine.h"
 
 #include <benchmark/benchmark.h>
 

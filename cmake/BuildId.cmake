@@ -11,8 +11,12 @@ function(lanerun_build_id_sources out root)
        "${root}/src/run/*.cpp" "${root}/src/run/*.h" "${root}/src/world/*.cpp" "${root}/src/world/*.h"
        "${root}/src/pickups/*.cpp" "${root}/src/pickups/*.h" "${root}/src/flow/*.cpp" "${root}/src/flow/*.h"
        "${root}/src/meta/*.cpp" "${root}/src/meta/*.h" "${root}/src/content/*.cpp" "${root}/src/content/*.h")
-  file(GLOB platform LIST_DIRECTORIES false RELATIVE "${root}" "${root}/src/platform/*.cpp" "${root}/src/platform/*.h")
-  list(APPEND sources ${platform})
+  # The engine layer's rooms; not the backends (sdl/, desktop/, web/), which draw and play the run.
+  foreach(room core runtime physics sound store services engine)
+    file(GLOB platform LIST_DIRECTORIES false RELATIVE "${root}" "${root}/src/platform/${room}/*.cpp"
+         "${root}/src/platform/${room}/*.h")
+    list(APPEND sources ${platform})
+  endforeach()
   list(SORT sources)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()

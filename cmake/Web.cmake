@@ -18,14 +18,17 @@ include_directories(BEFORE SYSTEM ${WEB_COMPAT}/include)
 include_directories(SYSTEM ${DEPS}/include ${DEPS}/include/bullet)
 add_compile_definitions(FMT_HEADER_ONLY NDEBUG)
 
-file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
-list(REMOVE_ITEM PLATFORM_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/Http.cpp)
-set(SDL_SHARED_SOURCES GlRenderer MasterBus MixerOut MixFormat PointerMapper SceneTarget SdlAudio SoundMixer TextCache
-  UiRenderer)
-list(TRANSFORM SDL_SHARED_SOURCES PREPEND src/platform/sdl/)
-list(TRANSFORM SDL_SHARED_SOURCES APPEND .cpp)
-file(GLOB WEB_BACKEND_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
-add_library(lanerun_platform STATIC ${PLATFORM_SOURCES} ${SDL_SHARED_SOURCES} ${WEB_BACKEND_SOURCES})
+# The engine layer's rooms in one library, with the backend both builds share (sdl/) and the web's own
+# (web/, whose WebHttp.cpp stands in for the desktop's Http.cpp); the desktop's backend stays out.
+set(PLATFORM_ROOMS core runtime physics sound store services engine sdl web)
+set(PLATFORM_SOURCES "")
+foreach(room ${PLATFORM_ROOMS})
+  file(GLOB room_sources CONFIGURE_DEPENDS src/platform/${room}/*.cpp)
+  list(APPEND PLATFORM_SOURCES ${room_sources})
+endforeach()
+list(REMOVE_ITEM PLATFORM_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/services/Http.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sound/SdlMixdown.cpp)
+add_library(lanerun_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(lanerun_platform PUBLIC src)
 
 file(GLOB GAME_SOURCES CONFIGURE_DEPENDS
@@ -93,8 +96,8 @@ add_custom_target(lanerun_page ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/page.stam
 
 # The unit tests that run under node: the store and its texts, where the web build has its own code, and
 # the numbers a run is made of, which must be the same bits as the desktop's.
-add_executable(lanerun_node_tests tests/platform/PortableTextTest.cpp tests/meta/ProtectedPrefsTest.cpp
-  tests/platform/DeterminismTest.cpp src/app/AppSupport.cpp)
+add_executable(lanerun_node_tests tests/platform/store/PortableTextTest.cpp tests/meta/ProtectedPrefsTest.cpp
+  tests/platform/core/DeterminismTest.cpp src/app/AppSupport.cpp)
 target_include_directories(lanerun_node_tests PRIVATE tests)
 target_compile_definitions(lanerun_node_tests PRIVATE LANERUN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 target_link_libraries(lanerun_node_tests PRIVATE lanerun_game ${DEPS}/lib/libgtest_main.a ${DEPS}/lib/libgtest.a
@@ -108,7 +111,7 @@ target_link_options(lanerun_node_tests PRIVATE -O2 -fwasm-exceptions -sENVIRONME
 file(GLOB NODE_APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
 list(REMOVE_ITEM NODE_APP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/app/PlayCommand.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/src/app/ShotCommand.cpp)
-add_executable(lanerun_node ${NODE_APP_SOURCES} src/platform/sdl/SdlMixdown.cpp src/web/NodeCommands.cpp)
+add_executable(lanerun_node ${NODE_APP_SOURCES} src/platform/sound/SdlMixdown.cpp src/web/NodeCommands.cpp)
 include(cmake/BuildId.cmake)
 lanerun_build_id(lanerun_node)
 target_link_libraries(lanerun_node PRIVATE lanerun_content

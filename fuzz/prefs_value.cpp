@@ -1,10 +1,10 @@
 // A stored value as ProtectedPrefs reads it back: any store text, and any deciphered bytes (the
 // input enciphered with the store's key), read as text, integer and float. Reading never fails.
 #include "meta/ProtectedPrefs.h"
-#include "platform/Crypto.h"
-#include "platform/DeviceId.h"
-#include "platform/Settings.h"
-#include "platform/SettingsStore.h"
+#include "platform/services/DeviceId.h"
+#include "platform/store/Crypto.h"
+#include "platform/store/Settings.h"
+#include "platform/store/SettingsStore.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The settings loader: any text as a settings file, then the store's settings read from it. Bad
 // input gives a SettingsError, never a crash, and a syntax error's message is the file, a line and a
 // column, and nothing of the text.
-#include "platform/Settings.h"
+#include "platform/store/Settings.h"
 #include "meta/ProtectedPrefs.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Opening a store file of any content: the store opens (rescuing what it can, going on empty, or in
 // memory), takes a write, and a write that landed is there when it opens again. (Run it with
 // -close_fd_mask=2: the store says on stderr what it found in each file.)
-#include "platform/SettingsStore.h"
+#include "platform/store/SettingsStore.h"
 
 #include <unistd.h>
 

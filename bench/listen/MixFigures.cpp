@@ -1,6 +1,6 @@
 #include "listen/MixFigures.h"
 
-#include "platform/sdl/SoundMixer.h"
+#include "platform/sound/SoundMixer.h"
 
 #include <ebur128.h>
 

@@ -10,7 +10,7 @@
 // mixer played it.
 #pragma once
 
-#include "platform/sdl/SdlMixdown.h"
+#include "platform/sound/SdlMixdown.h"
 
 #include <limits>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "meta/ProtectedPrefs.h"
 #include "meta/SavedKeys.h"
-#include "platform/DeviceId.h"
-#include "platform/NumberText.h"
+#include "platform/core/NumberText.h"
+#include "platform/services/DeviceId.h"
 
 #include <unistd.h>
 #include <algorithm>

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "meta/SavedKeys.h"
-#include "platform/GameService.h"
-#include "platform/Settings.h"
-#include "platform/SettingsStore.h"
+#include "platform/services/GameService.h"
+#include "platform/store/Settings.h"
+#include "platform/store/SettingsStore.h"
 
 #include <memory>
 #include <stdexcept>

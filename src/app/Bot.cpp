@@ -1,10 +1,10 @@
 #include "app/Bot.h"
 
 #include "flow/GameFlags.h"
-#include "platform/Input.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
-#include "platform/UI.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/Scene.h"
+#include "platform/runtime/Time.h"
+#include "platform/runtime/UI.h"
 #include "run/RunState.h"
 #include "run/RunTuning.h"
 

@@ -21,8 +21,8 @@
 // is kept. Nothing in it is random or reads a clock: the same frames give the same swipes.
 #pragma once
 
-#include "platform/Object.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/Object.h"
 
 #include <cstdint>
 #include <string>

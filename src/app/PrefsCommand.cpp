@@ -3,7 +3,7 @@
 #include "app/Options.h"
 #include "meta/ProtectedPrefs.h"
 #include "meta/SavedKeys.h"
-#include "platform/NumberText.h"
+#include "platform/core/NumberText.h"
 
 #include <cmath>
 #include <cstdio>

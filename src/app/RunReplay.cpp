@@ -2,7 +2,7 @@
 
 #include "app/Session.h"
 #include "flow/GameFlags.h"
-#include "platform/Stats.h"
+#include "platform/core/Stats.h"
 #include "run/RunState.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "app/RunnerView.h"
 
-#include "platform/Physics.h"
-#include "platform/Render.h"
-#include "platform/Scene.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/Render.h"
+#include "platform/runtime/Scene.h"
 #include "run/RunState.h"
 
 #include <glm/geometric.hpp>

@@ -4,7 +4,7 @@
 #include "app/RunSession.h"
 #include "meta/ServerClient.h"
 
-#include "platform/Clock.h"
+#include "platform/services/Clock.h"
 
 #include "content/BuildList.h"
 #include "content/SaveNotice.h"
@@ -15,15 +15,15 @@
 #include "meta/SavedKeys.h"
 #include "pickups/PickupState.h"
 #include "pickups/itemAbsorb.h"
-#include "platform/AdsService.h"
-#include "platform/Clock.h"
-#include "platform/Input.h"
-#include "platform/NumberText.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/Stats.h"
-#include "platform/UI.h"
-#include "platform/sdl/SdlMixdown.h"
+#include "platform/core/NumberText.h"
+#include "platform/core/Random.h"
+#include "platform/core/Stats.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/UI.h"
+#include "platform/services/AdsService.h"
+#include "platform/services/Clock.h"
+#include "platform/sound/SdlMixdown.h"
 #include "run/RunState.h"
 
 #include <fmt/format.h>

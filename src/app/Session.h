@@ -12,8 +12,8 @@
 #include "app/Bot.h"
 #include "app/Options.h"
 #include "app/PointerScript.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Input.h"
 
 #include <fstream>
 #include <functional>

@@ -2,8 +2,8 @@
 // what the window shows at its end as a PNG.
 #include "app/Options.h"
 #include "app/Session.h"
-#include "platform/Log.h"
-#include "platform/sdl/SdlWindow.h"
+#include "platform/core/Log.h"
+#include "platform/desktop/SdlWindow.h"
 
 #include <cstdio>
 #include <string>

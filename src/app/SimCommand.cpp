@@ -6,9 +6,9 @@
 #include "app/StateDigest.h"
 #include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/Log.h"
-#include "platform/Stats.h"
-#include "platform/Time.h"
+#include "platform/core/Log.h"
+#include "platform/core/Stats.h"
+#include "platform/runtime/Time.h"
 #include "run/RunState.h"
 
 #include <fmt/format.h>

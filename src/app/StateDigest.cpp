@@ -1,8 +1,8 @@
 #include "app/StateDigest.h"
 
 #include "flow/GameFlags.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
+#include "platform/runtime/Scene.h"
+#include "platform/runtime/Time.h"
 #include "run/RunState.h"
 
 #include <fmt/format.h>

@@ -5,7 +5,7 @@
 // over) it does nothing.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 class BackKey : public Behaviour {
 protected:

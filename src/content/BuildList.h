@@ -2,7 +2,7 @@
 #pragma once
 
 #include "content/RunScene.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 #include <vector>
 

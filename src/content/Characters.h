@@ -14,8 +14,8 @@
 
 #include "content/ModelKit.h"
 #include "meta/CharacterOffer.h"
-#include "platform/Render.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Render.h"
+#include "platform/runtime/Scene.h"
 
 #include <array>
 #include <memory>

@@ -21,11 +21,21 @@ bool among(const std::vector<std::string>& names, const std::string& name) {
 
 std::vector<std::string> contentFaults() {
     std::vector<std::string> faults;
+    // Every sound has its maker and its name, and a pickup plays one the sound manager's table holds.
     const auto& sounds = sounds::names();
+    const std::vector<std::string> made = sounds::madeNames();
+    for (const std::string& name : sounds)
+        if (!among(made, name))
+            faults.push_back("sound \"" + name + "\": in names() but makers() has no row for it (Sounds.cpp)");
+    for (const std::string& name : made)
+        if (!among(sounds, name))
+            faults.push_back("sound \"" + name + "\": made by makers() but not in names() (Sounds.cpp)");
+    const std::vector<std::string> played(sounds.begin(), sounds.begin() + std::min(sounds::kTableNames, sounds.size()));
     for (const PickupType& row : pickupTypes()) {
         const std::string tag = row.tag;
-        if (*row.sound && (!among(sounds, row.sound) || sounds::isLoop(row.sound)))
-            faults.push_back("pickup \"" + tag + "\": no sound effect \"" + row.sound + "\" (Sounds.cpp)");
+        if (*row.sound && (!among(played, row.sound) || sounds::isLoop(row.sound)))
+            faults.push_back("pickup \"" + tag + "\": no sound effect \"" + row.sound +
+                             "\" in the sound manager's table (the first kTableNames of names() in Sounds.cpp)");
         if (*row.picture && !pictures::isDrawn(row.picture))
             faults.push_back("pickup \"" + tag + "\": its picture \"" + row.picture +
                              "\" is not drawn (drawings() in Pictures.cpp)");

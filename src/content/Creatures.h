@@ -3,9 +3,9 @@
 // to stand on the road while its root follows a point below the runner's feet).
 #pragma once
 
-#include "platform/Animation.h"
-#include "platform/Render.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Animation.h"
+#include "platform/runtime/Render.h"
+#include "platform/runtime/Scene.h"
 
 #include <memory>
 #include <string>

@@ -8,9 +8,9 @@
 #include "meta/ProtectedPrefs.h"
 #include "meta/ServerClient.h"
 #include "pickups/GPSManager.h"
-#include "platform/Clock.h"
-#include "platform/GameService.h"
-#include "platform/Settings.h"
+#include "platform/services/Clock.h"
+#include "platform/services/GameService.h"
+#include "platform/store/Settings.h"
 #include "run/RunState.h"
 
 #include <fmt/format.h>

@@ -4,7 +4,7 @@
 // reports of runs and unlocks to the local game service.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "content/LavaGlow.h"
 
-#include "platform/PortableMath.h"
-#include "platform/Time.h"
+#include "platform/core/PortableMath.h"
+#include "platform/runtime/Time.h"
 
 #include <glm/gtc/constants.hpp>
 

@@ -1,8 +1,8 @@
 // src/content/LavaGlow.h: the lava breathes: its one shared material brightens and dims slowly.
 #pragma once
 
-#include "platform/GameObject.h"
-#include "platform/Render.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Render.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "content/LivesLeft.h"
 
 #include "meta/ProtectedPrefs.h"
-#include "platform/UI.h"
+#include "platform/runtime/UI.h"
 
 #include <fmt/format.h>
 

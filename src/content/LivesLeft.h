@@ -2,7 +2,7 @@
 // the player has, kept up to date while the offer shows.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 #include <cstdint>
 #include <string>

@@ -8,8 +8,8 @@
 
 #include "content/UiBehaviours.h"
 #include "content/UiKit.h"
-#include "platform/GameObject.h"
-#include "platform/UI.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/UI.h"
 
 #include <cstdint>
 #include <functional>

@@ -27,9 +27,9 @@
 #include "meta/ShopMenu.h"
 #include "meta/ShopRewardAd.h"
 #include "pickups/GPSManager.h"
-#include "platform/Engine.h"
-#include "platform/Render.h"
-#include "platform/Settings.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Render.h"
+#include "platform/store/Settings.h"
 #include "run/AnimationManager.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // src/content/MenuScene.h: the main menu scene ("start").
 #pragma once
 
-#include "platform/Scene.h"
+#include "platform/runtime/Scene.h"
 
 void buildMenuScene(Scene& scene);

@@ -1,6 +1,6 @@
 #include "content/MenuStage.h"
 
-#include "platform/Render.h"
+#include "platform/runtime/Render.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -2,7 +2,7 @@
 // low-poly houses and trees running away from the camera, with a round stand for the runner.
 #pragma once
 
-#include "platform/Scene.h"
+#include "platform/runtime/Scene.h"
 
 struct StageOptions {
     bool podium = true;  // the stand at the origin, for the menu's runner

@@ -4,7 +4,7 @@
 #include "content/UiKit.h"
 #include "pickups/Catalogue.h"
 #include "pickups/MissionsList.h"
-#include "platform/UI.h"
+#include "platform/runtime/UI.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // src/content/MissionsPanel.h: the missions screen: one line per collection mission.
 #pragma once
 
-#include "platform/Scene.h"
+#include "platform/runtime/Scene.h"
 
 class MissionsList;
 

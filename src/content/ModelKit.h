@@ -6,8 +6,8 @@
 // shape), tinted and placed into a bigger mesh.
 #pragma once
 
-#include "platform/Render.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Render.h"
+#include "platform/runtime/Scene.h"
 
 #include <cstdint>
 #include <memory>

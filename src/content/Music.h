@@ -6,7 +6,7 @@
 // C major at 100 beats a minute, 20 bars (48 s). Game over: a slow, quiet loop of 24 s.
 #pragma once
 
-#include "platform/Audio.h"
+#include "platform/sound/Audio.h"
 
 #include <memory>
 

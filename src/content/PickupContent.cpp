@@ -7,9 +7,9 @@
 #include "pickups/CoinRotation.h"
 #include "pickups/Magnet.h"
 #include "pickups/itemAbsorb.h"
-#include "platform/Animation.h"
-#include "platform/Physics.h"
-#include "platform/UI.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/Animation.h"
+#include "platform/runtime/UI.h"
 #include "world/DestroyEffect.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // player, the pickup effects, the power-up HUD list and the pop-up window.
 #pragma once
 
-#include "platform/Render.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Render.h"
+#include "platform/runtime/Scene.h"
 
 #include <memory>
 

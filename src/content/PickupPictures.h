@@ -1,7 +1,7 @@
 // src/content/PickupPictures.h: the pickups' pictures and the power-up HUD's, as the pickup component uses them.
 #pragma once
 
-#include "platform/Render.h"
+#include "platform/runtime/Render.h"
 
 #include <memory>
 #include <string>

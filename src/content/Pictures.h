@@ -5,7 +5,7 @@
 // after that. An unknown name gives nothing.
 #pragma once
 
-#include "platform/Render.h"
+#include "platform/runtime/Render.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "content/Characters.h"
 #include "content/ModelKit.h"
-#include "platform/Animation.h"
+#include "platform/runtime/Animation.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 // shown.
 #pragma once
 
-#include "platform/Scene.h"
+#include "platform/runtime/Scene.h"
 
 namespace characters {
 

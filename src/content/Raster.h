@@ -7,7 +7,7 @@
 // the bottom. Angles are in degrees: 0 points right and 90 points down.
 #pragma once
 
-#include "platform/Render.h"
+#include "platform/runtime/Render.h"
 
 #include <functional>
 #include <memory>

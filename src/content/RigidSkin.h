@@ -6,7 +6,7 @@
 // the renderer is switched off. Joints may turn and scale evenly, not squash (normals assume it).
 #pragma once
 
-#include "platform/Render.h"
+#include "platform/runtime/Render.h"
 
 #include <memory>
 #include <vector>

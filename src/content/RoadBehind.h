@@ -5,7 +5,7 @@
 // the start, the road before the first piece) so that the street never ends under the camera.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 class Generation;
 

@@ -1,7 +1,7 @@
 // src/content/RunScene.h: the run scene ("main"): the runner, the world around it and the sound.
 #pragma once
 
-#include "platform/Scene.h"
+#include "platform/runtime/Scene.h"
 
 #include <string>
 

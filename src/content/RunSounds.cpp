@@ -3,10 +3,10 @@
 #include "content/Music.h"
 #include "flow/GameControll.h"
 #include "pickups/PickupState.h"
-#include "platform/Render.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
-#include "platform/UI.h"
+#include "platform/runtime/Render.h"
+#include "platform/runtime/Scene.h"
+#include "platform/runtime/Time.h"
+#include "platform/runtime/UI.h"
 #include "run/Controller.h"
 
 #include <algorithm>

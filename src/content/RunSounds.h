@@ -10,7 +10,7 @@
 
 #include "content/Sounds.h"
 #include "flow/AudiosManager.h"
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 #include <array>
 

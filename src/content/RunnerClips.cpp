@@ -1,6 +1,6 @@
 #include "content/RunnerClips.h"
 
-#include "platform/PortableMath.h"
+#include "platform/core/PortableMath.h"
 #include "run/AnimationManager.h"
 
 #include <cmath>

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "content/Characters.h"
-#include "platform/Animation.h"
+#include "platform/runtime/Animation.h"
 
 #include <array>
 #include <memory>

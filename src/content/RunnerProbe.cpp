@@ -1,6 +1,6 @@
 #include "content/RunnerProbe.h"
 
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 
 void RunnerProbe::Start() {
     if (GameObject* runner = gameObject().parent()) mover = runner->get<CharacterController>();

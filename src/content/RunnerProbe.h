@@ -5,7 +5,7 @@
 // probe passes under a low gate while the runner rolls and meets it while the runner stands.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 class CharacterController;
 

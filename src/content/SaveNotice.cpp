@@ -1,10 +1,10 @@
 #include "content/SaveNotice.h"
 
 #include "content/UiKit.h"
-#include "platform/Scene.h"
-#include "platform/SettingsStore.h"
-#include "platform/Time.h"
-#include "platform/UI.h"
+#include "platform/runtime/Scene.h"
+#include "platform/runtime/Time.h"
+#include "platform/runtime/UI.h"
+#include "platform/store/SettingsStore.h"
 
 void SaveNotice::Update() {
     if (left_ > 0) {

@@ -2,8 +2,8 @@
 // be saved (a read-only or full disk, a file only readable): the game plays on with the store in memory.
 #pragma once
 
-#include "platform/GameObject.h"
-#include "platform/UI.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/UI.h"
 
 class Scene;
 

@@ -5,8 +5,8 @@
 // with soft clouds low over the horizon. The fog leaves it alone.
 #pragma once
 
-#include "platform/Render.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Render.h"
+#include "platform/runtime/Scene.h"
 
 // Hangs the sky on `camera`, whose pitch (degrees down, as the scene keeps it) puts the horizon on
 // the screen.

@@ -4,7 +4,7 @@
 // synth stabs, a pluck, and drums made of shaped noise and falling sines). Mono at Synth::kRate.
 #pragma once
 
-#include "platform/Synth.h"
+#include "platform/sound/Synth.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 
 #include "content/Music.h"
 #include "content/SoundKit.h"
-#include "platform/Synth.h"
+#include "platform/sound/Synth.h"
 
 #include <algorithm>
 #include <array>
@@ -688,6 +688,12 @@ const std::vector<std::string>& names() {
                                               "FlyLoop",    "PlaneLoop",  "BootsLoop", "StarLoop",     "CityHum",
                                               "Wind",       "Traffic"};
     return all;
+}
+
+std::vector<std::string> madeNames() {
+    std::vector<std::string> out;
+    for (const auto& [name, made] : makers()) out.push_back(name);
+    return out;
 }
 
 bool isLoop(const std::string& name) {

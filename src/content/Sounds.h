@@ -7,7 +7,7 @@
 #pragma once
 
 #include "flow/AudiosManager.h"
-#include "platform/Audio.h"
+#include "platform/sound/Audio.h"
 
 #include <memory>
 #include <string>
@@ -59,6 +59,9 @@ std::shared_ptr<AudioClip> clip(const std::string& name);
 // Every name clip() knows: the effects first (the table's ten in its order, then the others), then
 // the loops.
 const std::vector<std::string>& names();
+// Every name a maker is written for (makers() in Sounds.cpp), in no particular order: the same names
+// as names(), which the content check holds them to.
+std::vector<std::string> madeNames();
 bool isLoop(const std::string& name);
 
 // Lets go of the menu's music (its notes, 1.3 MB) once nothing but the menu's own source holds it:

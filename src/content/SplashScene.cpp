@@ -11,9 +11,9 @@
 #include "content/UiKit.h"
 #include "meta/AdsManager.h"
 #include "meta/splash.h"
-#include "platform/Animation.h"
-#include "platform/Render.h"
-#include "platform/Time.h"
+#include "platform/runtime/Animation.h"
+#include "platform/runtime/Render.h"
+#include "platform/runtime/Time.h"
 #include "run/AnimationManager.h"
 
 #include <glm/gtc/matrix_transform.hpp>

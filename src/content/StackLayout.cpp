@@ -1,6 +1,6 @@
 #include "content/StackLayout.h"
 
-#include "platform/UI.h"
+#include "platform/runtime/UI.h"
 
 void StackLayout::LateUpdate() {
     int i = 0;

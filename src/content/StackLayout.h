@@ -1,7 +1,7 @@
 // src/content/StackLayout.h: lays out the children of a UI object in a column from its top.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 class StackLayout : public Behaviour {
 public:

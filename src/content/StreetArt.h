@@ -2,7 +2,7 @@
 // atlas so that every pickup on the track draws with one material, and the lava's hot cracks.
 #pragma once
 
-#include "platform/Render.h"
+#include "platform/runtime/Render.h"
 
 #include <map>
 #include <memory>

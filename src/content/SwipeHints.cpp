@@ -4,9 +4,9 @@
 #include "content/UiKit.h"
 #include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
-#include "platform/UI.h"
+#include "platform/runtime/Scene.h"
+#include "platform/runtime/Time.h"
+#include "platform/runtime/UI.h"
 #include "run/Controller.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 // or stumbles that follow); they change nothing in the run.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 #include <cstdint>
 

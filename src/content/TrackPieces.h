@@ -6,9 +6,9 @@
 // with the curving shader and shared by every copy of every piece.
 #pragma once
 
-#include "platform/Animation.h"
-#include "platform/Render.h"
-#include "platform/Scene.h"
+#include "platform/runtime/Animation.h"
+#include "platform/runtime/Render.h"
+#include "platform/runtime/Scene.h"
 #include "run/RunTuning.h"
 
 #include <map>

@@ -4,7 +4,7 @@
 // Every picture is made on first use and shared after that.
 #pragma once
 
-#include "platform/Render.h"
+#include "platform/runtime/Render.h"
 
 #include <memory>
 #include <string>

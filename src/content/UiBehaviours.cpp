@@ -1,9 +1,9 @@
 #include "content/UiBehaviours.h"
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/PortableMath.h"
-#include "platform/Time.h"
+#include "platform/core/PortableMath.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/Time.h"
 
 #include <algorithm>
 #include <cmath>

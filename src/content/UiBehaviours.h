@@ -3,9 +3,9 @@
 // a short shake, a notice that fades, and a coin balance that counts to its new value.
 #pragma once
 
-#include "platform/AdsService.h"
-#include "platform/GameObject.h"
-#include "platform/UI.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/UI.h"
+#include "platform/services/AdsService.h"
 
 #include <cstdint>
 #include <functional>

@@ -14,8 +14,8 @@
 // cover the whole screen.
 #pragma once
 
-#include "platform/Scene.h"
-#include "platform/UI.h"
+#include "platform/runtime/Scene.h"
+#include "platform/runtime/UI.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 // templates, the chasing zombie, the camera rig, the shader driver and the shield's clearing volume.
 #pragma once
 
-#include "platform/Scene.h"
+#include "platform/runtime/Scene.h"
 
 #include <string>
 

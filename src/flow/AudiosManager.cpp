@@ -2,7 +2,7 @@
 
 #include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/Render.h"
+#include "platform/runtime/Render.h"
 #include "run/RunState.h"
 
 namespace {

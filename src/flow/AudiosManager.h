@@ -6,8 +6,8 @@
 // and comes back when a revival starts.
 #pragma once
 
-#include "platform/Audio.h"
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/sound/Audio.h"
 
 #include <functional>
 #include <memory>

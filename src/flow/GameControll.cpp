@@ -5,14 +5,14 @@
 #include "pickups/PickupState.h"
 #include "run/RunState.h"
 
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/SafeMath.h"
-#include "platform/SceneManager.h"
-#include "platform/Stats.h"
-#include "platform/Time.h"
-#include "platform/UI.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/SafeMath.h"
+#include "platform/core/Stats.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/SceneManager.h"
+#include "platform/runtime/Time.h"
+#include "platform/runtime/UI.h"
 
 #include <fmt/core.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "flow/GameFlags.h"
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 #include <cstdint>
 #include <string>

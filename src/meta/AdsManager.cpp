@@ -1,7 +1,7 @@
 #include "meta/AdsManager.h"
 
-#include "platform/AdsService.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/AdsService.h"
 
 AdsManager* AdsManager::Instance() {
     if (!instance && Engine::current) instance = Engine::current->scene().findObjectOfType<AdsManager>();

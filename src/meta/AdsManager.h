@@ -4,7 +4,7 @@
 // events, and offers the show operations the menu and the run call.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 #include <string>
 

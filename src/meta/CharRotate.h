@@ -1,8 +1,8 @@
 // src/meta/CharRotate.h: turns the shop's preview model while a finger drags across the screen.
 #pragma once
 
-#include "platform/GameObject.h"
-#include "platform/Input.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Input.h"
 
 class CharRotate : public Behaviour {
 public:

@@ -2,7 +2,7 @@
 
 #include "flow/AudiosManager.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/SafeMath.h"
+#include "platform/core/SafeMath.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,11 +1,11 @@
 // src/meta/DailyGift.h: a coin gift once per calendar day, growing over a five-day streak.
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/GameObject.h"
-#include "platform/Http.h"
-#include "platform/Routine.h"
-#include "platform/UI.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Routine.h"
+#include "platform/runtime/UI.h"
+#include "platform/services/Clock.h"
+#include "platform/services/Http.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "meta/AdsManager.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/runtime/Input.h"
 
 #include <fmt/format.h>
 

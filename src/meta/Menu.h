@@ -1,11 +1,11 @@
 // src/meta/Menu.h: the main menu: sound switch, upgrade store, quit prompt, and starting the run.
 #pragma once
 
-#include "platform/Audio.h"
-#include "platform/GameObject.h"
-#include "platform/Routine.h"
-#include "platform/SceneManager.h"
-#include "platform/UI.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Routine.h"
+#include "platform/runtime/SceneManager.h"
+#include "platform/runtime/UI.h"
+#include "platform/sound/Audio.h"
 
 #include <cstdint>
 #include <memory>

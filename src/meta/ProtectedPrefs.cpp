@@ -1,10 +1,10 @@
 #include "meta/ProtectedPrefs.h"
 
-#include "platform/Crypto.h"
-#include "platform/DeviceId.h"
-#include "platform/NumberText.h"
-#include "platform/Settings.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/NumberText.h"
+#include "platform/services/DeviceId.h"
+#include "platform/store/Crypto.h"
+#include "platform/store/Settings.h"
+#include "platform/store/SettingsStore.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "meta/ServerClient.h"
 
 #include "meta/ProtectedPrefs.h"
-#include "platform/FileSync.h"
-#include "platform/Log.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/FileSync.h"
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

@@ -12,7 +12,7 @@
 // game's store (enciphered as every value there); the token is never logged or shown.
 #pragma once
 
-#include "platform/Http.h"
+#include "platform/services/Http.h"
 
 #include <cstdint>
 #include <deque>

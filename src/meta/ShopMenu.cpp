@@ -2,9 +2,9 @@
 
 #include "flow/AudiosManager.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/Input.h"
-#include "platform/Random.h"
-#include "platform/SafeMath.h"
+#include "platform/core/Random.h"
+#include "platform/core/SafeMath.h"
+#include "platform/runtime/Input.h"
 
 #include <string>
 

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "meta/CharacterOffer.h"
-#include "platform/GameObject.h"
-#include "platform/Render.h"
-#include "platform/Routine.h"
-#include "platform/UI.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Render.h"
+#include "platform/runtime/Routine.h"
+#include "platform/runtime/UI.h"
 
 #include <cstdint>
 #include <memory>

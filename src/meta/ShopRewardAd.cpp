@@ -1,8 +1,8 @@
 #include "meta/ShopRewardAd.h"
 
 #include "meta/AdsManager.h"
-#include "platform/AdsService.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/AdsService.h"
 
 void ShopRewardAd::Request() {
     auto* ads = AdsManager::Instance();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "meta/ShopMenu.h"
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 class ShopRewardAd : public Behaviour {
 public:

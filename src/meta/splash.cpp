@@ -1,9 +1,9 @@
 #include "meta/splash.h"
 
-#include "platform/AdsService.h"
-#include "platform/Engine.h"
-#include "platform/SceneManager.h"
-#include "platform/Time.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/SceneManager.h"
+#include "platform/runtime/Time.h"
+#include "platform/services/AdsService.h"
 
 #include <algorithm>
 

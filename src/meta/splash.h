@@ -1,7 +1,7 @@
 // src/meta/splash.h: the first scene's script: starts the advert SDK, shows the splash, goes on to the menu.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 class splash : public Behaviour {
 public:

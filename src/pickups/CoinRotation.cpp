@@ -2,8 +2,8 @@
 
 #include "meta/ProtectedPrefs.h"
 #include "pickups/Catalogue.h"
-#include "platform/Animation.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/Animation.h"
 
 void CoinRotation::OnTriggerEnter(Collider& other) {
     GameObject& p = other.gameObject();

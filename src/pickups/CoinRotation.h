@@ -4,7 +4,7 @@
 // the player can reach them, so a completed kind no longer shows up on the track.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 class CoinRotation : public Behaviour {
 protected:

@@ -1,6 +1,6 @@
 #include "pickups/GPS.h"
 
-#include "platform/Settings.h"
+#include "platform/store/Settings.h"
 
 // The value of a gps.* setting; empty without settings or when it is not a text.
 static std::string setting(const char* name) {

@@ -1,6 +1,6 @@
 #include "pickups/GPSManager.h"
 
-#include "platform/GameService.h"
+#include "platform/services/GameService.h"
 
 void GPSManager::SignOUT() { GameService::current().signOut(); }
 void GPSManager::SignIN() { GameService::current().signIn(); }

@@ -2,7 +2,7 @@
 // leaders and achievements panels the scene gives, and signing in and out.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 class GPSManager : public Behaviour {
 public:

@@ -1,7 +1,7 @@
 #include "pickups/Magnet.h"
 
 #include "flow/GameFlags.h"
-#include "platform/Time.h"
+#include "platform/runtime/Time.h"
 #include "run/RunState.h"
 
 void Magnet::OnTriggerStay(Collider& other) {

@@ -6,8 +6,8 @@
 // ends every routine.
 #pragma once
 
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/GameObject.h"
 
 class Magnet : public Behaviour {
 public:

@@ -2,7 +2,7 @@
 
 #include "meta/ProtectedPrefs.h"
 #include "pickups/Catalogue.h"
-#include "platform/SafeMath.h"
+#include "platform/core/SafeMath.h"
 
 #include <string>
 

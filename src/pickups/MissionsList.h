@@ -5,8 +5,8 @@
 // the first time it finds the target reached. The missions are the collectibles of the pickup table.
 #pragma once
 
-#include "platform/GameObject.h"
-#include "platform/UI.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/UI.h"
 
 #include <map>
 #include <string>

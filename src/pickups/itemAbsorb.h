@@ -8,10 +8,10 @@
 #pragma once
 
 #include "pickups/PickupState.h"
-#include "platform/GameObject.h"
-#include "platform/Render.h"
-#include "platform/Scene.h"
-#include "platform/UI.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Render.h"
+#include "platform/runtime/Scene.h"
+#include "platform/runtime/UI.h"
 
 #include <cstdint>
 #include <map>

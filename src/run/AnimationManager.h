@@ -6,9 +6,9 @@
 // change the state by storing another operation in `animationState`; it runs at the next update.
 #pragma once
 
-#include "platform/Animation.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/Animation.h"
+#include "platform/runtime/GameObject.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "run/CameraPos.h"
 
 #include "flow/GameFlags.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
+#include "platform/runtime/Scene.h"
+#include "platform/runtime/Time.h"
 
 void CameraPos::Start() {
     Time::vSyncCount = 0;

@@ -2,7 +2,7 @@
 // sideways and up after the player and its pitch to a set angle; also holds the game's frame rate.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 class CameraPos : public Behaviour {
 public:

@@ -1,8 +1,8 @@
 #include "run/CameraShake.h"
 
 #include "flow/GameFlags.h"
-#include "platform/Random.h"
-#include "platform/Time.h"
+#include "platform/core/Random.h"
+#include "platform/runtime/Time.h"
 #include "run/RunState.h"
 
 void CameraShake::Start() {

@@ -3,7 +3,7 @@
 // component that started last.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 #include "flow/AudiosManager.h"
 #include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/Input.h"
-#include "platform/Time.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/Time.h"
 #include "run/AnimationManager.h"
 
 #include <algorithm>

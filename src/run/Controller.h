@@ -1,9 +1,9 @@
 // src/run/Controller.h: the runner's controller and the run state it owns.
 #pragma once
 
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/Physics.h"
+#include "platform/core/Math.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/GameObject.h"
 #include "run/RunState.h"
 #include "run/RunTuning.h"
 

@@ -3,7 +3,7 @@
 #include "app/BuildId.h"
 #include "app/RunReplay.h"
 #include "app/Session.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "server/Api.h"
 #include "server/Secrets.h"
 #include "server/ServerLog.h"

@@ -2,7 +2,7 @@
 
 #include "app/PointerScript.h"
 #include "app/RunReplay.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "server/ServerLog.h"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 #include "world/AnimPl.h"
 
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 #include "run/CameraShake.h"
 #include "run/RunState.h"
 

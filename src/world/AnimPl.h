@@ -2,8 +2,8 @@
 // the beast whose clip is "Mamont" shakes the camera as it stomps.
 #pragma once
 
-#include "platform/Animation.h"
-#include "platform/GameObject.h"
+#include "platform/runtime/Animation.h"
+#include "platform/runtime/GameObject.h"
 
 class Collider;
 

@@ -1,5 +1,5 @@
 #include "world/DestroyEffect.h"
 
-#include "platform/Scene.h"
+#include "platform/runtime/Scene.h"
 
 void DestroyEffect::Start() { scene().destroy(&gameObject(), time); }

@@ -1,7 +1,7 @@
 // src/world/DestroyEffect.h: removes an effect object a set time after it starts.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 class DestroyEffect : public Behaviour {
 public:

@@ -1,5 +1,5 @@
 #include "world/FX_Die.h"
 
-#include "platform/Time.h"
+#include "platform/runtime/Time.h"
 
 void FX_Die::Update() { gameObject().rotate(rotation * Time::deltaTime); }

@@ -1,7 +1,7 @@
 // src/world/FX_Die.h: spins an effect object at a constant rate about its own axes.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 class FX_Die : public Behaviour {
 public:

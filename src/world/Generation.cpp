@@ -1,7 +1,7 @@
 #include "world/Generation.h"
 
-#include "platform/Random.h"
-#include "platform/Stats.h"
+#include "platform/core/Random.h"
+#include "platform/core/Stats.h"
 
 namespace {
 

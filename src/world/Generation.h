@@ -2,8 +2,8 @@
 // pieces ahead of the player, dropping the piece furthest behind and appending a fresh one.
 #pragma once
 
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Scene.h"
 
 #include <list>
 #include <vector>

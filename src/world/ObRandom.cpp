@@ -1,7 +1,7 @@
 #include "world/ObRandom.h"
 
-#include "platform/Random.h"
-#include "platform/Scene.h"
+#include "platform/core/Random.h"
+#include "platform/runtime/Scene.h"
 #include "run/RunState.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // piece in three, one of its power-ups; during a flight it shows the piece's air coins.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 #include <vector>
 

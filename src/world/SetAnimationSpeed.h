@@ -2,8 +2,8 @@
 // player dies.
 #pragma once
 
-#include "platform/Animation.h"
-#include "platform/GameObject.h"
+#include "platform/runtime/Animation.h"
+#include "platform/runtime/GameObject.h"
 
 class SetAnimationSpeed : public Behaviour {
 private:

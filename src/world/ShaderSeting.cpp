@@ -1,7 +1,7 @@
 #include "world/ShaderSeting.h"
 
 #include "flow/GameFlags.h"
-#include "platform/Time.h"
+#include "platform/runtime/Time.h"
 #include "run/RunState.h"
 
 void ShaderSeting::Start() { speedMove = RunState::speed; }

@@ -3,8 +3,8 @@
 // colour into every listed material, so everything drawn with them bends at once.
 #pragma once
 
-#include "platform/GameObject.h"
-#include "platform/Render.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Render.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "world/ZombieController.h"
 
 #include "flow/AudiosManager.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
+#include "platform/runtime/Scene.h"
+#include "platform/runtime/Time.h"
 #include "run/RunState.h"
 
 void ZombieController::Start() {

@@ -2,9 +2,9 @@
 // out of sight otherwise, and attacks when the player dies on the ground.
 #pragma once
 
-#include "platform/Animation.h"
-#include "platform/GameObject.h"
-#include "platform/Render.h"
+#include "platform/runtime/Animation.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Render.h"
 
 class ZombieController : public Behaviour {
 private:

@@ -2,7 +2,7 @@
 // runs, every obstacle in the volume is hidden, so the revived runner clears its way.
 #pragma once
 
-#include "platform/GameObject.h"
+#include "platform/runtime/GameObject.h"
 
 class Collider;
 

@@ -2,8 +2,8 @@
 // menu, opens the quit prompt from the menu itself, and pauses and continues a run.
 #include "app/Session.h"
 #include "flow/GameFlags.h"
-#include "platform/Input.h"
-#include "platform/Time.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/Time.h"
 #include "support/HeadlessGame.h"
 
 #include <gtest/gtest.h>

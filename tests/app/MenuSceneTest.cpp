@@ -2,7 +2,7 @@
 #include "app/Session.h"
 #include "meta/ProtectedPrefs.h"
 #include "meta/ShopRewardAd.h"
-#include "platform/Render.h"
+#include "platform/runtime/Render.h"
 #include "support/HeadlessGame.h"
 
 #include <gtest/gtest.h>

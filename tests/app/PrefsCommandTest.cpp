@@ -1,7 +1,7 @@
 // lanerun prefs, run as a program on a data directory of its own.
 #include "app/AppSupport.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/DeviceId.h"
+#include "platform/services/DeviceId.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "app/Session.h"
 #include "flow/GameFlags.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/Input.h"
+#include "platform/runtime/Input.h"
 #include "run/Controller.h"
 
 #include <fmt/format.h>

@@ -2,9 +2,9 @@
 // runner's chest?
 #include "app/RunnerView.h"
 
-#include "platform/Engine.h"
-#include "platform/Physics.h"
-#include "platform/Render.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/Render.h"
 #include "support/HeadlessGame.h"
 
 #include <gtest/gtest.h>

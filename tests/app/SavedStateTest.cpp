@@ -2,7 +2,7 @@
 // with, kept in two copies, had back when one is lost, and never silently replaced by a new one.
 #include "app/AppSupport.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/DeviceId.h"
+#include "platform/services/DeviceId.h"
 
 #include <gtest/gtest.h>
 

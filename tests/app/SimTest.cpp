@@ -2,7 +2,7 @@
 // recordings, refused input; and the session's --give and --potatoes in process.
 #include "app/Session.h"
 #include "flow/GameFlags.h"
-#include "platform/Stats.h"
+#include "platform/core/Stats.h"
 #include "run/RunTuning.h"
 #include "support/HeadlessGame.h"
 

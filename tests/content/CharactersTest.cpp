@@ -5,8 +5,8 @@
 #include "content/Props.h"
 #include "content/RunnerClips.h"
 #include "meta/ShopMenu.h"
-#include "platform/Animation.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Animation.h"
 #include "run/AnimationManager.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "content/GameServicePanels.h"
 #include "content/UiBehaviours.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/GameService.h"
+#include "platform/services/GameService.h"
 #include "support/HeadlessGame.h"
 #include "support/MenuSession.h"
 

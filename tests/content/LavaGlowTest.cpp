@@ -2,8 +2,8 @@
 // while the game is paused.
 #include "content/LavaGlow.h"
 
-#include "platform/Engine.h"
-#include "platform/Time.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,13 @@
 // least 44 x 44 CSS pixels, each text is at least 12 CSS pixels high, no two buttons side by side
 // overlap, and none lies under the banner or the notch.
 #include "app/Session.h"
+#include "content/Panels.h"
 #include "content/UiKit.h"
 #include "meta/Menu.h"
 #include "meta/ServerClient.h"
-#include "platform/AdsService.h"
-#include "platform/GameService.h"
-#include "platform/UI.h"
+#include "platform/runtime/UI.h"
+#include "platform/services/AdsService.h"
+#include "platform/services/GameService.h"
 #include "support/HeadlessGame.h"
 
 #include <fmt/format.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,7 @@ TEST(Layout, EveryButtonTakesAFingerAndEveryTextIsReadable) {
         {360, 640, {.top = 30}},                // a notch, upright
         {844, 390, {.left = 30, .right = 30}},  // and on its side
     };
+    std::set<std::string> panels, measured;  // every panel met, and those open on a measured screen
     for (const Size& size : sizes) {
         for (const Screenful& sc : screens()) {
             SCOPED_TRACE(fmt::format("{} at {}x{}{}", sc.name, size.w, size.h,
@@ -173,8 +176,17 @@ TEST(Layout, EveryButtonTakesAFingerAndEveryTextIsReadable) {
             ASSERT_TRUE(ads.bannerShowing() || std::string(sc.scene) == "splash");
             ASSERT_NE(session.engine().scene().findByName(sc.shows), nullptr) << "the screen does not show " << sc.shows;
             for (const std::string& f : faults(session.engine().scene())) ADD_FAILURE() << f;
+            for (const Component* c : session.engine().scene().components())
+                if (const auto* p = dynamic_cast<const ui::Panel*>(c)) {
+                    panels.insert(p->gameObject().name());
+                    if (p->gameObject().activeInHierarchy()) measured.insert(p->gameObject().name());
+                }
         }
     }
+    for (const std::string& p : panels)
+        if (!measured.contains(p))
+            ADD_FAILURE() << "panel " << p << " is open on no screen measured here: add a line for it to screens() "
+                          << "in tests/content/LayoutTest.cpp";
     Screen::safeInsets = {};
     GameService::current().signIn();
 }

@@ -1,7 +1,7 @@
 // The second-chance offer says what it spends and how many extra lives the player has.
 #include "app/Session.h"
 #include "content/LivesLeft.h"
-#include "platform/UI.h"
+#include "platform/runtime/UI.h"
 #include "support/HeadlessGame.h"
 
 #include <gtest/gtest.h>

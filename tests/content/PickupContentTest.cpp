@@ -4,9 +4,9 @@
 #include "pickups/CoinRotation.h"
 #include "pickups/Magnet.h"
 #include "pickups/itemAbsorb.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
-#include "platform/UI.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/UI.h"
 #include "run/RunState.h"
 
 #include <gtest/gtest.h>

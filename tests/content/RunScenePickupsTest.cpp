@@ -3,8 +3,8 @@
 
 #include "pickups/Catalogue.h"
 #include "pickups/itemAbsorb.h"
-#include "platform/Animation.h"
-#include "platform/Stats.h"
+#include "platform/core/Stats.h"
+#include "platform/runtime/Animation.h"
 #include "run/RunTuning.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "content/RunSounds.h"
 #include "content/Sounds.h"
 #include "flow/GameControll.h"
-#include "platform/UI.h"
-#include "platform/sdl/SdlMixdown.h"
+#include "platform/runtime/UI.h"
+#include "platform/sound/SdlMixdown.h"
 #include "run/Controller.h"
 #include "support/HeadlessGame.h"
 

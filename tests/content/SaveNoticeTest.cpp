@@ -2,11 +2,11 @@
 #include "app/AppSupport.h"
 #include "content/SaveNotice.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/DeviceId.h"
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/SettingsStore.h"
-#include "platform/UI.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Scene.h"
+#include "platform/runtime/UI.h"
+#include "platform/services/DeviceId.h"
+#include "platform/store/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

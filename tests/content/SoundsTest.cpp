@@ -3,8 +3,8 @@
 // writes into $LANERUN_WAV_DIR (default /tmp/lanerun-sounds).
 #include "content/Music.h"
 #include "content/Sounds.h"
-#include "platform/Synth.h"
-#include "platform/sdl/MixFormat.h"
+#include "platform/sound/MixFormat.h"
+#include "platform/sound/Synth.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,9 @@ void writeWav(const std::string& path, const AudioClip& c) {
 TEST(Sounds, TheTableHoldsEveryNameTheGamePlaysWithCopFifth) {
     const auto table = sounds::table();
     const std::vector<std::string> expected{"Coin", "Power", "Item", "Life", "Cop", "Swipe", "Jump", "Hit", "Zomb", "Push"};
-    ASSERT_EQ(table.size(), expected.size());
+    std::vector<std::string> names;
+    for (const auto& row : table) names.push_back(row.soundName);
+    ASSERT_EQ(names, expected) << "the sound manager's table: the first kTableNames of names() in Sounds.cpp";
     std::set<const AudioClip*> clips;
     for (size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(table[i].soundName, expected[i]);
@@ -65,6 +69,28 @@ TEST(Sounds, TheTableHoldsEveryNameTheGamePlaysWithCopFifth) {
     }
     EXPECT_EQ(clips.size(), table.size()) << "every sound has its own clip";
     EXPECT_EQ(sounds::table()[0].audioClip, table[0].audioClip) << "clips are made once";
+}
+
+// A name the table lacks plays nothing, so a sound played by name in the game's code that is not in
+// the table (left out of names(), or past kTableNames) would be silent: every such name is found.
+TEST(Sounds, EveryNameTheGamesCodePlaysIsInTheTable) {
+    std::set<std::string> table;
+    for (const auto& row : sounds::table()) table.insert(row.soundName);
+    const std::regex played(R"re((?:PlayingSound|playSound)\("([^"]*)"\))re");
+    int found = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(LANERUN_SOURCE_DIR "/src")) {
+        const std::string path = entry.path().string();
+        if (!entry.is_regular_file() || (!path.ends_with(".cpp") && !path.ends_with(".h"))) continue;
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        for (std::sregex_iterator m(source.begin(), source.end(), played), end; m != end; ++m, ++found)
+            EXPECT_TRUE(table.contains((*m)[1].str()))
+                << path.substr(path.find("/src/") + 1) << " plays \"" << (*m)[1].str()
+                << "\", which is not in the sound manager's table (the first kTableNames of names() in Sounds.cpp)";
+    }
+    EXPECT_GT(found, 5) << "the game plays its sounds through AudiosManager::PlayingSound";
 }
 
 TEST(Sounds, LoopsAreThereForTheMusicSourcesAndTheThreeAmbientOnes) {

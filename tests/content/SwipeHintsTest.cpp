@@ -5,7 +5,7 @@
 #include "run/Controller.h"
 #include "support/HeadlessGame.h"
 
-#include "platform/UI.h"
+#include "platform/runtime/UI.h"
 
 #include <gtest/gtest.h>
 

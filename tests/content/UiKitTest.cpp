@@ -1,8 +1,8 @@
 // Small pieces of the UI kit.
 #include "content/UiKit.h"
 
-#include "platform/Engine.h"
-#include "platform/UI.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/UI.h"
 
 #include <gtest/gtest.h>
 

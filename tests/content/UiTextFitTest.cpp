@@ -10,7 +10,7 @@
 #include "pickups/Catalogue.h"
 #include "pickups/MissionsList.h"
 #include "pickups/itemAbsorb.h"
-#include "platform/UI.h"
+#include "platform/runtime/UI.h"
 #include "platform/sdl/TextCache.h"
 #include "support/HeadlessGame.h"
 

@@ -8,14 +8,14 @@
 #include "pickups/PickupState.h"
 #include "run/RunState.h"
 
-#include "platform/AdsService.h"
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Random.h"
-#include "platform/Stats.h"
-#include "platform/Time.h"
-#include "platform/UI.h"
+#include "platform/core/Random.h"
+#include "platform/core/Stats.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/Time.h"
+#include "platform/runtime/UI.h"
+#include "platform/services/AdsService.h"
+#include "platform/sound/Audio.h"
 
 #include <gtest/gtest.h>
 

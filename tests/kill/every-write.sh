@@ -159,15 +159,27 @@ every_point purchase "$shop" "Coins|m_LvL" \
 # and the leaderboard's file (every writing call of the process: the file's temporary copies too).
 over=$work/over-base
 cp -a "$gift" "$over"
-"$lanerun" sim --seconds 6 --potatoes 0 --now 2026-12-20T11:00:00 --data-dir "$over" --config "$config" >/dev/null 2>&1
+"$lanerun" sim --seconds 6 --potatoes 0 --piece BarrierPiece --now 2026-12-20T11:00:00 --data-dir "$over" \
+  --config "$config" >/dev/null 2>&1
 dir=$over
 [ -e "$over/game-service.json" ] || { echo "game over: the first run left no game-service.json"; failures=$((failures + 1)); }
 before_over=$(state "Coins|HighScore")
+# Both runs start on the barrier piece, which the runner, left alone, runs into; the second takes a
+# coin first. What it leaves when nothing kills it comes from a copy, since the rest of the street
+# (and so the distance) is the track pieces', which content may change.
+over_run=("$lanerun" sim --seconds 6 --potatoes 0 --seed 7 --piece BarrierPiece --give Coin@0.5
+  --now 2026-12-20T12:00:00)
+cp -a "$over" "$work/over-whole"
+"${over_run[@]}" --data-dir "$work/over-whole" --config "$config" >/dev/null 2>&1
+dir=$work/over-whole
+after_over=$(state "Coins|HighScore")
+dir=$over
+[ "$after_over" != "$before_over" ] || { echo "game over: the run changed neither the coins nor the best"; failures=$((failures + 1)); }
 everywhere=1
 every_point game-over "$over" "Coins|HighScore" \
   "$before_over" \
-  "Coins int 310|HighScore float 3.515829|" same 2026-12-20T12:00:00 \
-  "$lanerun" sim --seconds 6 --potatoes 0 --seed 7 --now 2026-12-20T12:00:00
+  "$after_over" same 2026-12-20T12:00:00 \
+  "${over_run[@]}"
 everywhere=
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }

@@ -5,9 +5,9 @@
 #include "meta/ShopMenu.h"
 #include "meta/ShopRewardAd.h"
 
-#include "platform/AdsService.h"
-#include "platform/Engine.h"
-#include "platform/Time.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Time.h"
+#include "platform/services/AdsService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The daily gift: the five-day streak, same-day starts, clock changes and the online check.
 #include "meta/DailyGift.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 #include "support/LocalHttpServer.h"
 

@@ -1,8 +1,8 @@
 // The main menu's upgrade store, sound switch, back key and loading screen.
 #include "meta/Menu.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Input.h"
 
 #include <gtest/gtest.h>
 

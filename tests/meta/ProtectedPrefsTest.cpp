@@ -4,10 +4,10 @@
 #include "meta/ProtectedPrefs.h"
 #include "meta/SavedKeys.h"
 #include "pickups/Catalogue.h"
-#include "platform/Crypto.h"
-#include "platform/DeviceId.h"
-#include "platform/Settings.h"
-#include "platform/SettingsStore.h"
+#include "platform/services/DeviceId.h"
+#include "platform/store/Crypto.h"
+#include "platform/store/Settings.h"
+#include "platform/store/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "meta/CharRotate.h"
 #include "meta/ProtectedPrefs.h"
 #include "meta/ShopMenu.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "pickups/GPS.h"
 
-#include "platform/Settings.h"
+#include "platform/store/Settings.h"
 
 #include <gtest/gtest.h>
 

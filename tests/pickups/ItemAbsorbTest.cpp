@@ -1,7 +1,7 @@
 #include "PickupFixture.h"
 
 #include "pickups/Catalogue.h"
-#include "platform/Animation.h"
+#include "platform/runtime/Animation.h"
 #include "run/RunTuning.h"
 
 #include <climits>

@@ -1,7 +1,7 @@
 #include "flow/GameFlags.h"
 #include "pickups/Magnet.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 #include "run/RunState.h"
 
 #include <gtest/gtest.h>

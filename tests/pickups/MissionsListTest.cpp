@@ -2,7 +2,7 @@
 #include "meta/ProtectedPrefs.h"
 #include "pickups/Catalogue.h"
 #include "pickups/MissionsList.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 #include <gtest/gtest.h>
 

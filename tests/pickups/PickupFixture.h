@@ -8,9 +8,9 @@
 #include "pickups/Magnet.h"
 #include "pickups/PickupState.h"
 #include "pickups/itemAbsorb.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
-#include "platform/Stats.h"
+#include "platform/core/Stats.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 #include "run/RunState.h"
 
 #include <gtest/gtest.h>

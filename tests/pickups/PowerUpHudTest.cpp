@@ -1,6 +1,6 @@
 #include "PickupFixture.h"
 
-#include "platform/Time.h"
+#include "platform/runtime/Time.h"
 
 using PowerUpHud = PickupFixture;
 

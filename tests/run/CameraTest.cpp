@@ -3,8 +3,8 @@
 #include "run/CameraShake.h"
 
 #include "../world/WorldTestSupport.h"
-#include "platform/Engine.h"
-#include "platform/Time.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Time.h"
 
 #include <cmath>
 

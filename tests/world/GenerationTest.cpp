@@ -3,7 +3,7 @@
 #include "world/Generation.h"
 
 #include "WorldTestSupport.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 #include <cmath>
 #include <string>

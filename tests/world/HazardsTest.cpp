@@ -7,8 +7,8 @@
 #include "world/ignoreColl.h"
 
 #include "WorldTestSupport.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 
 namespace {
 

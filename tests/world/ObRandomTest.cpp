@@ -3,7 +3,7 @@
 #include "world/ObRandom.h"
 
 #include "WorldTestSupport.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "world/ShaderSeting.h"
 
 #include "WorldTestSupport.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace {
 

@@ -6,15 +6,19 @@
 
 #include "WorldTestSupport.h"
 #include "pickups/Catalogue.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 #include "world/AnimPl.h"
 #include "world/ObRandom.h"
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -245,6 +249,26 @@ TEST_F(TrackPiecesTest, TheObstacleSetIsVariedAndAChallenge) {
     EXPECT_GE(middleBarred, 8);
     EXPECT_GE(twoLanesBarred, 4);
     EXPECT_TRUE(barrier && gate && block && lava && beast);
+}
+
+// A piece written but left out of makers[] would never be met on the street, nor tested: each obstacle
+// piece's maker in TrackPieces.cpp is one of obstaclePieces(), under its own name (chicanePiece makes
+// the ChicanePiece).
+TEST(TrackPieces, EveryObstaclePieceWrittenIsOnTheStreet) {
+    std::ifstream in(LANERUN_SOURCE_DIR "/src/content/TrackPieces.cpp");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    const auto names = track::obstaclePieceNames(track::makeStreetLook());
+    const std::regex maker(R"(\nTemplate (\w+Piece)\(const Look& look, const std::vector<std::string>& slots\) \{)");
+    int written = 0;
+    for (std::sregex_iterator m(source.begin(), source.end(), maker), end; m != end; ++m, ++written) {
+        std::string name = (*m)[1].str();
+        name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end())
+            << (*m)[1].str() << " (TrackPieces.cpp) is not in makers[] of obstaclePieces(): no street meets " << name;
+    }
+    EXPECT_EQ(size_t(written), names.size()) << "every piece in makers[] is found in TrackPieces.cpp";
 }
 
 TEST_F(TrackPiecesTest, TheSlotsOfferEveryPickupTheRareOnesInFewerSlots) {

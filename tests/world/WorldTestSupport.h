@@ -3,8 +3,8 @@
 #pragma once
 
 #include "flow/GameFlags.h"
-#include "platform/Random.h"
-#include "platform/Stats.h"
+#include "platform/core/Random.h"
+#include "platform/core/Stats.h"
 #include "run/CameraShake.h"
 #include "run/RunState.h"
 

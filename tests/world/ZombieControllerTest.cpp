@@ -5,9 +5,9 @@
 #include "WorldTestSupport.h"
 #include "flow/AudiosManager.h"
 #include "meta/ProtectedPrefs.h"
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Time.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Time.h"
+#include "platform/sound/Audio.h"
 
 #include <algorithm>
 

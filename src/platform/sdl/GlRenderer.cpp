@@ -1,6 +1,6 @@
 #include "platform/sdl/GlRenderer.h"
 
-#include "platform/Scene.h"
+#include "platform/runtime/Scene.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>

@@ -5,7 +5,7 @@
 // instanced draw; transparent ones are drawn back to front after them. Needs a current GL context.
 #pragma once
 
-#include "platform/Render.h"
+#include "platform/runtime/Render.h"
 
 #include "platform/sdl/GlApi.h"
 

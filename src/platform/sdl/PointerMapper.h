@@ -9,7 +9,7 @@
 // makes up from touches are dropped, so a finger is never seen twice.
 #pragma once
 
-#include "platform/Input.h"
+#include "platform/runtime/Input.h"
 
 #include <SDL2/SDL_events.h>
 

@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -6,7 +6,7 @@
 // Without a sound device everything runs and nothing is heard.
 #pragma once
 
-#include "platform/sdl/MixerOut.h"
+#include "platform/sound/MixerOut.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "platform/sdl/UiRenderer.h"
 
-#include "platform/Scene.h"
-#include "platform/UI.h"
+#include "platform/runtime/Scene.h"
+#include "platform/runtime/UI.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/TextCache.h"
 

@@ -6,8 +6,8 @@
 // boxes are drawn without blending.
 #pragma once
 
-#include "platform/Math.h"
-#include "platform/Render.h"
+#include "platform/core/Math.h"
+#include "platform/runtime/Render.h"
 
 #include "platform/sdl/GlApi.h"
 

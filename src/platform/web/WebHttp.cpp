@@ -1,7 +1,7 @@
 // The web build's HttpRequest: the browser's fetch through emscripten_fetch, with no thread. The
 // answer arrives in a later frame; the request's state stays alive until then, so that a caller may
 // drop it. The browser follows redirects itself.
-#include "platform/Http.h"
+#include "platform/services/Http.h"
 
 #include <emscripten/fetch.h>
 

@@ -1,8 +1,8 @@
 #include "platform/web/WebWindow.h"
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Time.h"
+#include "platform/engine/Engine.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/Time.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/PointerMapper.h"
 #include "platform/sdl/SceneTarget.h"

@@ -3,7 +3,7 @@
 // frame callback in place of the desktop's blocking loop.
 #pragma once
 
-#include "platform/FrameTiming.h"
+#include "platform/core/FrameTiming.h"
 
 #include <functional>
 #include <memory>
