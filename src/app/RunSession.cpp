@@ -106,6 +106,9 @@ void RunSession::startRun() {
     r->run.build = buildId();
     r->run.seed = config_.nextSeed();
     Random::InitState(r->run.seed);
+    // With nobody to take the runs (no server, no hook) the run starts afresh all the same, but is
+    // not written down: a long run would hold up to the server's limit of script for nothing.
+    if (!onRun && !ServerClient::current()) return;
     r->run.track = config_.track;
     r->run.screenWidth = std::max(1, Screen::width);
     r->run.screenHeight = std::max(1, Screen::height);
@@ -207,9 +210,6 @@ float RunSession::beforeStep(float dt) {
         }
     }
     if (watch_) return watchFrame(dt);
-    // With nobody to take the runs (no server, no hook) a run still starts afresh, but its frames
-    // are not written down: a long run would hold up to the server's limit for nothing.
-    if (recording_ && !onRun && !ServerClient::current()) recording_.reset();
     if (recording_) {
         Recording& r = *recording_;
         const long long frame = ++r.frames;
